@@ -1,0 +1,196 @@
+// Kernel objects of the Linux platform layer: events, threads and device handles behind HANDLE values,
+// with the platform's wait semantics. Every handle is checked against the table of open objects, so a
+// stale or foreign handle fails the call instead of touching freed memory.
+#include "kernel_objects.h"
+
+#include <platform/native_hooks.h>
+
+#include <atomic>
+#include <chrono>
+#include <ctime>
+#include <thread>
+#include <unordered_set>
+
+namespace native {
+namespace {
+
+std::mutex& TableMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+std::unordered_set<KernelObject*>& OpenObjects() {
+  static std::unordered_set<KernelObject*> objects;
+  return objects;
+}
+
+std::atomic<int> g_runningThreads{0};
+std::atomic<int> g_failEvents{0};
+std::atomic<int> g_failThreads{0};
+
+bool TakeFault(std::atomic<int>& counter) {
+  int left = counter.load();
+  while (left > 0) {
+    if (counter.compare_exchange_weak(left, left - 1)) return true;
+  }
+  return false;
+}
+
+class ThreadObject final : public KernelObject {
+ public:
+  ThreadObject() : KernelObject(/*manualReset=*/true, /*signalled=*/false) {}
+};
+
+}  // namespace
+
+KernelObject::KernelObject(bool manualReset, bool signalled) : manualReset_(manualReset), signalled_(signalled) {}
+KernelObject::~KernelObject() = default;
+
+void KernelObject::AddRef() { refs_.fetch_add(1); }
+
+void KernelObject::Release() {
+  if (refs_.fetch_sub(1) == 1) delete this;
+}
+
+void KernelObject::Signal() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    signalled_ = true;
+  }
+  if (manualReset_) {
+    cv_.notify_all();
+  } else {
+    cv_.notify_one();
+  }
+}
+
+void KernelObject::Reset() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  signalled_ = false;
+}
+
+DWORD KernelObject::Wait(DWORD milliseconds) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  auto ready = [this] { return signalled_; };
+  if (milliseconds == INFINITE) {
+    cv_.wait(lock, ready);
+  } else if (!cv_.wait_for(lock, std::chrono::milliseconds(milliseconds), ready)) {
+    return WAIT_TIMEOUT;
+  }
+  if (!manualReset_) signalled_ = false;
+  return WAIT_OBJECT_0;
+}
+
+HANDLE Publish(KernelObject* object) {
+  std::lock_guard<std::mutex> lock(TableMutex());
+  OpenObjects().insert(object);
+  return object;
+}
+
+KernelObject* Acquire(HANDLE handle) {
+  std::lock_guard<std::mutex> lock(TableMutex());
+  auto* object = static_cast<KernelObject*>(handle);
+  if (OpenObjects().count(object) == 0) return nullptr;
+  object->AddRef();
+  return object;
+}
+
+bool IsHandleOpen(HANDLE handle) {
+  std::lock_guard<std::mutex> lock(TableMutex());
+  return OpenObjects().count(static_cast<KernelObject*>(handle)) != 0;
+}
+
+int OpenHandleCount() {
+  std::lock_guard<std::mutex> lock(TableMutex());
+  return static_cast<int>(OpenObjects().size());
+}
+
+int RunningThreadCount() { return g_runningThreads.load(); }
+
+void FailNextEventCreations(int count) { g_failEvents.store(count); }
+void FailNextThreadCreations(int count) { g_failThreads.store(count); }
+
+}  // namespace native
+
+using native::Acquire;
+using native::KernelObject;
+
+HANDLE CreateEventW(LPSECURITY_ATTRIBUTES /*attributes*/, BOOL manualReset, BOOL initialState, LPCWSTR name) {
+  // Named events are not part of this layer.
+  if (name != nullptr || native::TakeFault(native::g_failEvents)) return nullptr;
+  return native::Publish(new KernelObject(manualReset != FALSE, initialState != FALSE));
+}
+
+BOOL SetEvent(HANDLE event) {
+  KernelObject* object = Acquire(event);
+  if (object == nullptr) return FALSE;
+  object->Signal();
+  object->Release();
+  return TRUE;
+}
+
+BOOL ResetEvent(HANDLE event) {
+  KernelObject* object = Acquire(event);
+  if (object == nullptr) return FALSE;
+  object->Reset();
+  object->Release();
+  return TRUE;
+}
+
+DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
+  KernelObject* object = Acquire(handle);
+  if (object == nullptr) return WAIT_FAILED;
+  DWORD result = object->Wait(milliseconds);
+  object->Release();
+  return result;
+}
+
+HANDLE CreateThread(LPSECURITY_ATTRIBUTES /*attributes*/, SIZE_T /*stackSize*/, LPTHREAD_START_ROUTINE start,
+                    LPVOID parameter, DWORD /*creationFlags*/, LPDWORD threadId) {
+  if (start == nullptr || native::TakeFault(native::g_failThreads)) return nullptr;
+  auto* thread = new native::ThreadObject();
+  thread->AddRef();  // the running thread's own reference, dropped when it ends
+  native::g_runningThreads.fetch_add(1);
+  std::thread([thread, start, parameter] {
+    start(parameter);
+    native::g_runningThreads.fetch_sub(1);
+    thread->Signal();
+    thread->Release();
+  }).detach();
+  if (threadId != nullptr) *threadId = 0;
+  return native::Publish(thread);
+}
+
+BOOL CloseHandle(HANDLE handle) {
+  KernelObject* object = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(native::TableMutex());
+    object = static_cast<KernelObject*>(handle);
+    if (native::OpenObjects().erase(object) == 0) return FALSE;
+  }
+  object->OnClose();
+  object->Release();
+  return TRUE;
+}
+
+void Sleep(DWORD milliseconds) {
+  if (milliseconds == 0) {
+    std::this_thread::yield();
+    return;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+BOOL QueryPerformanceCounter(LARGE_INTEGER* count) {
+  if (count == nullptr) return FALSE;
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  count->QuadPart = static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+  return TRUE;
+}
+
+BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
+  if (frequency == nullptr) return FALSE;
+  frequency->QuadPart = 1000000000;
+  return TRUE;
+}

@@ -1,0 +1,91 @@
+// CExtApiOrlisk: the plug-in's one class, the host interface for one tuner filter. Its operations are
+// implemented by subsystem: lifecycle here, detection in device/, DiSEqC in diseqc/, the remote-control
+// worker in remote/.
+#pragma once
+
+#include <platform/com_ptr.h>
+#include <platform/platform.h>
+#include <platform/unique_handle.h>
+
+#include <cstdint>
+
+#include "plugin/host_interface.h"
+
+namespace bdaext {
+
+// The road to the driver that detection chose.
+enum class DeviceKind : std::int32_t {
+  None = 0,
+  PinSetA = 1,
+  PinSetB = 2,
+  FilterIoctl = 3,
+};
+
+class CExtApiOrlisk final : public IBdaExtInterface {
+ public:
+  // Runs detection on the filter; null when the filter is not one this plug-in can drive.
+  static CExtApiOrlisk* Create(IBdaExtCallback* callback, IBaseFilter* filter);
+
+  CExtApiOrlisk(const CExtApiOrlisk&) = delete;
+  CExtApiOrlisk& operator=(const CExtApiOrlisk&) = delete;
+  ~CExtApiOrlisk() override;
+
+  bool GetInfo(BdaExtInfo* info) override;
+  bool SendDiSEqC(DiSEqCCommand* command) override;
+
+  // The fifteen operations this plug-in does not offer share two bodies.
+  void Operation2() override { DoNothing(); }
+  void Operation3() override { DoNothing(); }
+  void Operation4() override { DoNothing(); }
+  bool Operation5() override { return ReturnFalse(); }
+  bool Operation7() override { return ReturnFalse(); }
+  bool Operation8() override { return ReturnFalse(); }
+  bool Operation9() override { return ReturnFalse(); }
+  bool Operation10() override { return ReturnFalse(); }
+  bool Operation11() override { return ReturnFalse(); }
+  bool Operation12() override { return ReturnFalse(); }
+  void Operation13() override { DoNothing(); }
+  bool Operation14() override { return ReturnFalse(); }
+  bool Operation15() override { return ReturnFalse(); }
+  bool Operation16() override { return ReturnFalse(); }
+  bool Operation17() override { return ReturnFalse(); }
+
+  DeviceKind deviceKind() const { return m_nDeviceKind; }
+
+ private:
+  explicit CExtApiOrlisk(IBdaExtCallback* callback);
+
+  static bool ReturnFalse();
+  static void DoNothing();
+
+  // Lifecycle.
+  bool Open(IBaseFilter* filter);
+  void Close();
+
+  // Detection: sets m_nDeviceKind with the one road it keeps open.
+  bool Detect(IBaseFilter* filter);
+  bool FindPinPropertySet(REFGUID set, IBaseFilter* filter);
+  bool OpenFilterDevice(IBaseFilter* filter);
+
+  // DiSEqC.
+  bool TransmitOnPin(REFGUID set, const std::uint8_t* message, std::uint8_t length, bool last);
+  HRESULT SendFilterDiSEqC(const std::uint8_t* message, std::uint32_t length);
+
+  // Remote-control worker.
+  static DWORD WINAPI RemoteThreadProc(LPVOID parameter);
+  void PollRemotePinSet(REFGUID set);
+  void PollRemoteFilter();
+  void DispatchRemoteKey(std::int32_t code);
+  // Waits up to one poll period on the stop event; false once the worker is to stop.
+  bool WaitForNextPoll();
+
+  IBdaExtCallback* m_pCallback;                     // borrowed from the host
+  platform::ComPtr<IKsPropertySet> m_pPropertySet;  // pin road
+  platform::ComPtr<IKsObject> m_pKsObject;          // filter road
+  platform::UniqueHandle m_hStopEvent;
+  HANDLE m_hDevice = nullptr;  // borrowed from the filter, never closed here
+  DeviceKind m_nDeviceKind = DeviceKind::None;
+  platform::UniqueHandle m_hThread;
+};
+
+}  // namespace bdaext
