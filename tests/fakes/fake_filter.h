@@ -1,0 +1,93 @@
+// FakeFilter, FakePin and FakeKsObject: a tuner filter with its pins as the host hands it over. Each
+// EnumPins call makes a new enumerator (which holds a reference on the filter, as a real one does),
+// and every object counts its references.
+#pragma once
+
+#include <platform/platform.h>
+
+#include <atomic>
+#include <vector>
+
+#include "com_extras.h"
+#include "fake_property_set.h"
+#include "ref_counted.h"
+
+namespace fakes {
+
+class FakePin : public ComExtras<IPin>, public RefCounted {
+ public:
+  FakePin(PIN_DIRECTION direction, FakePropertySet* propertySet)
+      : direction_(direction), propertySet_(propertySet) {}
+
+  // QueryDirection answers this result (any success code lets the direction be read).
+  void SetDirectionResult(HRESULT result) { directionResult_ = result; }
+  // QueryInterface for IKsPropertySet answers this result; on S_OK it hands over the property set,
+  // or null when `giveNull` is set.
+  void SetPropertySetAnswer(HRESULT result, bool giveNull = false) {
+    propertySetResult_ = result;
+    giveNullPropertySet_ = giveNull;
+  }
+  int propertySetQueries() const { return propertySetQueries_.load(); }
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
+  ULONG STDMETHODCALLTYPE AddRef() override { return AddRefImpl(); }
+  ULONG STDMETHODCALLTYPE Release() override { return ReleaseImpl(); }
+  HRESULT STDMETHODCALLTYPE QueryDirection(PIN_DIRECTION* direction) override;
+
+ private:
+  PIN_DIRECTION direction_;
+  FakePropertySet* propertySet_;
+  HRESULT directionResult_ = S_OK;
+  HRESULT propertySetResult_ = S_OK;
+  bool giveNullPropertySet_ = false;
+  std::atomic<int> propertySetQueries_{0};
+};
+
+class FakeKsObject : public ComExtras<IKsObject>, public RefCounted {
+ public:
+  explicit FakeKsObject(HANDLE handle) : handle_(handle) {}
+  void SetHandle(HANDLE handle) { handle_ = handle; }
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
+  ULONG STDMETHODCALLTYPE AddRef() override { return AddRefImpl(); }
+  ULONG STDMETHODCALLTYPE Release() override { return ReleaseImpl(); }
+  HANDLE STDMETHODCALLTYPE KsGetObjectHandle() override { return handle_; }
+
+ private:
+  HANDLE handle_;
+};
+
+class FakeFilter : public ComExtras<IBaseFilter>, public RefCounted {
+ public:
+  // How the filter's enumerators misbehave, if at all.
+  enum class EnumFault {
+    None,
+    EnumPinsFails,     // EnumPins returns E_FAIL
+    EnumPinsGivesNull, // EnumPins returns S_OK and no enumerator
+    NextFails,         // Next returns E_FAIL at once
+    NextGivesNull,     // Next returns S_OK but hands over no pin
+  };
+
+  void AddPin(FakePin* pin) { pins_.push_back(pin); }
+  // The filter's IKsObject, or null when it has none.
+  void SetKsObject(FakeKsObject* ksObject) { ksObject_ = ksObject; }
+  void SetEnumFault(EnumFault fault) { fault_ = fault; }
+
+  int enumeratorsMade() const { return enumeratorsMade_.load(); }
+  int enumeratorsAlive() const { return enumeratorsAlive_.load(); }
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
+  ULONG STDMETHODCALLTYPE AddRef() override { return AddRefImpl(); }
+  ULONG STDMETHODCALLTYPE Release() override { return ReleaseImpl(); }
+  HRESULT STDMETHODCALLTYPE EnumPins(IEnumPins** pins) override;
+
+ private:
+  friend class FakeEnumPins;
+  std::vector<FakePin*> pins_;
+  FakeKsObject* ksObject_ = nullptr;
+  EnumFault fault_ = EnumFault::None;
+  std::atomic<int> enumeratorsMade_{0};
+  std::atomic<int> enumeratorsAlive_{0};
+};
+
+}  // namespace fakes

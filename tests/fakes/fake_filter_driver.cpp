@@ -1,0 +1,93 @@
+#include "fake_filter_driver.h"
+
+#include <cstring>
+
+#include "device/property_sets.h"
+
+namespace fakes {
+
+GUID DeviceRequest::set() const {
+  GUID guid{};
+  if (input.size() >= sizeof(GUID)) std::memcpy(&guid, input.data(), sizeof(GUID));
+  return guid;
+}
+
+void FakeFilterDriver::SetIdentity(std::uint32_t vendor, std::uint32_t product, std::uint8_t variant,
+                                   const std::vector<std::uint8_t>& tail) {
+  std::vector<std::uint8_t> bytes(12, 0);
+  std::memcpy(bytes.data(), &vendor, 4);
+  std::memcpy(bytes.data() + 4, &product, 4);
+  bytes[8] = variant;
+  for (std::size_t i = 0; i < tail.size() && i < 3; ++i) bytes[9 + i] = tail[i];
+  identity_ = bytes;
+}
+
+void FakeFilterDriver::ScriptRemote(const std::vector<std::int32_t>& codes) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  script_.assign(codes.begin(), codes.end());
+  scripted_ = true;
+  readsAfterScript_ = 0;
+}
+
+bool FakeFilterDriver::WaitScriptServed(std::chrono::milliseconds timeout) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return served_.wait_for(lock, timeout, [this] { return scripted_ && script_.empty() && readsAfterScript_ > 0; });
+}
+
+std::vector<DeviceRequest> FakeFilterDriver::requests() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return requests_;
+}
+
+std::vector<DeviceRequest> FakeFilterDriver::requests(const GUID& set) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<DeviceRequest> matching;
+  for (const DeviceRequest& request : requests_) {
+    if (request.set() == set) matching.push_back(request);
+  }
+  return matching;
+}
+
+void FakeFilterDriver::ClearRequests() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  requests_.clear();
+}
+
+HRESULT FakeFilterDriver::Handle(ULONG ioControl, void* input, ULONG inputLength, void* output, ULONG outputLength,
+                                 ULONG* bytesReturned) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  DeviceRequest request{ioControl,
+                        CopyBytes(input, inputLength),
+                        CopyBytes(output, outputLength),
+                        outputLength,
+                        output == nullptr,
+                        bytesReturned != nullptr && *bytesReturned == 0,
+                        std::this_thread::get_id(),
+                        std::chrono::steady_clock::now()};
+  const GUID set = request.set();
+  requests_.push_back(std::move(request));
+  if (FAILED(result_) && !answerOnFailure_) return result_;
+
+  auto answer = [&](const std::vector<std::uint8_t>& bytes) {
+    if (output == nullptr) return;
+    std::memcpy(output, bytes.data(), bytes.size() < outputLength ? bytes.size() : outputLength);
+    if (bytesReturned != nullptr) *bytesReturned = static_cast<ULONG>(bytes.size());
+  };
+  if (set == bdaext::KSPROPSETID_FilterMac && mac_) {
+    answer(*mac_);
+  } else if (set == bdaext::KSPROPSETID_FilterDeviceId && identity_) {
+    answer(*identity_);
+  } else if (set == bdaext::KSPROPSETID_FilterRemote) {
+    if (!script_.empty()) {
+      const std::int32_t code = script_.front();
+      script_.pop_front();
+      answer(BytesOf(code));
+    } else if (scripted_) {
+      ++readsAfterScript_;
+      served_.notify_all();
+    }
+  }
+  return result_;
+}
+
+}  // namespace fakes

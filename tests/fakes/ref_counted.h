@@ -1,0 +1,37 @@
+// Reference counting for the fakes: a fake is owned by its test, starts with the test's one
+// reference, and counts every AddRef and Release the plug-in makes, so a test can assert that the
+// count is back where it began. A Release below the test's own reference is recorded, not obeyed.
+#pragma once
+
+#include <platform/platform.h>
+
+#include <atomic>
+
+namespace fakes {
+
+inline constexpr ULONG kTestReference = 1;
+
+class RefCounted {
+ public:
+  ULONG refs() const { return refs_.load(); }
+  bool overReleased() const { return overReleased_.load(); }
+
+ protected:
+  ULONG AddRefImpl() { return refs_.fetch_add(1) + 1; }
+  ULONG ReleaseImpl() {
+    ULONG current = refs_.load();
+    while (true) {
+      if (current <= kTestReference) {
+        overReleased_.store(true);
+        return current;
+      }
+      if (refs_.compare_exchange_weak(current, current - 1)) return current - 1;
+    }
+  }
+
+ private:
+  std::atomic<ULONG> refs_{kTestReference};
+  std::atomic<bool> overReleased_{false};
+};
+
+}  // namespace fakes
