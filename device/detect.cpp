@@ -46,8 +46,8 @@ bool CExtApiOrlisk::FindPinPropertySet(REFGUID set, IBaseFilter* filter) {
     DWORD support = 0;
     bool allPresent = true;
     for (const RequiredSupport& required : kTunerExtRequiredSupport) {
-      const bool present = m_pPropertySet->QuerySupported(set, required.id, &support) == S_OK &&
-                           support == required.support;
+      const bool present =
+          m_pPropertySet->QuerySupported(set, required.id, &support) == S_OK && support == required.support;
       allPresent = allPresent && present;
     }
     if (allPresent) return true;

@@ -51,8 +51,8 @@ void CExtApiOrlisk::PollRemotePinSet(REFGUID set) {
   while (WaitForNextPoll()) {
     BYTE instance[kTunerExtRemoteCodeInstanceLength] = {};
     DWORD bytesReturned = 0;
-    const HRESULT hr = m_pPropertySet->Get(set, TUNEREXT_REMOTE_CODE, instance, sizeof(instance), &value,
-                                           sizeof(value), &bytesReturned);
+    const HRESULT hr = m_pPropertySet->Get(set, TUNEREXT_REMOTE_CODE, instance, sizeof(instance), &value, sizeof(value),
+                                           &bytesReturned);
     const std::uint32_t code = value.code;
     if (hr != S_OK || code == kTunerExtNoKey) continue;
     if (code == kTunerExtKeyHeld) {

@@ -60,8 +60,8 @@ void ExpectAtStart(const FakeFilter& filter, const std::vector<const FakePin*>& 
 }
 
 TEST(DetectPin, SetsAAndBGiveTheirKinds) {
-  for (const auto& [set, kind] : {std::pair{KSPROPSETID_TunerExtA, DeviceKind::PinSetA},
-                                  std::pair{KSPROPSETID_TunerExtB, DeviceKind::PinSetB}}) {
+  for (const auto& [set, kind] :
+       {std::pair{KSPROPSETID_TunerExtA, DeviceKind::PinSetA}, std::pair{KSPROPSETID_TunerExtB, DeviceKind::PinSetB}}) {
     fakes::PinTuner tuner(set);
     const Detection found = Detect(tuner.filter);
     EXPECT_TRUE(found.created);

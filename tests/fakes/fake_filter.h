@@ -16,8 +16,7 @@ namespace fakes {
 
 class FakePin : public ComExtras<IPin>, public RefCounted {
  public:
-  FakePin(PIN_DIRECTION direction, FakePropertySet* propertySet)
-      : direction_(direction), propertySet_(propertySet) {}
+  FakePin(PIN_DIRECTION direction, FakePropertySet* propertySet) : direction_(direction), propertySet_(propertySet) {}
 
   // QueryDirection answers this result (any success code lets the direction be read).
   void SetDirectionResult(HRESULT result) { directionResult_ = result; }
@@ -62,10 +61,10 @@ class FakeFilter : public ComExtras<IBaseFilter>, public RefCounted {
   // How the filter's enumerators misbehave, if at all.
   enum class EnumFault {
     None,
-    EnumPinsFails,     // EnumPins returns E_FAIL
-    EnumPinsGivesNull, // EnumPins returns S_OK and no enumerator
-    NextFails,         // Next returns E_FAIL at once
-    NextGivesNull,     // Next returns S_OK but hands over no pin
+    EnumPinsFails,      // EnumPins returns E_FAIL
+    EnumPinsGivesNull,  // EnumPins returns S_OK and no enumerator
+    NextFails,          // Next returns E_FAIL at once
+    NextGivesNull,      // Next returns S_OK but hands over no pin
   };
 
   void AddPin(FakePin* pin) { pins_.push_back(pin); }

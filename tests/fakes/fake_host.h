@@ -22,8 +22,8 @@ class FakeHost : public bdaext::IBdaExtCallback {
  public:
   void OnCommand(const char* name) override {
     std::lock_guard<std::mutex> lock(mutex_);
-    commands_.push_back(HostCommand{name == nullptr ? std::string("<null>") : std::string(name),
-                                    std::this_thread::get_id()});
+    commands_.push_back(
+        HostCommand{name == nullptr ? std::string("<null>") : std::string(name), std::this_thread::get_id()});
     arrived_.notify_all();
   }
 

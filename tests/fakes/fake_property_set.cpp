@@ -95,9 +95,15 @@ HRESULT STDMETHODCALLTYPE FakePropertySet::Set(REFGUID set, DWORD id, LPVOID ins
   HRESULT result = S_OK;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    Record(PropertyRequest{PropertyRequest::Kind::Set, set, id, CopyBytes(instanceData, instanceLength),
-                           CopyBytes(propertyData, dataLength), dataLength,
-                           instanceData != nullptr && instanceData == propertyData, {}, {}});
+    Record(PropertyRequest{PropertyRequest::Kind::Set,
+                           set,
+                           id,
+                           CopyBytes(instanceData, instanceLength),
+                           CopyBytes(propertyData, dataLength),
+                           dataLength,
+                           instanceData != nullptr && instanceData == propertyData,
+                           {},
+                           {}});
     auto found = setResults_.find(id);
     if (found != setResults_.end()) result = found->second;
     delay = delay_;
@@ -109,9 +115,15 @@ HRESULT STDMETHODCALLTYPE FakePropertySet::Set(REFGUID set, DWORD id, LPVOID ins
 HRESULT STDMETHODCALLTYPE FakePropertySet::Get(REFGUID set, DWORD id, LPVOID instanceData, DWORD instanceLength,
                                                LPVOID propertyData, DWORD dataLength, DWORD* bytesReturned) {
   std::lock_guard<std::mutex> lock(mutex_);
-  Record(PropertyRequest{PropertyRequest::Kind::Get, set, id, CopyBytes(instanceData, instanceLength),
-                         CopyBytes(propertyData, dataLength), dataLength,
-                         instanceData != nullptr && instanceData == propertyData, {}, {}});
+  Record(PropertyRequest{PropertyRequest::Kind::Get,
+                         set,
+                         id,
+                         CopyBytes(instanceData, instanceLength),
+                         CopyBytes(propertyData, dataLength),
+                         dataLength,
+                         instanceData != nullptr && instanceData == propertyData,
+                         {},
+                         {}});
   if (id != kRemoteCodeProperty || propertyData == nullptr || dataLength < 8) return E_NOTIMPL;
 
   RemoteReport report{S_OK, kNoKey};

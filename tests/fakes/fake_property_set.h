@@ -26,10 +26,10 @@ struct PropertyRequest {
   Kind kind;
   GUID set;
   DWORD id;
-  Bytes instance;         // Set and Get: the instance data as passed
-  Bytes value;            // Set: the value as passed; Get: the value buffer as it came in
-  DWORD valueLength;      // the length passed with the value
-  bool sameBuffer;        // Set and Get: instance data and value were one buffer
+  Bytes instance;     // Set and Get: the instance data as passed
+  Bytes value;        // Set: the value as passed; Get: the value buffer as it came in
+  DWORD valueLength;  // the length passed with the value
+  bool sameBuffer;    // Set and Get: instance data and value were one buffer
   std::thread::id thread;
   std::chrono::steady_clock::time_point at;
 };
@@ -66,10 +66,10 @@ class FakePropertySet : public ComExtras<IKsPropertySet>, public RefCounted {
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
   ULONG STDMETHODCALLTYPE AddRef() override { return AddRefImpl(); }
   ULONG STDMETHODCALLTYPE Release() override { return ReleaseImpl(); }
-  HRESULT STDMETHODCALLTYPE Set(REFGUID set, DWORD id, LPVOID instanceData, DWORD instanceLength,
-                                LPVOID propertyData, DWORD dataLength) override;
-  HRESULT STDMETHODCALLTYPE Get(REFGUID set, DWORD id, LPVOID instanceData, DWORD instanceLength,
-                                LPVOID propertyData, DWORD dataLength, DWORD* bytesReturned) override;
+  HRESULT STDMETHODCALLTYPE Set(REFGUID set, DWORD id, LPVOID instanceData, DWORD instanceLength, LPVOID propertyData,
+                                DWORD dataLength) override;
+  HRESULT STDMETHODCALLTYPE Get(REFGUID set, DWORD id, LPVOID instanceData, DWORD instanceLength, LPVOID propertyData,
+                                DWORD dataLength, DWORD* bytesReturned) override;
   HRESULT STDMETHODCALLTYPE QuerySupported(REFGUID set, DWORD id, DWORD* typeSupport) override;
 
  private:

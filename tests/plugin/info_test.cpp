@@ -14,13 +14,13 @@ using bdaext::BdaExtInfo;
 
 // The plug-in's record, byte by byte, as the host reads it.
 const std::uint8_t kExpectedInfo[33] = {
-    33, 0, 0, 0,                     // offset 0
-    0, 0, 0, 0,                      // offset 4
-    0, 1, 1, 1, 1, 0, 1, 1,          // flags, offsets 8 to 15
-    0xFF, 0xFF, 0xFF, 0xFF,          // offset 16: -1
-    0, 0, 0, 0,                      // offset 20
-    0, 0, 0, 0,                      // offset 24
-    0, 0, 0, 0, 0,                   // offsets 28 to 32
+    33,   0,    0,    0,                 // offset 0
+    0,    0,    0,    0,                 // offset 4
+    0,    1,    1,    1,    1, 0, 1, 1,  // flags, offsets 8 to 15
+    0xFF, 0xFF, 0xFF, 0xFF,              // offset 16: -1
+    0,    0,    0,    0,                 // offset 20
+    0,    0,    0,    0,                 // offset 24
+    0,    0,    0,    0,    0,           // offsets 28 to 32
 };
 
 TEST(OfflineInfo, WritesExactlyTheRecordAndNothingAfterIt) {
@@ -38,7 +38,7 @@ TEST(OfflineInfo, WritesExactlyTheRecordAndNothingAfterIt) {
 TEST(OfflineInfo, NullRecordIsRefused) { EXPECT_FALSE(BdaExt_GetOfflineInfo(nullptr, nullptr)); }
 
 TEST(InterfaceDefaults, AreTheHostsValues) {
-  const std::uint8_t expected[33] = {4, 0, 0, 0, 1, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0xFF,
+  const std::uint8_t expected[33] = {4,    0,    0,    0, 1, 0, 0, 0,   0, 1, 1, 0, 0, 0, 0, 0, 0xFF,
                                      0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 100, 0, 0, 0, 0, 0, 0, 0, 0};
   EXPECT_EQ(0, std::memcmp(&bdaext::kInterfaceDefaultInfo, expected, sizeof(expected)));
 }

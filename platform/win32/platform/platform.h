@@ -2,9 +2,9 @@
 #pragma once
 
 // clang-format off: the order matters; the kernel-streaming headers build on DirectShow's.
-#include <windows.h>
 #include <dshow.h>
 #include <ks.h>
+#include <windows.h>
 // ksproxy.h declares IKsObject and KsSynchronousDeviceControl only for DirectShow filter code,
 // which it recognises by this macro.
 #ifndef __STREAMS__

@@ -23,9 +23,9 @@ struct PinTuner {
     filter.AddPin(&pin);
   }
   bool refsAtStart() const {
-    return propertySet.refs() == kTestReference && pin.refs() == kTestReference &&
-           filter.refs() == kTestReference && !propertySet.overReleased() && !pin.overReleased() &&
-           !filter.overReleased() && filter.enumeratorsAlive() == 0;
+    return propertySet.refs() == kTestReference && pin.refs() == kTestReference && filter.refs() == kTestReference &&
+           !propertySet.overReleased() && !pin.overReleased() && !filter.overReleased() &&
+           filter.enumeratorsAlive() == 0;
   }
 
   FakePropertySet propertySet;
