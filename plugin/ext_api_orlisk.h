@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "device/property_sets.h"
 #include "plugin/host_interface.h"
 
 namespace bdaext {
@@ -51,6 +52,16 @@ class CExtApiOrlisk final : public IBdaExtInterface {
   bool Operation17() override { return ReturnFalse(); }
 
   DeviceKind deviceKind() const { return m_nDeviceKind; }
+
+  // The pin road worker's own state, kept across polls.
+  struct PinRemoteState {
+    TunerExtRemoteValue value = {1, 1};  // not reset between polls
+    std::int32_t repeatCount = 0;
+    std::int32_t lastCode = 0;
+  };
+  // One poll of the worker, with its dispatch; public so that benchmarks can time it alone.
+  void PollRemotePinSetOnce(REFGUID set, PinRemoteState& state);
+  void PollRemoteFilterOnce();
 
  private:
   explicit CExtApiOrlisk(IBdaExtCallback* callback);

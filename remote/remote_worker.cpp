@@ -45,38 +45,41 @@ void CExtApiOrlisk::PollRemotePinSet(REFGUID set) {
   BYTE control = kRemoteReceptionStart;
   if (m_pPropertySet->Set(set, TUNEREXT_REMOTE_CONTROL, &control, 1, &control, 1) != S_OK) return;
 
-  TunerExtRemoteValue value = {1, 1};  // not reset between polls
-  std::int32_t repeatCount = 0;
-  std::int32_t lastCode = 0;
-  while (WaitForNextPoll()) {
-    BYTE instance[kTunerExtRemoteCodeInstanceLength] = {};
-    DWORD bytesReturned = 0;
-    const HRESULT hr = m_pPropertySet->Get(set, TUNEREXT_REMOTE_CODE, instance, sizeof(instance), &value, sizeof(value),
-                                           &bytesReturned);
-    const std::uint32_t code = value.code;
-    if (hr != S_OK || code == kTunerExtNoKey) continue;
-    if (code == kTunerExtKeyHeld) {
-      // Counting stops above the threshold: a key held for years must not overflow it.
-      if (repeatCount <= kSwallowedKeyHeldReports) ++repeatCount;
-      if (repeatCount <= kSwallowedKeyHeldReports) continue;
-    } else {
-      repeatCount = 0;
-      lastCode = static_cast<std::int32_t>(code);
-    }
-    DispatchRemoteKey(lastCode);
-  }
+  PinRemoteState state;
+  while (WaitForNextPoll()) PollRemotePinSetOnce(set, state);
 
   control = kRemoteReceptionStop;
   m_pPropertySet->Set(set, TUNEREXT_REMOTE_CONTROL, &control, 1, &control, 1);
 }
 
-void CExtApiOrlisk::PollRemoteFilter() {
-  while (WaitForNextPoll()) {
-    FilterRemoteCode code = kFilterRemotePreset;
-    IssueFilterRead(m_hDevice, KSPROPSETID_FilterRemote, &code, sizeof(code));
-    if (code == kFilterRemoteNoKey || code == kFilterRemoteNoKeyAlt) continue;
-    DispatchRemoteKey(code);
+void CExtApiOrlisk::PollRemotePinSetOnce(REFGUID set, PinRemoteState& state) {
+  BYTE instance[kTunerExtRemoteCodeInstanceLength] = {};
+  DWORD bytesReturned = 0;  // never read
+  const HRESULT hr = m_pPropertySet->Get(set, TUNEREXT_REMOTE_CODE, instance, sizeof(instance), &state.value,
+                                         sizeof(state.value), &bytesReturned);
+  const std::uint32_t code = state.value.code;
+  // A failed read and a no-key report leave the repeat count as it is.
+  if (hr != S_OK || code == kTunerExtNoKey) return;
+  if (code == kTunerExtKeyHeld) {
+    // Counting stops above the threshold: a key held for years must not overflow it.
+    if (state.repeatCount <= kSwallowedKeyHeldReports) ++state.repeatCount;
+    if (state.repeatCount <= kSwallowedKeyHeldReports) return;
+  } else {
+    state.repeatCount = 0;
+    state.lastCode = static_cast<std::int32_t>(code);
   }
+  DispatchRemoteKey(state.lastCode);
+}
+
+void CExtApiOrlisk::PollRemoteFilter() {
+  while (WaitForNextPoll()) PollRemoteFilterOnce();
+}
+
+void CExtApiOrlisk::PollRemoteFilterOnce() {
+  FilterRemoteCode code = kFilterRemotePreset;
+  IssueFilterRead(m_hDevice, KSPROPSETID_FilterRemote, &code, sizeof(code));
+  if (code == kFilterRemoteNoKey || code == kFilterRemoteNoKeyAlt) return;
+  DispatchRemoteKey(code);
 }
 
 void CExtApiOrlisk::DispatchRemoteKey(std::int32_t code) {
