@@ -36,6 +36,11 @@ void FakePropertySet::SetResultFor(DWORD id, HRESULT result) {
   setResults_[id] = result;
 }
 
+void FakePropertySet::QueueResultsFor(DWORD id, const std::vector<HRESULT>& results) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  queuedResults_[id].assign(results.begin(), results.end());
+}
+
 void FakePropertySet::SetDelay(std::chrono::microseconds delay) {
   std::lock_guard<std::mutex> lock(mutex_);
   delay_ = delay;
@@ -106,6 +111,11 @@ HRESULT STDMETHODCALLTYPE FakePropertySet::Set(REFGUID set, DWORD id, LPVOID ins
                            {}});
     auto found = setResults_.find(id);
     if (found != setResults_.end()) result = found->second;
+    auto queued = queuedResults_.find(id);
+    if (queued != queuedResults_.end() && !queued->second.empty()) {
+      result = queued->second.front();
+      queued->second.pop_front();
+    }
     delay = delay_;
   }
   if (delay.count() > 0) std::this_thread::sleep_for(delay);

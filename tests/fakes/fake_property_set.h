@@ -49,6 +49,8 @@ class FakePropertySet : public ComExtras<IKsPropertySet>, public RefCounted {
 
   // Result of Set requests for `id` (all sets); S_OK unless given.
   void SetResultFor(DWORD id, HRESULT result);
+  // Results of the next Set requests for `id`, one each, in order; afterwards SetResultFor applies.
+  void QueueResultsFor(DWORD id, const std::vector<HRESULT>& results);
   // Makes each Set take this long before it returns, as a slow driver would.
   void SetDelay(std::chrono::microseconds delay);
 
@@ -85,6 +87,7 @@ class FakePropertySet : public ComExtras<IKsPropertySet>, public RefCounted {
   std::condition_variable served_;
   std::map<Key, Support> support_;
   std::map<DWORD, HRESULT> setResults_;
+  std::map<DWORD, std::deque<HRESULT>> queuedResults_;
   std::chrono::microseconds delay_{0};
   std::deque<RemoteReport> script_;
   bool scripted_ = false;

@@ -1,0 +1,216 @@
+// DiSEqC transmission with repeats on both roads: the exact bytes the driver receives for each
+// transmission, the last-transmission flag, the 0xE0 to 0xE1 rewrite, the pauses and the results.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "diseqc_fixture.h"
+
+namespace {
+
+using diseqc_test::MakeCommand;
+using diseqc_test::Road;
+using diseqc_test::Transmission;
+using diseqc_test::Tuner;
+using fakes::Bytes;
+using std::chrono::milliseconds;
+
+const Road kRoads[] = {Road::PinA, Road::PinB, Road::Filter};
+
+// What the driver must receive for one transmission, built from the documented offsets.
+Bytes ExpectedRaw(Road road, const Bytes& message, bool last) {
+  if (road == Road::Filter) {
+    Bytes raw = fakes::GuidBytes(bdaext::KSPROPSETID_FilterDiSEqC);
+    raw.resize(276, 0);
+    std::copy(message.begin(), message.end(), raw.begin() + 16);
+    raw[272] = static_cast<std::uint8_t>(message.size());
+    return raw;
+  }
+  Bytes raw(160, 0);
+  std::copy(message.begin(), message.end(), raw.begin());
+  raw[151] = static_cast<std::uint8_t>(message.size());
+  raw[152] = last ? 1 : 0;
+  return raw;
+}
+
+// Offsets of the host's record the plug-in must neither read nor write.
+void ExpectHostBytesUntouched(const bdaext::DiSEqCCommand& command) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(&command);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(0xA5, bytes[i]) << "offset " << i;
+  for (int i = 20; i < 64; ++i) EXPECT_EQ(0xA5, bytes[i]) << "offset " << i;
+}
+
+TEST(SendDiSEqC, EachTransmissionCarriesTheRecordsBytesAndTheRightFlag) {
+  struct Case {
+    std::int32_t count;
+    std::uint8_t first;
+  };
+  const Case cases[] = {{1, 0xE0}, {3, 0xE0}, {1, 0xE2}, {3, 0xE2}, {2, 0xE1}};
+  for (Road road : kRoads) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(diseqc_test::RoadName(road) + " count " + std::to_string(c.count) + " first " +
+                   std::to_string(c.first));
+      Tuner tuner(road);
+      ASSERT_NE(nullptr, tuner.instance());
+      const Bytes message = {c.first, 0x10, 0x38, 0xF0};
+      bdaext::DiSEqCCommand command = MakeCommand(message, c.count, 0);
+
+      EXPECT_TRUE(tuner.instance()->SendDiSEqC(&command));
+
+      const std::vector<Transmission> sent = tuner.transmissions();
+      ASSERT_EQ(static_cast<std::size_t>(c.count), sent.size());
+      const std::uint8_t repeat = c.first == 0xE0 ? 0xE1 : c.first;
+      for (std::size_t i = 0; i < sent.size(); ++i) {
+        Bytes expected = message;
+        if (i > 0) expected[0] = repeat;
+        const bool last = i + 1 == sent.size();
+        EXPECT_EQ(ExpectedRaw(road, expected, last), sent[i].raw) << "transmission " << i;
+      }
+      // Callers may rely on the rewrite after the last transmission too.
+      EXPECT_EQ(repeat, command.message[0]);
+      EXPECT_EQ(0, std::memcmp(command.message + 1, message.data() + 1, 3));
+      EXPECT_EQ(4, command.length);
+      ExpectHostBytesUntouched(command);
+    }
+  }
+}
+
+TEST(SendDiSEqC, AFullTwelveByteMessageGoesOutWhole) {
+  for (Road road : kRoads) {
+    SCOPED_TRACE(diseqc_test::RoadName(road));
+    Tuner tuner(road);
+    const Bytes message = {0xE0, 0x31, 0x6E, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09};
+    bdaext::DiSEqCCommand command = MakeCommand(message, 1, 0);
+    EXPECT_TRUE(tuner.instance()->SendDiSEqC(&command));
+    const std::vector<Transmission> sent = tuner.transmissions();
+    ASSERT_EQ(1u, sent.size());
+    EXPECT_EQ(ExpectedRaw(road, message, true), sent[0].raw);
+  }
+}
+
+TEST(SendDiSEqC, RefusedRequestsSendNothingAndLeaveTheRecordAlone) {
+  struct Case {
+    const char* what;
+    std::int32_t length;
+    std::int32_t count;
+  };
+  const Case cases[] = {
+      {"count 0", 4, 0},
+      {"negative count", 4, -1},
+      {"length 0", 0, 2},
+      {"negative length", -3, 2},
+      {"length above the record's 12", 13, 2},
+      {"huge length", 0x7FFFFFFF, 1},
+  };
+  for (Road road : kRoads) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(diseqc_test::RoadName(road) + ": " + c.what);
+      Tuner tuner(road);
+      bdaext::DiSEqCCommand command = MakeCommand({0xE0, 0x10, 0x38, 0xF0}, c.count, 0);
+      command.length = c.length;
+      const bdaext::DiSEqCCommand before = command;
+
+      EXPECT_FALSE(tuner.instance()->SendDiSEqC(&command));
+      EXPECT_TRUE(tuner.transmissions().empty());
+      EXPECT_EQ(0, std::memcmp(&before, &command, sizeof(command)));
+    }
+  }
+}
+
+TEST(SendDiSEqC, NullRecordIsRefused) {
+  Tuner tuner(Road::PinA);
+  EXPECT_FALSE(tuner.instance()->SendDiSEqC(nullptr));
+  EXPECT_TRUE(tuner.transmissions().empty());
+}
+
+TEST(SendDiSEqC, ResultIsTrueWhenTheDriverAcceptedAny) {
+  for (Road road : kRoads) {
+    SCOPED_TRACE(diseqc_test::RoadName(road));
+    {
+      Tuner tuner(road);
+      bdaext::DiSEqCCommand command = MakeCommand({0xE0, 0x10, 0x38, 0xF0}, 2, 0);
+      EXPECT_TRUE(tuner.instance()->SendDiSEqC(&command));
+    }
+    {
+      // A driver that rejects every request: all transmissions are still made, and the host hears of the failure
+      // (on the filter road too: a rejected switch command must not look sent).
+      Tuner tuner(road);
+      tuner.RejectDiSEqC(E_FAIL);
+      bdaext::DiSEqCCommand command = MakeCommand({0xE0, 0x10, 0x38, 0xF0}, 3, 1);
+      EXPECT_FALSE(tuner.instance()->SendDiSEqC(&command));
+      EXPECT_EQ(3u, tuner.transmissions().size());
+      EXPECT_EQ(0xE1, command.message[0]);
+    }
+  }
+}
+
+TEST(SendDiSEqC, PinRoadResultSaysWhetherAnyTransmissionWasAccepted) {
+  struct Case {
+    std::vector<HRESULT> results;
+    bool expected;
+  };
+  const Case cases[] = {
+      {{S_OK, E_FAIL, E_FAIL}, true},
+      {{E_FAIL, E_FAIL, S_OK}, true},
+      {{S_FALSE, S_FALSE, S_FALSE}, false},  // anything but S_OK is a rejection
+  };
+  for (const Case& c : cases) {
+    Tuner tuner(Road::PinB);
+    tuner.propertySet().QueueResultsFor(bdaext::TUNEREXT_DISEQC, c.results);
+    bdaext::DiSEqCCommand command = MakeCommand({0xE0, 0x10, 0x38, 0xF0}, 3, 0);
+    EXPECT_EQ(c.expected, tuner.instance()->SendDiSEqC(&command));
+    // A rejected transmission does not stop the ones after it.
+    EXPECT_EQ(3u, tuner.transmissions().size());
+  }
+}
+
+TEST(SendDiSEqC, PausesComeBetweenTransmissionsAndNeverEndEarly) {
+  for (Road road : kRoads) {
+    SCOPED_TRACE(diseqc_test::RoadName(road));
+    Tuner tuner(road);
+    bdaext::DiSEqCCommand command = MakeCommand({0xE0, 0x10, 0x38, 0xF0}, 3, 15);
+
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(tuner.instance()->SendDiSEqC(&command));
+    const auto took = std::chrono::steady_clock::now() - start;
+
+    const std::vector<Transmission> sent = tuner.transmissions();
+    ASSERT_EQ(3u, sent.size());
+    EXPECT_GE(sent[1].at - sent[0].at, milliseconds(15));
+    EXPECT_GE(sent[2].at - sent[1].at, milliseconds(15));
+    // Two pauses, none after the last transmission (generous slack for a loaded machine).
+    EXPECT_GE(took, milliseconds(30));
+    EXPECT_LT(took, milliseconds(30 + 500));
+  }
+}
+
+TEST(SendDiSEqC, ANegativePauseCountsAsNone) {
+  Tuner tuner(Road::PinA);
+  bdaext::DiSEqCCommand command = MakeCommand({0xE0, 0x10, 0x38, 0xF0}, 3, -1);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(tuner.instance()->SendDiSEqC(&command));
+  // Passed to the platform as an unsigned wait, -1 would block for weeks.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(500));
+  EXPECT_EQ(3u, tuner.transmissions().size());
+}
+
+TEST(SendDiSEqC, HostThreadsMaySendWhileTheWorkerPolls) {
+  for (Road road : kRoads) {
+    SCOPED_TRACE(diseqc_test::RoadName(road));
+    Tuner tuner(road);
+    auto send = [&tuner](std::uint8_t address) {
+      for (int i = 0; i < 10; ++i) {
+        bdaext::DiSEqCCommand command = MakeCommand({0xE0, address, 0x38, static_cast<std::uint8_t>(0xF0 + i)}, 2, 5);
+        EXPECT_TRUE(tuner.instance()->SendDiSEqC(&command));
+      }
+    };
+    std::thread first(send, 0x10);
+    std::thread second(send, 0x11);
+    first.join();
+    second.join();
+    EXPECT_EQ(40u, tuner.transmissions().size());
+  }
+}
+
+}  // namespace
