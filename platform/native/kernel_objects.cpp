@@ -27,6 +27,7 @@ std::unordered_set<KernelObject*>& OpenObjects() {
 std::atomic<int> g_runningThreads{0};
 std::atomic<int> g_failEvents{0};
 std::atomic<int> g_failThreads{0};
+std::atomic<int> g_failWaits{0};
 
 bool TakeFault(std::atomic<int>& counter) {
   int left = counter.load();
@@ -109,6 +110,7 @@ int RunningThreadCount() { return g_runningThreads.load(); }
 
 void FailNextEventCreations(int count) { g_failEvents.store(count); }
 void FailNextThreadCreations(int count) { g_failThreads.store(count); }
+void FailNextWaits(int count) { g_failWaits.store(count); }
 
 }  // namespace native
 
@@ -138,6 +140,7 @@ BOOL ResetEvent(HANDLE event) {
 }
 
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
+  if (native::TakeFault(native::g_failWaits)) return WAIT_FAILED;
   KernelObject* object = Acquire(handle);
   if (object == nullptr) return WAIT_FAILED;
   DWORD result = object->Wait(milliseconds);

@@ -66,6 +66,11 @@ HRESULT FakeFilterDriver::Handle(ULONG ioControl, void* input, ULONG inputLength
                         std::chrono::steady_clock::now()};
   const GUID set = request.set();
   requests_.push_back(std::move(request));
+  const bool remote = set == bdaext::KSPROPSETID_FilterRemote;
+  if (remote && script_.empty() && scripted_) {
+    ++readsAfterScript_;
+    served_.notify_all();
+  }
   if (FAILED(result_) && !answerOnFailure_) return result_;
 
   auto answer = [&](const std::vector<std::uint8_t>& bytes) {
@@ -77,15 +82,10 @@ HRESULT FakeFilterDriver::Handle(ULONG ioControl, void* input, ULONG inputLength
     answer(*mac_);
   } else if (set == bdaext::KSPROPSETID_FilterDeviceId && identity_) {
     answer(*identity_);
-  } else if (set == bdaext::KSPROPSETID_FilterRemote) {
-    if (!script_.empty()) {
-      const std::int32_t code = script_.front();
-      script_.pop_front();
-      answer(BytesOf(code));
-    } else if (scripted_) {
-      ++readsAfterScript_;
-      served_.notify_all();
-    }
+  } else if (remote && !script_.empty()) {
+    const std::int32_t code = script_.front();
+    script_.pop_front();
+    answer(BytesOf(code));
   }
   return result_;
 }

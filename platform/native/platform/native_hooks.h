@@ -33,5 +33,7 @@ int RunningThreadCount();
 // Makes the next `count` calls of CreateEventW / CreateThread fail (return null).
 void FailNextEventCreations(int count);
 void FailNextThreadCreations(int count);
+// Makes the next `count` calls of WaitForSingleObject fail (return WAIT_FAILED) without waiting.
+void FailNextWaits(int count);
 
 }  // namespace native

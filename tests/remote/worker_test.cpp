@@ -1,0 +1,269 @@
+// The remote-control worker on both roads: the requests it sends, key-held thinning, no-key values,
+// and the commands the host receives, on the worker thread, in poll order. The worker polls every
+// 100 ms for real; the fakes say when they have served their script, so no test sleeps blindly.
+#include <gtest/gtest.h>
+#include <platform/native_hooks.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "device/property_sets.h"
+#include "fakes/fake_host.h"
+#include "fakes/native/tuners.h"
+#include "plugin/exports.h"
+
+namespace {
+
+using fakes::Bytes;
+using fakes::PropertyRequest;
+using fakes::RemoteReport;
+using Names = std::vector<std::string>;
+
+constexpr std::uint32_t kHeld = 0x10000;
+constexpr std::uint32_t kNoKey = 0xFFFF;
+
+std::chrono::milliseconds ScriptTime(std::size_t polls) {
+  return std::chrono::milliseconds(100 * (polls + 1) + 3000);  // generous for a loaded machine
+}
+
+std::vector<RemoteReport> Reports(const std::vector<std::uint32_t>& codes) {
+  std::vector<RemoteReport> reports;
+  for (std::uint32_t code : codes) reports.push_back(RemoteReport{S_OK, code});
+  return reports;
+}
+
+std::vector<std::uint32_t> Repeat(std::uint32_t code, int times) { return std::vector<std::uint32_t>(times, code); }
+
+template <class T>
+std::vector<T> Join(std::initializer_list<std::vector<T>> parts) {
+  std::vector<T> joined;
+  for (const auto& part : parts) joined.insert(joined.end(), part.begin(), part.end());
+  return joined;
+}
+
+// Runs a pin-road instance until its driver has served `reports`, and returns the host's commands.
+Names RunPinScript(const GUID& set, const std::vector<RemoteReport>& reports, fakes::FakeHost& host) {
+  fakes::PinTuner tuner(set);
+  tuner.propertySet.ScriptRemote(reports);
+  bdaext::IBdaExtInterface* instance = BdaExt_CreateInstance2(&host, nullptr, &tuner.filter);
+  EXPECT_NE(nullptr, instance);
+  EXPECT_TRUE(tuner.propertySet.WaitScriptServed(ScriptTime(reports.size())));
+  BdaExt_DestroyInstance(instance);
+  EXPECT_TRUE(tuner.refsAtStart());
+  return host.names();
+}
+
+struct PinCase {
+  const char* name;
+  std::vector<RemoteReport> reports;
+  Names expected;
+};
+
+class PinRoadSequences : public ::testing::TestWithParam<PinCase> {};
+
+TEST_P(PinRoadSequences, GiveTheHostsCommands) {
+  for (const GUID& set : {bdaext::KSPROPSETID_TunerExtA, bdaext::KSPROPSETID_TunerExtB}) {
+    fakes::FakeHost host;
+    EXPECT_EQ(GetParam().expected, RunPinScript(set, GetParam().reports, host));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Remote, PinRoadSequences,
+                         ::testing::Values(
+                             // A no-key report does not reset the count: the last held report is the eighth.
+                             PinCase{"HeldKeyRepeatsAfterFive",
+                                     Reports(Join<std::uint32_t>({{0x05}, Repeat(kHeld, 7), {kNoKey}, {kHeld}})),
+                                     {"Live", "Live", "Live", "Live"}},
+                             PinCase{"SecondKeyThenHeld",
+                                     Reports(Join<std::uint32_t>({{0x05, 0x06}, Repeat(kHeld, 6)})),
+                                     {"Live", "CH-", "CH-"}},
+                             PinCase{"HeldBeforeAnyPressRepeatsCodeZero", Reports(Repeat(kHeld, 7)), {"Up", "Up"}},
+                             PinCase{"UnmappedPressIsRememberedButGivesNothing",
+                                     Reports(Join<std::uint32_t>({{0x0D}, Repeat(kHeld, 6)})),
+                                     {}},
+                             PinCase{"SamePressAgainResetsTheCount",
+                                     Reports(Join<std::uint32_t>({{0x05}, Repeat(kHeld, 5), {0x05}, {kHeld}})),
+                                     {"Live", "Live"}},
+                             PinCase{"FailedReadNeitherDispatchesNorResets",
+                                     Join<RemoteReport>({Reports(Join<std::uint32_t>({{0x09}, Repeat(kHeld, 5)})),
+                                                         {{E_FAIL, 0x0C}},
+                                                         Reports({kHeld})}),
+                                     {"VOL+", "VOL+"}},
+                             PinCase{"KeyHeldLongKeepsRepeating",
+                                     Reports(Join<std::uint32_t>({{0x0F}, Repeat(kHeld, 15)})), Names(11, "VOL-")},
+                             PinCase{"EveryPressDispatches",
+                                     Reports({0x1A, 0x0A, 0x0E, 0x07, 0x4A, kNoKey, 0x5E}),
+                                     {"Last channel", "Power Off", "Play", "Play", "ChannelList", "F3"}}),
+                         [](const ::testing::TestParamInfo<PinCase>& info) { return std::string(info.param.name); });
+
+TEST(RemotePinRoad, RequestsAreTheDriversBytes) {
+  fakes::PinTuner tuner(bdaext::KSPROPSETID_TunerExtB);
+  tuner.propertySet.ScriptRemote(Reports({0x05, 0x06}));
+  fakes::FakeHost host;
+  bdaext::IBdaExtInterface* instance = BdaExt_CreateInstance2(&host, nullptr, &tuner.filter);
+  ASSERT_NE(nullptr, instance);
+  ASSERT_TRUE(tuner.propertySet.WaitScriptServed(ScriptTime(2)));
+  BdaExt_DestroyInstance(instance);
+
+  const auto control = tuner.propertySet.requests(PropertyRequest::Kind::Set, bdaext::TUNEREXT_REMOTE_CONTROL);
+  ASSERT_EQ(2u, control.size());
+  for (std::size_t i = 0; i < 2; ++i) {
+    const Bytes byte = {static_cast<std::uint8_t>(i == 0 ? 1 : 2)};  // start, then stop
+    EXPECT_TRUE(control[i].set == bdaext::KSPROPSETID_TunerExtB);
+    EXPECT_EQ(byte, control[i].instance);
+    EXPECT_EQ(byte, control[i].value);
+    EXPECT_EQ(1u, control[i].valueLength);
+  }
+
+  const auto reads = tuner.propertySet.requests(PropertyRequest::Kind::Get, bdaext::TUNEREXT_REMOTE_CODE);
+  ASSERT_GE(reads.size(), 3u);
+  for (const PropertyRequest& read : reads) {
+    EXPECT_TRUE(read.set == bdaext::KSPROPSETID_TunerExtB);
+    EXPECT_EQ(Bytes(24, 0), read.instance);
+    EXPECT_EQ(8u, read.valueLength);
+  }
+  // Both words start at 1; the value carries over from one poll to the next.
+  EXPECT_EQ((Bytes{1, 0, 0, 0, 1, 0, 0, 0}), reads[0].value);
+  EXPECT_EQ((Bytes{1, 0, 0, 0, 5, 0, 0, 0}), reads[1].value);
+
+  // The start request comes before every read; the stop request after them all.
+  const std::vector<PropertyRequest> all = tuner.propertySet.requests();
+  EXPECT_EQ(bdaext::TUNEREXT_REMOTE_CONTROL, all.back().id);
+}
+
+TEST(RemotePinRoad, RejectedStartEndsTheWorkerAtOnce) {
+  fakes::PinTuner tuner(bdaext::KSPROPSETID_TunerExtA);
+  tuner.propertySet.SetResultFor(bdaext::TUNEREXT_REMOTE_CONTROL, E_FAIL);
+  fakes::FakeHost host;
+  bdaext::IBdaExtInterface* instance = BdaExt_CreateInstance2(&host, nullptr, &tuner.filter);
+  ASSERT_NE(nullptr, instance);
+  std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  EXPECT_EQ(0, native::RunningThreadCount());
+  BdaExt_DestroyInstance(instance);
+
+  EXPECT_EQ(1u, tuner.propertySet.requests(PropertyRequest::Kind::Set, bdaext::TUNEREXT_REMOTE_CONTROL).size());
+  EXPECT_TRUE(tuner.propertySet.requests(PropertyRequest::Kind::Get, bdaext::TUNEREXT_REMOTE_CODE).empty());
+  EXPECT_TRUE(tuner.refsAtStart());
+}
+
+TEST(RemotePinRoad, AFailingWaitEndsTheWorkerInsteadOfSpinning) {
+  fakes::PinTuner tuner(bdaext::KSPROPSETID_TunerExtA);
+  fakes::FakeHost host;
+  native::FailNextWaits(1);  // the worker's first wait
+  bdaext::IBdaExtInterface* instance = BdaExt_CreateInstance2(&host, nullptr, &tuner.filter);
+  ASSERT_NE(nullptr, instance);
+  std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  EXPECT_EQ(0, native::RunningThreadCount());
+  BdaExt_DestroyInstance(instance);
+
+  EXPECT_TRUE(tuner.propertySet.requests(PropertyRequest::Kind::Get, bdaext::TUNEREXT_REMOTE_CODE).empty());
+  EXPECT_EQ(2u, tuner.propertySet.requests(PropertyRequest::Kind::Set, bdaext::TUNEREXT_REMOTE_CONTROL).size());
+}
+
+TEST(RemotePinRoad, WithoutAHostCallbackKeysAreDroppedAndDiSEqCStillWorks) {
+  fakes::PinTuner tuner(bdaext::KSPROPSETID_TunerExtA);
+  tuner.propertySet.ScriptRemote(Reports(Join<std::uint32_t>({{0x05}, Repeat(kHeld, 6)})));
+  bdaext::IBdaExtInterface* instance = BdaExt_CreateInstance2(nullptr, nullptr, &tuner.filter);
+  ASSERT_NE(nullptr, instance);
+  bdaext::DiSEqCCommand command{};
+  command.message[0] = 0xE0;
+  command.length = 1;
+  command.count = 1;
+  EXPECT_TRUE(instance->SendDiSEqC(&command));
+  EXPECT_TRUE(tuner.propertySet.WaitScriptServed(ScriptTime(7)));
+  BdaExt_DestroyInstance(instance);
+  EXPECT_TRUE(tuner.refsAtStart());
+}
+
+TEST(RemoteWorker, CommandsArriveOnTheWorkerThreadInPollOrder) {
+  fakes::PinTuner tuner(bdaext::KSPROPSETID_TunerExtA);
+  tuner.propertySet.ScriptRemote(Reports({0x11, 0x12, 0x13}));
+  fakes::FakeHost host;
+  bdaext::IBdaExtInterface* instance = BdaExt_CreateInstance2(&host, nullptr, &tuner.filter);
+  ASSERT_NE(nullptr, instance);
+  ASSERT_TRUE(tuner.propertySet.WaitScriptServed(ScriptTime(3)));
+  BdaExt_DestroyInstance(instance);
+
+  const std::vector<fakes::HostCommand> commands = host.commands();
+  ASSERT_EQ(3u, commands.size());
+  EXPECT_EQ((Names{"1", "2", "3"}), host.names());
+  const auto reads = tuner.propertySet.requests(PropertyRequest::Kind::Get, bdaext::TUNEREXT_REMOTE_CODE);
+  ASSERT_FALSE(reads.empty());
+  for (const fakes::HostCommand& command : commands) {
+    EXPECT_NE(std::this_thread::get_id(), command.thread);
+    EXPECT_EQ(reads[0].thread, command.thread);
+  }
+}
+
+struct FilterCase {
+  const char* name;
+  std::vector<std::int32_t> codes;
+  Names expected;
+};
+
+class FilterRoadSequences : public ::testing::TestWithParam<FilterCase> {};
+
+TEST_P(FilterRoadSequences, GiveTheHostsCommands) {
+  fakes::FilterTuner tuner;
+  tuner.driver.ScriptRemote(GetParam().codes);
+  fakes::FakeHost host;
+  bdaext::IBdaExtInterface* instance = BdaExt_CreateInstance2(&host, nullptr, &tuner.filter);
+  ASSERT_NE(nullptr, instance);
+  ASSERT_TRUE(tuner.driver.WaitScriptServed(ScriptTime(GetParam().codes.size())));
+  BdaExt_DestroyInstance(instance);
+  EXPECT_EQ(GetParam().expected, host.names());
+  EXPECT_TRUE(tuner.refsAtStart());
+  EXPECT_TRUE(tuner.handle.isOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Remote, FilterRoadSequences,
+    ::testing::Values(
+        FilterCase{"EveryPollDispatches", {0x05, 0x05, 0x05}, {"Live", "Live", "Live"}},
+        FilterCase{"NoKeyValuesAndUnmappedGiveNothing", {0xFF, -18, 0x0D}, {}},
+        FilterCase{"NamesAsTheHostSpellsThem", {0x1A, 0x0A, 0x0E, 0x07}, {"Last channel", "Power Off", "Play", "Play"}},
+        FilterCase{"NoRepeatHandling", {0x09, 0x10000, 0x09}, {"VOL+", "VOL+"}}),
+    [](const ::testing::TestParamInfo<FilterCase>& info) { return std::string(info.param.name); });
+
+TEST(RemoteFilterRoad, RequestsAreTheDriversBytesAndAFailedReadIsNoKey) {
+  fakes::FilterTuner tuner;
+  fakes::FakeHost host;
+  bdaext::IBdaExtInterface* instance = BdaExt_CreateInstance2(&host, nullptr, &tuner.filter);
+  ASSERT_NE(nullptr, instance);
+  tuner.driver.SetResult(E_FAIL);  // every read rejected from now on: the preset stays
+  tuner.driver.ScriptRemote({});
+  ASSERT_TRUE(tuner.driver.WaitScriptServed(ScriptTime(2)));
+  BdaExt_DestroyInstance(instance);
+
+  EXPECT_TRUE(host.names().empty());
+  const auto reads = tuner.driver.requests(bdaext::KSPROPSETID_FilterRemote);
+  ASSERT_FALSE(reads.empty());
+  Bytes header = fakes::GuidBytes(bdaext::KSPROPSETID_FilterRemote);
+  header.resize(24, 0);
+  for (const fakes::DeviceRequest& read : reads) {
+    EXPECT_EQ(IOCTL_KS_PROPERTY, read.ioControl);
+    EXPECT_EQ(header, read.input);
+    EXPECT_EQ(4u, read.outputLength);
+    EXPECT_EQ((Bytes{0xFF, 0, 0, 0}), read.outputBefore);
+    EXPECT_TRUE(read.bytesReturnedZero);
+  }
+  // The filter road has no start or stop request.
+  EXPECT_EQ(reads.size() + 1, tuner.driver.requests().size());  // the MAC read of detection
+}
+
+TEST(RemoteFilterRoad, DestructionDuringAWaitReturnsAtOnce) {
+  fakes::FilterTuner tuner;
+  fakes::FakeHost host;
+  bdaext::IBdaExtInterface* instance = BdaExt_CreateInstance2(&host, nullptr, &tuner.filter);
+  ASSERT_NE(nullptr, instance);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const auto start = std::chrono::steady_clock::now();
+  BdaExt_DestroyInstance(instance);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
+  EXPECT_TRUE(tuner.driver.requests(bdaext::KSPROPSETID_FilterRemote).empty());
+  EXPECT_TRUE(tuner.refsAtStart());
+}
+
+}  // namespace
