@@ -122,7 +122,7 @@ class Tuner {
 
 // A host record with recognisable bytes in every place the plug-in must leave alone.
 inline bdaext::DiSEqCCommand MakeCommand(const fakes::Bytes& message, std::int32_t count, std::int32_t pauseMs) {
-  bdaext::DiSEqCCommand command;
+  bdaext::DiSEqCCommand command{};
   std::memset(&command, 0xA5, sizeof(command));
   std::memcpy(command.message, message.data(), message.size() < 12 ? message.size() : 12);
   command.length = static_cast<std::int32_t>(message.size());

@@ -30,6 +30,7 @@ std::chrono::milliseconds ScriptTime(std::size_t polls) {
 
 std::vector<RemoteReport> Reports(const std::vector<std::uint32_t>& codes) {
   std::vector<RemoteReport> reports;
+  reports.reserve(codes.size());
   for (std::uint32_t code : codes) reports.push_back(RemoteReport{S_OK, code});
   return reports;
 }

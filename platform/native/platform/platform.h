@@ -75,7 +75,9 @@ inline bool operator!=(const GUID& a, const GUID& b) { return !(a == b); }
 // ---- Kernel objects and threads -----------------------------------------------------------------
 
 // Not a valid pointer: (HANDLE)-1, as on the platform.
-inline HANDLE InvalidHandleValue() { return reinterpret_cast<HANDLE>(~std::uintptr_t{0}); }
+inline HANDLE InvalidHandleValue() {
+  return reinterpret_cast<HANDLE>(~std::uintptr_t{0});  // NOLINT(performance-no-int-to-ptr): the value is the point
+}
 #define INVALID_HANDLE_VALUE (InvalidHandleValue())
 
 constexpr DWORD INFINITE = 0xFFFFFFFFU;
