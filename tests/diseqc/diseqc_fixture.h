@@ -76,6 +76,12 @@ class Tuner {
     }
   }
 
+  // Reads of the remote receiver the worker has made so far.
+  std::size_t remoteReads() const {
+    if (road_ == Road::Filter) return filterTuner_->driver.requests(bdaext::KSPROPSETID_FilterRemote).size();
+    return pinTuner_->propertySet.requests(fakes::PropertyRequest::Kind::Get, bdaext::TUNEREXT_REMOTE_CODE).size();
+  }
+
   std::vector<Transmission> transmissions() const {
     std::vector<Transmission> result;
     if (road_ == Road::Filter) {

@@ -199,9 +199,10 @@ TEST(SendDiSEqC, HostThreadsMaySendWhileTheWorkerPolls) {
   for (Road road : kRoads) {
     SCOPED_TRACE(diseqc_test::RoadName(road));
     Tuner tuner(road);
+    // Long enough for the worker to poll a few times while both host threads transmit.
     auto send = [&tuner](std::uint8_t address) {
-      for (int i = 0; i < 10; ++i) {
-        bdaext::DiSEqCCommand command = MakeCommand({0xE0, address, 0x38, static_cast<std::uint8_t>(0xF0 + i)}, 2, 5);
+      for (int i = 0; i < 12; ++i) {
+        bdaext::DiSEqCCommand command = MakeCommand({0xE0, address, 0x38, static_cast<std::uint8_t>(0xF0 + i)}, 2, 25);
         EXPECT_TRUE(tuner.instance()->SendDiSEqC(&command));
       }
     };
@@ -209,7 +210,8 @@ TEST(SendDiSEqC, HostThreadsMaySendWhileTheWorkerPolls) {
     std::thread second(send, 0x11);
     first.join();
     second.join();
-    EXPECT_EQ(40u, tuner.transmissions().size());
+    EXPECT_EQ(48u, tuner.transmissions().size());
+    EXPECT_GE(tuner.remoteReads(), 2u);
   }
 }
 
