@@ -107,6 +107,7 @@ TEST(RemotePinRoad, RequestsAreTheDriversBytes) {
   ASSERT_NE(nullptr, instance);
   ASSERT_TRUE(tuner.propertySet.WaitScriptServed(ScriptTime(2)));
   BdaExt_DestroyInstance(instance);
+  EXPECT_TRUE(tuner.refsAtStart());
 
   const auto control = tuner.propertySet.requests(PropertyRequest::Kind::Set, bdaext::TUNEREXT_REMOTE_CONTROL);
   ASSERT_EQ(2u, control.size());
@@ -143,6 +144,7 @@ TEST(RemotePinRoad, RejectedStartEndsTheWorkerAtOnce) {
   std::this_thread::sleep_for(std::chrono::milliseconds(250));
   EXPECT_EQ(0, native::RunningThreadCount());
   BdaExt_DestroyInstance(instance);
+  EXPECT_TRUE(tuner.refsAtStart());
 
   EXPECT_EQ(1u, tuner.propertySet.requests(PropertyRequest::Kind::Set, bdaext::TUNEREXT_REMOTE_CONTROL).size());
   EXPECT_TRUE(tuner.propertySet.requests(PropertyRequest::Kind::Get, bdaext::TUNEREXT_REMOTE_CODE).empty());
@@ -158,6 +160,7 @@ TEST(RemotePinRoad, AFailingWaitEndsTheWorkerInsteadOfSpinning) {
   std::this_thread::sleep_for(std::chrono::milliseconds(250));
   EXPECT_EQ(0, native::RunningThreadCount());
   BdaExt_DestroyInstance(instance);
+  EXPECT_TRUE(tuner.refsAtStart());
 
   EXPECT_TRUE(tuner.propertySet.requests(PropertyRequest::Kind::Get, bdaext::TUNEREXT_REMOTE_CODE).empty());
   EXPECT_EQ(2u, tuner.propertySet.requests(PropertyRequest::Kind::Set, bdaext::TUNEREXT_REMOTE_CONTROL).size());
@@ -186,6 +189,7 @@ TEST(RemoteWorker, CommandsArriveOnTheWorkerThreadInPollOrder) {
   ASSERT_NE(nullptr, instance);
   ASSERT_TRUE(tuner.propertySet.WaitScriptServed(ScriptTime(3)));
   BdaExt_DestroyInstance(instance);
+  EXPECT_TRUE(tuner.refsAtStart());
 
   const std::vector<fakes::HostCommand> commands = host.commands();
   ASSERT_EQ(3u, commands.size());
@@ -237,6 +241,7 @@ TEST(RemoteFilterRoad, RequestsAreTheDriversBytesAndAFailedReadIsNoKey) {
   tuner.driver.ScriptRemote({});
   ASSERT_TRUE(tuner.driver.WaitScriptServed(ScriptTime(2)));
   BdaExt_DestroyInstance(instance);
+  EXPECT_TRUE(tuner.refsAtStart());
 
   EXPECT_TRUE(host.names().empty());
   const auto reads = tuner.driver.requests(bdaext::KSPROPSETID_FilterRemote);
