@@ -5,7 +5,7 @@
 namespace fakes {
 
 // The pin enumerator: heap-allocated, freed on its last Release.
-class FakeEnumPins : public ComExtras<IEnumPins> {
+class FakeEnumPins final : public ComExtras<IEnumPins> {
  public:
   explicit FakeEnumPins(FakeFilter* filter) : filter_(filter) {
     filter_->AddRef();

@@ -55,6 +55,13 @@ void FakeFilterDriver::ClearRequests() {
 
 HRESULT FakeFilterDriver::Handle(ULONG ioControl, void* input, ULONG inputLength, void* output, ULONG outputLength,
                                  ULONG* bytesReturned) {
+  std::chrono::microseconds delay{0};
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    delay = delay_;
+  }
+  // Outside the lock, so that a slow request does not hold up the test's own look at the requests.
+  if (delay.count() > 0) std::this_thread::sleep_for(delay);
   std::lock_guard<std::mutex> lock(mutex_);
   DeviceRequest request{ioControl,
                         CopyBytes(input, inputLength),
@@ -75,7 +82,8 @@ HRESULT FakeFilterDriver::Handle(ULONG ioControl, void* input, ULONG inputLength
 
   auto answer = [&](const std::vector<std::uint8_t>& bytes) {
     if (output == nullptr) return;
-    std::memcpy(output, bytes.data(), bytes.size() < outputLength ? bytes.size() : outputLength);
+    // An empty answer (a zero-length MAC) copies nothing: memcpy may not be given its null data.
+    if (!bytes.empty()) std::memcpy(output, bytes.data(), bytes.size() < outputLength ? bytes.size() : outputLength);
     if (bytesReturned != nullptr) *bytesReturned = static_cast<ULONG>(bytes.size());
   };
   if (set == bdaext::KSPROPSETID_FilterMac && mac_) {

@@ -41,6 +41,11 @@ class FakeFilterDriver {
   void SetResult(HRESULT result) { result_ = result; }
   // With a failure result, still fill the output (a driver that answers and then reports an error).
   void SetAnswerOnFailure(bool answer) { answerOnFailure_ = answer; }
+  // Makes each request take this long before it returns, as a slow driver would.
+  void SetDelay(std::chrono::microseconds delay) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    delay_ = delay;
+  }
   // The remote reads return these codes in order, then leave the preset output alone.
   void ScriptRemote(const std::vector<std::int32_t>& codes);
   bool WaitScriptServed(std::chrono::milliseconds timeout);
@@ -59,6 +64,7 @@ class FakeFilterDriver {
   std::optional<std::vector<std::uint8_t>> identity_;
   HRESULT result_ = S_OK;
   bool answerOnFailure_ = false;
+  std::chrono::microseconds delay_{0};
   std::deque<std::int32_t> script_;
   bool scripted_ = false;
   int readsAfterScript_ = 0;

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "expected_info.h"
 #include "fakes/fake_host.h"
 #include "fakes/native/tuners.h"
 #include "plugin/exports.h"
@@ -12,16 +13,7 @@ namespace {
 
 using bdaext::BdaExtInfo;
 
-// The plug-in's record, byte by byte, as the host reads it.
-const std::uint8_t kExpectedInfo[33] = {
-    33,   0,    0,    0,                 // offset 0
-    0,    0,    0,    0,                 // offset 4
-    0,    1,    1,    1,    1, 0, 1, 1,  // flags, offsets 8 to 15
-    0xFF, 0xFF, 0xFF, 0xFF,              // offset 16: -1
-    0,    0,    0,    0,                 // offset 20
-    0,    0,    0,    0,                 // offset 24
-    0,    0,    0,    0,    0,           // offsets 28 to 32
-};
+using info_test::kExpectedInfo;
 
 TEST(OfflineInfo, WritesExactlyTheRecordAndNothingAfterIt) {
   std::uint8_t buffer[40];

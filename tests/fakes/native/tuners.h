@@ -1,52 +1,5 @@
-// Ready-made tuners for the native tests: a filter with one input pin answering a TunerExt set, and
-// a filter whose kernel handle leads to the vendor's driver. Each owns its fakes, so a test can
-// check their reference counts and the handle afterwards.
+// The ready-made tuners over the Linux platform layer's device handle (fakes/native is on the
+// include path of the native tests).
 #pragma once
 
-#include <cstdint>
-#include <vector>
-
-#include "../fake_filter.h"
-#include "../fake_filter_driver.h"
-#include "../fake_property_set.h"
-#include "device/property_sets.h"
-#include "device_handle.h"
-
-namespace fakes {
-
-// A MAC address in the first of the accepted ranges.
-inline const std::vector<std::uint8_t> kAcceptedMac = {0x00, 0x18, 0xBD, 0x5A, 0x18, 0x4D};
-
-struct PinTuner {
-  explicit PinTuner(const GUID& set) {
-    propertySet.SupportTunerExt(set);
-    filter.AddPin(&pin);
-  }
-  bool refsAtStart() const {
-    return propertySet.refs() == kTestReference && pin.refs() == kTestReference && filter.refs() == kTestReference &&
-           !propertySet.overReleased() && !pin.overReleased() && !filter.overReleased() &&
-           filter.enumeratorsAlive() == 0;
-  }
-
-  FakePropertySet propertySet;
-  FakePin pin{PINDIR_INPUT, &propertySet};
-  FakeFilter filter;
-};
-
-struct FilterTuner {
-  FilterTuner() {
-    driver.SetMac(kAcceptedMac);
-    filter.SetKsObject(&ksObject);
-  }
-  bool refsAtStart() const {
-    return ksObject.refs() == kTestReference && filter.refs() == kTestReference && !ksObject.overReleased() &&
-           !filter.overReleased() && filter.enumeratorsAlive() == 0;
-  }
-
-  FakeFilterDriver driver;
-  DeviceHandle handle{&driver};
-  FakeKsObject ksObject{handle.get()};
-  FakeFilter filter;
-};
-
-}  // namespace fakes
+#include "../tuners.h"

@@ -1,0 +1,132 @@
+// The remote-control worker inside the DLL on both roads: the host's command names for the driver's
+// key codes, key-held thinning, the receiver switched on and off, and destruction while the worker
+// waits. The worker polls every 100 ms for real; the fakes say when they have served their script.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "road_tuner.h"
+
+namespace {
+
+using fakes::Bytes;
+using fakes::PropertyRequest;
+using fakes::RemoteReport;
+using wine_test::Road;
+using wine_test::RoadTuner;
+using Names = std::vector<std::string>;
+
+constexpr std::uint32_t kHeld = 0x10000;
+constexpr std::uint32_t kNoKey = 0xFFFF;
+
+// Generous for a loaded machine and Wine's start-up; only a failing case waits this long.
+std::chrono::milliseconds ScriptTime(std::size_t polls) { return std::chrono::milliseconds(100 * (polls + 1) + 5000); }
+
+std::vector<RemoteReport> Reports(const std::vector<std::uint32_t>& codes) {
+  std::vector<RemoteReport> reports;
+  for (std::uint32_t code : codes) reports.push_back(RemoteReport{S_OK, code});
+  return reports;
+}
+
+void ExpectOnTheWorkersThread(const fakes::FakeHost& host) {
+  for (const fakes::HostCommand& command : host.commands()) EXPECT_NE(std::this_thread::get_id(), command.thread);
+}
+
+TEST(Remote, PinRoadThinsKeyHeldReports) {
+  // A press, seven key-held reports (the sixth and seventh repeat it), a no-key report that does not
+  // reset the count, and one more held report: four commands in all.
+  const std::vector<RemoteReport> reports =
+      Reports({0x05, kHeld, kHeld, kHeld, kHeld, kHeld, kHeld, kHeld, kNoKey, kHeld});
+  for (Road road : {Road::PinA, Road::PinB}) {
+    SCOPED_TRACE(wine_test::RoadName(road));
+    RoadTuner tuner(road);
+    tuner.propertySet().ScriptRemote(reports);
+    ASSERT_TRUE(tuner.Create());
+    ASSERT_TRUE(tuner.propertySet().WaitScriptServed(ScriptTime(reports.size())));
+    tuner.Destroy();
+
+    EXPECT_EQ((Names{"Live", "Live", "Live", "Live"}), tuner.host().names());
+    ExpectOnTheWorkersThread(tuner.host());
+
+    // Each read as the driver received it: zeroed instance data, an 8-byte value on the set found.
+    const std::vector<PropertyRequest> reads =
+        tuner.propertySet().requests(PropertyRequest::Kind::Get, bdaext::TUNEREXT_REMOTE_CODE);
+    ASSERT_GE(reads.size(), reports.size());
+    for (const PropertyRequest& read : reads) {
+      EXPECT_TRUE(read.set == wine_test::PinSet(road));
+      EXPECT_EQ(Bytes(24, 0), read.instance);
+      EXPECT_EQ(8u, read.valueLength);
+    }
+    // The receiver went on before the first read and off on the way out, the byte as instance and value.
+    const std::vector<PropertyRequest> control =
+        tuner.propertySet().requests(PropertyRequest::Kind::Set, bdaext::TUNEREXT_REMOTE_CONTROL);
+    ASSERT_EQ(2u, control.size());
+    EXPECT_EQ(Bytes{1}, control[0].value);
+    EXPECT_TRUE(control[0].sameBuffer);
+    EXPECT_EQ(Bytes{2}, control[1].value);
+    EXPECT_LT(control[0].at, reads.front().at);
+    EXPECT_GT(control[1].at, reads.back().at);
+  }
+}
+
+TEST(Remote, FilterRoadNamesEveryKeyAndSkipsTheNoKeyValues) {
+  // 0xFF and 0xFFFFFFEE mean no key; 0x7F is no key of the remote's.
+  const std::vector<std::int32_t> codes = {0x09, 0xFF, 0x4A, -18, 0x7F, 0x0A, 0x0A};
+  RoadTuner tuner(Road::Filter);
+  tuner.driver().ScriptRemote(codes);
+  ASSERT_TRUE(tuner.Create());
+  ASSERT_TRUE(tuner.driver().WaitScriptServed(ScriptTime(codes.size())));
+  tuner.Destroy();
+
+  EXPECT_EQ((Names{"VOL+", "ChannelList", "Power Off", "Power Off"}), tuner.host().names());
+  ExpectOnTheWorkersThread(tuner.host());
+
+  const std::vector<fakes::DeviceRequest> reads = tuner.driver().requests(bdaext::KSPROPSETID_FilterRemote);
+  ASSERT_GE(reads.size(), codes.size());
+  Bytes header = fakes::GuidBytes(bdaext::KSPROPSETID_FilterRemote);
+  header.resize(sizeof(bdaext::FilterRequestHeader), 0);
+  for (const fakes::DeviceRequest& read : reads) {
+    EXPECT_EQ(IOCTL_KS_PROPERTY, read.ioControl);
+    EXPECT_EQ(header, read.input);
+    EXPECT_EQ((Bytes{0xFF, 0, 0, 0}), read.outputBefore);  // preset to no key before every read
+    EXPECT_TRUE(read.bytesReturnedZero);
+  }
+}
+
+TEST(Remote, DestructionDuringTheWorkersWaitStopsIt) {
+  for (Road road : wine_test::kRoads) {
+    SCOPED_TRACE(wine_test::RoadName(road));
+    RoadTuner tuner(road);
+    // An empty script is served by the first read: the worker then sits in its wait.
+    if (road == Road::Filter) {
+      tuner.driver().ScriptRemote({});
+    } else {
+      tuner.propertySet().ScriptRemote({});
+    }
+    ASSERT_TRUE(tuner.Create());
+    const bool served = road == Road::Filter ? tuner.driver().WaitScriptServed(ScriptTime(1))
+                                             : tuner.propertySet().WaitScriptServed(ScriptTime(1));
+    ASSERT_TRUE(served);
+    tuner.Destroy();
+
+    // Destruction waits for the worker: nothing reaches the driver after it has returned.
+    const std::size_t requestsAtDestruction =
+        road == Road::Filter ? tuner.driver().requests().size() : tuner.propertySet().requests().size();
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    const std::size_t requestsLater =
+        road == Road::Filter ? tuner.driver().requests().size() : tuner.propertySet().requests().size();
+    EXPECT_EQ(requestsAtDestruction, requestsLater);
+    if (road != Road::Filter) {
+      const std::vector<PropertyRequest> requests = tuner.propertySet().requests();
+      ASSERT_FALSE(requests.empty());
+      EXPECT_EQ(bdaext::TUNEREXT_REMOTE_CONTROL, requests.back().id);
+      EXPECT_EQ(Bytes{2}, requests.back().value);
+    }
+    EXPECT_TRUE(tuner.host().names().empty());
+  }
+}
+
+}  // namespace
