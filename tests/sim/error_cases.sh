@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# The simulator's answer to bad input: exit code 2 (a bad scenario or command line) or 3 (a plug-in
+# that does not load), and one line naming the file, the field and the reason.
+# Usage: error_cases.sh SIMULATOR [ARGS...]
+set -u
+sim=("$@")
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+failures=0
+
+# expect CODE MESSAGE SIMULATOR-ARGUMENTS...: runs the simulator and compares exit code and stderr.
+expect() {
+  local code=$1 want=$2
+  shift 2
+  local got status
+  got=$("${sim[@]}" "$@" 2>&1 >/dev/null </dev/null | tr -d '\r' | head -n 1)
+  "${sim[@]}" "$@" >/dev/null 2>&1 </dev/null
+  status=$?
+  if [[ $status != "$code" || $got != "$want" ]]; then
+    echo "FAIL: ${*: -1}"
+    echo "  expected exit $code: $want"
+    echo "  got exit $status:      $got"
+    failures=$((failures + 1))
+  fi
+}
+
+# A table of bad scenarios: name, file text, the message after "FILE: ".
+while IFS='|' read -r name text message; do
+  [[ -z $name || $name == \#* ]] && continue
+  name=$(echo $name)  # the table's columns are padded
+  text=${text#"${text%%[![:space:]]*}"}
+  message=${message#"${message%%[![:space:]]*}"}
+  printf '%s\n' "$text" >"$dir/$name.json"
+  expect 2 "bdaext-sim: $dir/$name.json: $message" "$dir/$name.json"
+done <<'TABLE'
+# name         | scenario                                                                              | message
+not-json       | {"device": {"road": "pin-a"}                                                          | not JSON: parse error at line 2, column 1: syntax error while parsing object - unexpected end of input; expected '}'
+not-object     | [1, 2]                                                                                | expected an object, found array
+no-device      | {"host": {}}                                                                          | missing key "device"
+unknown-key    | {"device": {"road": "pin-a", "colour": "red"}}                                        | device.colour: unknown key "colour"
+unknown-road   | {"device": {"road": "usb"}}                                                           | device.road: unknown road (pin-a, pin-b or filter) "usb"
+wrong-type     | {"device": {"road": "pin-a"}, "host": {"actions": [{"time": "soon", "do": "getInfo"}]}} | host.actions[0].time: expected a time in ms, found string
+byte-range     | {"device": {"road": "pin-a"}, "host": {"actions": [{"time": 0, "do": "diseqc", "bytes": [224, 256]}]}} | host.actions[0].bytes[1]: value 256 is out of range 0..255
+byte-hex       | {"device": {"road": "pin-a"}, "host": {"actions": [{"time": 0, "do": "diseqc", "bytes": ["0xE0", "0xG1"]}]}} | host.actions[0].bytes[1]: expected a hexadecimal number such as "0x1F", found "0xG1"
+too-long       | {"device": {"road": "pin-a"}, "host": {"actions": [{"time": 0, "do": "diseqc", "bytes": [1,2,3,4,5,6,7,8,9,10,11,12,13]}]}} | host.actions[0].bytes: a DiSEqC message has 1..12 bytes, found 13
+count-not-int  | {"device": {"road": "pin-a"}, "host": {"actions": [{"time": 0, "do": "diseqc", "bytes": [224], "count": 1.5}]}} | host.actions[0].count: expected an integer, found number
+foreign-key    | {"device": {"road": "pin-a"}, "host": {"actions": [{"time": 0, "do": "getInfo", "count": 2}]}} | host.actions[0].count: only a diseqc action takes "count"
+after-destroy  | {"device": {"road": "pin-a"}, "host": {"actions": [{"time": 9, "do": "destroy"}, {"time": 10, "do": "getInfo"}]}} | host.actions: an action is planned after "destroy"
+bad-mac        | {"device": {"road": "filter", "mac": "00:18:BD"}}                                     | device.mac: expected six hexadecimal bytes such as "00:18:BD:5A:18:4D", found "00:18:BD"
+bad-support    | {"device": {"road": "pin-a", "pins": [{"support": {"TUNEREXT_DISEQC": "write"}}]}}   | device.pins[0].support.TUNEREXT_DISEQC: unknown support (get, set, get+set, none) "write"
+bad-property   | {"device": {"road": "pin-a", "faults": {"reject": ["TUNEREXT_DISEQ"]}}}              | device.faults.reject[0]: unknown property "TUNEREXT_DISEQ"
+bad-report     | {"device": {"road": "pin-a"}, "remote": {"polls": ["hold"]}}                          | remote.polls[0]: expected a key code, "held" or "none", found "hold"
+late-time      | {"device": {"road": "pin-a"}, "remote": {"presses": [{"time": 90000, "code": 9}]}}     | remote.presses[0].time: time 90000 ms is outside 0..60000
+TABLE
+
+expect 2 "bdaext-sim: $dir/missing.json: cannot be read" "$dir/missing.json"
+expect 2 "bdaext-sim: unknown option --jsn" --jsn "$dir/missing.json"
+
+# A plug-in that does not load, or lacks an export (the Windows build, which loads the DLL; the
+# stand-in ksproxy.ax beside it is a DLL without the plug-in's exports).
+example=$(dirname "$0")/../../examples/volume-held.json
+if [[ ${BDAEXT_SIM_LOADS_DLL:-0} == 1 ]]; then
+  expect 3 "bdaext-sim: cannot load no-such-plugin.dll (error 126)" --dll no-such-plugin.dll "$example"
+  expect 3 "bdaext-sim: ksproxy.ax lacks the export BdaExt_CreateInstance2" --dll ksproxy.ax "$example"
+else
+  expect 3 "bdaext-sim: this build links the plug-in in and loads no other (--dll works in the Windows build)" \
+    --dll BdaExtOrlisk.dll "$example"
+fi
+
+if ((failures)); then
+  echo "$failures error case(s) failed"
+  exit 1
+fi
+echo "every error case answered as expected"

@@ -1,0 +1,140 @@
+// The simulated tuner: the shared fakes' filter, pins and kernel object, with a driver model behind
+// them that answers from the scenario, applies its faults, plays the remote and puts every request
+// it receives into the trace, decoded.
+#pragma once
+
+#include <platform/platform.h>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "fake_filter.h"
+#include "fake_filter_driver.h"
+#include "fake_property_set.h"
+#include "platform_access.h"
+#include "scenario.h"
+#include "trace.h"
+
+namespace sim {
+
+// Decides which requests fail: rejected properties always, and every n-th counted request.
+class DriverFaults {
+ public:
+  explicit DriverFaults(const Faults& faults) : faults_(faults) {}
+  HRESULT Judge(Property property);
+
+ private:
+  Faults faults_;
+  std::mutex mutex_;
+  int counted_ = 0;
+};
+
+// What the remote receiver reports at each read: the scenario's per-poll reports first, then the
+// presses in time, with the held value after a press and the no-key value otherwise.
+class RemoteModel {
+ public:
+  explicit RemoteModel(const RemoteSpec& remote) : remote_(remote) {}
+  struct Reading {
+    std::int64_t value;
+    bool idle;
+  };
+  Reading Next(double nowMs);
+
+ private:
+  RemoteSpec remote_;
+  std::mutex mutex_;
+  std::size_t poll_ = 0;
+  std::size_t nextPress_ = 0;
+  const RemotePress* lastPress_ = nullptr;
+  std::int32_t lastCode_ = 0;
+};
+
+// Holds back requests of other threads (the plug-in's worker) while the host is inside
+// BdaExt_CreateInstance2, so that the trace shows the creation's result before the worker's first
+// request, every time. A plug-in that waited for its worker during creation would only be slowed by
+// the limit, not stopped.
+class CreationGate {
+ public:
+  void Close();  // by the host thread, before it creates the instance
+  void Open();
+  void PassIfAllowed();
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable opened_;
+  bool closed_ = false;
+  std::thread::id host_;
+};
+
+// What the driver models of the pin road and of the filter road share.
+struct DriverContext {
+  Trace* trace;
+  DriverFaults* faults;
+  RemoteModel* remote;
+  CreationGate* gate;
+};
+
+// A pin's IKsPropertySet. It is a FakePropertySet (the fake pin hands that type over, and the
+// support table and reference counts are its), whose requests the driver model answers.
+class SimPropertySet : public fakes::FakePropertySet {
+ public:
+  SimPropertySet(int pin, const PinSpec& spec, DriverContext context);
+
+  HRESULT STDMETHODCALLTYPE Set(REFGUID set, DWORD id, LPVOID instanceData, DWORD instanceLength, LPVOID propertyData,
+                                DWORD dataLength) override;
+  HRESULT STDMETHODCALLTYPE Get(REFGUID set, DWORD id, LPVOID instanceData, DWORD instanceLength, LPVOID propertyData,
+                                DWORD dataLength, DWORD* bytesReturned) override;
+  HRESULT STDMETHODCALLTYPE QuerySupported(REFGUID set, DWORD id, DWORD* typeSupport) override;
+
+ private:
+  Event Request(const char* verb, REFGUID set, DWORD id) const;
+  bool Answers(REFGUID set) const;
+
+  int pin_;
+  std::optional<Road> road_;
+  DriverContext context_;
+};
+
+// The driver behind the filter's kernel handle. The shared fake answers the MAC and identity reads;
+// this model adds the remote, the faults and the trace.
+class SimFilterDriver {
+ public:
+  SimFilterDriver(const Scenario& scenario, DriverContext context);
+  HRESULT Handle(ULONG ioControl, void* input, ULONG inputLength, void* output, ULONG outputLength,
+                 ULONG* bytesReturned);
+
+ private:
+  DriverContext context_;
+  fakes::FakeFilterDriver answers_;
+};
+
+// The filter the host hands over: its pins in the scenario's order and a kernel handle that reaches
+// the filter driver.
+class SimTuner {
+ public:
+  SimTuner(const Scenario& scenario, Trace* trace);
+  SimTuner(const SimTuner&) = delete;
+  SimTuner& operator=(const SimTuner&) = delete;
+  ~SimTuner();
+
+  IBaseFilter* filter() { return &filter_; }
+  CreationGate& gate() { return gate_; }
+  // False when a COM object was left with references the plug-in took and did not give back.
+  bool referencesBack() const;
+
+ private:
+  DriverFaults faults_;
+  RemoteModel remote_;
+  CreationGate gate_;
+  SimFilterDriver driver_;
+  DeviceHandle handle_;
+  std::vector<std::unique_ptr<SimPropertySet>> propertySets_;
+  std::vector<std::unique_ptr<fakes::FakePin>> pins_;
+  fakes::FakeKsObject ksObject_;
+  fakes::FakeFilter filter_;
+};
+
+}  // namespace sim

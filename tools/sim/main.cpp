@@ -1,0 +1,78 @@
+// bdaext-sim: plays the host application and the vendor's tuner around the plug-in, from a scenario
+// file, and prints what the driver receives and what the host is told.
+//   bdaext-sim [--json] [--dll PATH] SCENARIO
+// Exit codes: 0 the scenario ran; 1 the plug-in left references behind; 2 a bad command line or
+// scenario; 3 the plug-in could not be loaded.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "host.h"
+#include "platform_access.h"
+#include "scenario.h"
+#include "trace.h"
+
+namespace {
+
+constexpr int kExitRan = 0;
+constexpr int kExitLeak = 1;
+constexpr int kExitBadInput = 2;
+constexpr int kExitNoPlugin = 3;
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: bdaext-sim [--json] [--dll PATH] SCENARIO\n"
+               "  --json      write the events as JSON lines instead of the text trace\n"
+               "  --dll PATH  the plug-in DLL to load (Windows build; default BdaExtOrlisk.dll beside the program)\n");
+  return kExitBadInput;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool json = false;
+  std::string dll;
+  std::string path;
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument == "--json") {
+      json = true;
+    } else if (argument == "--dll" && i + 1 < argc) {
+      dll = argv[++i];
+    } else if (argument == "--help" || argument == "-h") {
+      Usage();
+      return kExitRan;
+    } else if (!argument.empty() && argument[0] == '-') {
+      std::fprintf(stderr, "bdaext-sim: unknown option %s\n", argument.c_str());
+      return Usage();
+    } else if (path.empty()) {
+      path = argument;
+    } else {
+      return Usage();
+    }
+  }
+  if (path.empty()) return Usage();
+
+  sim::Scenario scenario;
+  try {
+    scenario = sim::LoadScenario(path);
+  } catch (const sim::ScenarioError& error) {
+    if (error.field().empty()) {
+      std::fprintf(stderr, "bdaext-sim: %s: %s\n", path.c_str(), error.what());
+    } else {
+      std::fprintf(stderr, "bdaext-sim: %s: %s: %s\n", path.c_str(), error.field().c_str(), error.what());
+    }
+    return kExitBadInput;
+  }
+
+  std::string reason;
+  std::optional<sim::PluginExports> plugin = sim::LoadPlugin(dll, reason);
+  if (!plugin) {
+    std::fprintf(stderr, "bdaext-sim: %s\n", reason.c_str());
+    return kExitNoPlugin;
+  }
+
+  sim::Trace trace(stdout, json ? sim::Trace::Format::Json : sim::Trace::Format::Text);
+  if (!json && !scenario.description.empty()) std::printf("# %s\n", scenario.description.c_str());
+  return sim::RunScenario(scenario, *plugin, trace) ? kExitRan : kExitLeak;
+}

@@ -1,0 +1,163 @@
+// The name tables behind names.h: one row per value, read both ways.
+#include "names.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "device/property_sets.h"
+
+namespace sim {
+namespace {
+
+struct RoadRow {
+  Road road;
+  const char* name;
+};
+constexpr RoadRow kRoads[] = {{Road::PinA, "pin-a"}, {Road::PinB, "pin-b"}, {Road::Filter, "filter"}};
+
+struct SetRow {
+  const GUID* set;
+  const char* name;
+};
+const SetRow kSets[] = {
+    {&bdaext::KSPROPSETID_TunerExtA, "KSPROPSETID_TunerExtA"},
+    {&bdaext::KSPROPSETID_TunerExtB, "KSPROPSETID_TunerExtB"},
+    {&bdaext::KSPROPSETID_FilterDiSEqC, "KSPROPSETID_FilterDiSEqC"},
+    {&bdaext::KSPROPSETID_FilterMac, "KSPROPSETID_FilterMac"},
+    {&bdaext::KSPROPSETID_FilterDeviceId, "KSPROPSETID_FilterDeviceId"},
+    {&bdaext::KSPROPSETID_FilterRemote, "KSPROPSETID_FilterRemote"},
+};
+
+struct PropertyRow {
+  Property property;
+  const char* name;
+};
+constexpr PropertyRow kProperties[] = {
+    {Property::Prop0, "TUNEREXT_PROP0"},
+    {Property::Prop1, "TUNEREXT_PROP1"},
+    {Property::DiSEqC, "TUNEREXT_DISEQC"},
+    {Property::RemoteCode, "TUNEREXT_REMOTE_CODE"},
+    {Property::RemoteControl, "TUNEREXT_REMOTE_CONTROL"},
+    {Property::FilterDiSEqC, "KSPROPSETID_FilterDiSEqC"},
+    {Property::FilterMac, "KSPROPSETID_FilterMac"},
+    {Property::FilterDeviceId, "KSPROPSETID_FilterDeviceId"},
+    {Property::FilterRemote, "KSPROPSETID_FilterRemote"},
+};
+
+struct SupportRow {
+  DWORD support;
+  const char* name;
+};
+constexpr SupportRow kSupports[] = {{0, "none"},
+                                    {KSPROPERTY_SUPPORT_GET, "get"},
+                                    {KSPROPERTY_SUPPORT_SET, "set"},
+                                    {KSPROPERTY_SUPPORT_GET | KSPROPERTY_SUPPORT_SET, "get+set"}};
+
+struct ResultRow {
+  HRESULT result;
+  const char* name;
+};
+constexpr ResultRow kResults[] = {
+    {S_OK, "S_OK"},           {S_FALSE, "S_FALSE"}, {E_NOTIMPL, "E_NOTIMPL"},      {E_NOINTERFACE, "E_NOINTERFACE"},
+    {E_POINTER, "E_POINTER"}, {E_FAIL, "E_FAIL"},   {E_INVALIDARG, "E_INVALIDARG"}};
+
+}  // namespace
+
+const char* RoadName(Road road) {
+  for (const RoadRow& row : kRoads) {
+    if (row.road == road) return row.name;
+  }
+  return "?";
+}
+
+std::optional<Road> RoadFromName(const std::string& name) {
+  for (const RoadRow& row : kRoads) {
+    if (name == row.name) return row.road;
+  }
+  return std::nullopt;
+}
+
+const GUID& RoadSet(Road road) {
+  return road == Road::PinB ? bdaext::KSPROPSETID_TunerExtB : bdaext::KSPROPSETID_TunerExtA;
+}
+
+std::string GuidText(const GUID& guid) {
+  char text[40];
+  std::snprintf(text, sizeof(text), "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
+                static_cast<unsigned>(guid.Data1), guid.Data2, guid.Data3, guid.Data4[0], guid.Data4[1], guid.Data4[2],
+                guid.Data4[3], guid.Data4[4], guid.Data4[5], guid.Data4[6], guid.Data4[7]);
+  return text;
+}
+
+std::string SetName(const GUID& set) {
+  for (const SetRow& row : kSets) {
+    if (*row.set == set) return row.name;
+  }
+  return GuidText(set);
+}
+
+const char* PropertyName(Property property) {
+  for (const PropertyRow& row : kProperties) {
+    if (row.property == property) return row.name;
+  }
+  return "?";
+}
+
+std::optional<Property> PropertyFromName(const std::string& name) {
+  for (const PropertyRow& row : kProperties) {
+    if (name == row.name) return row.property;
+  }
+  return std::nullopt;
+}
+
+std::optional<Property> PinProperty(DWORD id) {
+  if (id >= static_cast<DWORD>(kPinPropertyCount)) return std::nullopt;
+  return kProperties[id].property;
+}
+
+std::optional<Property> FilterProperty(const GUID& set) {
+  if (set == bdaext::KSPROPSETID_FilterDiSEqC) return Property::FilterDiSEqC;
+  if (set == bdaext::KSPROPSETID_FilterMac) return Property::FilterMac;
+  if (set == bdaext::KSPROPSETID_FilterDeviceId) return Property::FilterDeviceId;
+  if (set == bdaext::KSPROPSETID_FilterRemote) return Property::FilterRemote;
+  return std::nullopt;
+}
+
+std::string SupportName(DWORD support) {
+  for (const SupportRow& row : kSupports) {
+    if (row.support == support) return row.name;
+  }
+  return Hex32(support);
+}
+
+std::optional<DWORD> SupportFromName(const std::string& name) {
+  for (const SupportRow& row : kSupports) {
+    if (name == row.name) return row.support;
+  }
+  return std::nullopt;
+}
+
+std::string ResultName(HRESULT result) {
+  for (const ResultRow& row : kResults) {
+    if (row.result == result) return row.name;
+  }
+  return Hex32(static_cast<std::uint32_t>(result));
+}
+
+std::string Hex(const std::uint8_t* bytes, std::size_t length) {
+  std::string text;
+  char digits[4];
+  for (std::size_t i = 0; i < length; ++i) {
+    std::snprintf(digits, sizeof(digits), i == 0 ? "%02X" : " %02X", bytes[i]);
+    text += digits;
+  }
+  return text;
+}
+
+std::string Hex32(std::uint32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof(text), "0x%08X", static_cast<unsigned>(value));
+  return text;
+}
+
+}  // namespace sim

@@ -1,0 +1,38 @@
+// The native build: the plug-in is linked in, and a device handle is the native layer's hook.
+#include <platform/native_hooks.h>
+
+#include "platform_access.h"
+#include "plugin/exports.h"
+
+namespace sim {
+
+struct DeviceHandle::Device final : native::KsDevice {
+  Device(DeviceFn function, void* functionContext) : fn(function), context(functionContext) {}
+  HRESULT DeviceControl(ULONG ioControl, void* in, ULONG inLength, void* out, ULONG outLength,
+                        ULONG* bytesReturned) override {
+    return fn(context, ioControl, in, inLength, out, outLength, bytesReturned);
+  }
+  DeviceFn fn;
+  void* context;
+};
+
+DeviceHandle::DeviceHandle(DeviceFn fn, void* context)
+    : device_(new Device(fn, context)), handle_(native::OpenKsDevice(device_)) {}
+
+DeviceHandle::~DeviceHandle() {
+  CloseHandle(handle_);
+  delete device_;
+}
+
+bool PluginPathSupported() { return false; }
+
+std::optional<PluginExports> LoadPlugin(const std::string& path, std::string& error) {
+  if (!path.empty()) {
+    error = "this build links the plug-in in and loads no other (--dll works in the Windows build)";
+    return std::nullopt;
+  }
+  return PluginExports{&BdaExt_CreateInstance2, &BdaExt_DestroyInstance, &BdaExt_GetOfflineInfo,
+                       "the plug-in linked in (native build)"};
+}
+
+}  // namespace sim

@@ -1,0 +1,104 @@
+// A simulator scenario as read from its JSON file: the tuner the host hands over (its road, pins,
+// identity and the driver's faults), what the remote reports, and the host's actions in time.
+#pragma once
+
+#include <platform/platform.h>
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+enum class Road { PinA, PinB, Filter };
+
+// The property a request names, on either road; also the key of support, faults and the summary.
+enum class Property {
+  Prop0,
+  Prop1,
+  DiSEqC,
+  RemoteCode,
+  RemoteControl,
+  FilterDiSEqC,
+  FilterMac,
+  FilterDeviceId,
+  FilterRemote,
+};
+inline constexpr int kPinPropertyCount = 5;  // Prop0 .. RemoteControl, in property-number order
+
+struct PinSpec {
+  PIN_DIRECTION direction = PINDIR_INPUT;
+  std::optional<Road> set;           // the TunerExt set the pin answers; none for a plain pin
+  DWORD support[kPinPropertyCount];  // KSPROPERTY_SUPPORT_* per property number
+};
+
+struct Faults {
+  std::vector<Property> reject;    // every request for these fails
+  int failEvery = 0;               // 0: off; else every n-th counted request fails
+  std::vector<Property> failOnly;  // what failEvery counts; empty: every Set, Get and device request
+};
+
+// One remote report: a key code, or the driver's held or no-key value.
+struct RemoteReport {
+  enum class Kind { Code, Held, None };
+  Kind kind = Kind::None;
+  std::int32_t code = 0;
+};
+
+struct RemotePress {
+  double timeMs = 0;
+  std::int32_t code = 0;
+  double heldMs = 0;  // after the press, polls until then report the held value
+};
+
+struct RemoteSpec {
+  std::vector<RemoteReport> polls;  // one per poll, from the first; then the presses apply
+  std::vector<RemotePress> presses;
+  std::optional<std::int64_t> heldValue;  // none: the filter driver repeats the key's code
+  std::int64_t noKeyValue = 0;
+};
+
+struct Action {
+  enum class Kind { DiSEqC, GetInfo, OfflineInfo, Destroy };
+  Kind kind = Kind::GetInfo;
+  double timeMs = 0;
+  std::vector<std::uint8_t> bytes;  // DiSEqC
+  std::int32_t length = 0;          // DiSEqC: the record's length field (the byte count unless given)
+  std::int32_t count = 1;
+  std::int32_t pauseMs = 0;
+};
+
+struct Scenario {
+  std::string description;
+  Road road = Road::PinA;
+  std::vector<PinSpec> pins;
+  std::optional<std::vector<std::uint8_t>> mac;
+  struct Identity {
+    std::uint32_t vendor;
+    std::uint32_t product;
+    std::uint8_t variant;
+  };
+  std::optional<Identity> identity;
+  Faults faults;
+  RemoteSpec remote;
+  bool callback = true;         // false: the host passes no callback
+  std::vector<Action> actions;  // in time order, ending with Destroy
+};
+
+// A scenario that cannot be run: which field and why.
+class ScenarioError : public std::runtime_error {
+ public:
+  ScenarioError(std::string field, const std::string& reason) : std::runtime_error(reason), field_(std::move(field)) {}
+  const std::string& field() const { return field_; }
+
+ private:
+  std::string field_;
+};
+
+// Reads and checks the scenario file; throws ScenarioError (field "" for a file that is not JSON).
+Scenario LoadScenario(const std::string& path);
+Scenario ParseScenario(const std::string& text);
+
+}  // namespace sim
