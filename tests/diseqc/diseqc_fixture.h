@@ -13,23 +13,13 @@
 #include "device/property_sets.h"
 #include "fakes/fake_host.h"
 #include "fakes/native/tuners.h"
+#include "fakes/roads.h"
 #include "plugin/exports.h"
 
 namespace diseqc_test {
 
-enum class Road { PinA, PinB, Filter };
-
-inline std::string RoadName(Road road) {
-  switch (road) {
-    case Road::PinA:
-      return "PinA";
-    case Road::PinB:
-      return "PinB";
-    case Road::Filter:
-      return "Filter";
-  }
-  return "?";
-}
+using fakes::Road;
+using fakes::RoadName;
 
 // One transmission as the driver saw it.
 struct Transmission {
@@ -116,7 +106,7 @@ class Tuner {
   }
 
  private:
-  GUID set() const { return road_ == Road::PinB ? bdaext::KSPROPSETID_TunerExtB : bdaext::KSPROPSETID_TunerExtA; }
+  GUID set() const { return fakes::PinSet(road_); }
   IBaseFilter* filter() { return road_ == Road::Filter ? &filterTuner_->filter : &pinTuner_->filter; }
 
   Road road_;
@@ -125,16 +115,5 @@ class Tuner {
   std::unique_ptr<fakes::FilterTuner> filterTuner_;
   bdaext::IBdaExtInterface* instance_ = nullptr;
 };
-
-// A host record with recognisable bytes in every place the plug-in must leave alone.
-inline bdaext::DiSEqCCommand MakeCommand(const fakes::Bytes& message, std::int32_t count, std::int32_t pauseMs) {
-  bdaext::DiSEqCCommand command{};
-  std::memset(&command, 0xA5, sizeof(command));
-  std::memcpy(command.message, message.data(), message.size() < 12 ? message.size() : 12);
-  command.length = static_cast<std::int32_t>(message.size());
-  command.count = count;
-  command.pauseMs = pauseMs;
-  return command;
-}
 
 }  // namespace diseqc_test

@@ -5,41 +5,20 @@
 #include <chrono>
 #include <thread>
 
+#include "diseqc_cases.h"
 #include "diseqc_fixture.h"
 
 namespace {
 
-using diseqc_test::MakeCommand;
+using diseqc_cases::ExpectedRaw;
+using diseqc_cases::MakeCommand;
 using diseqc_test::Road;
 using diseqc_test::Transmission;
 using diseqc_test::Tuner;
 using fakes::Bytes;
 using std::chrono::milliseconds;
 
-const Road kRoads[] = {Road::PinA, Road::PinB, Road::Filter};
-
-// What the driver must receive for one transmission, built from the documented offsets.
-Bytes ExpectedRaw(Road road, const Bytes& message, bool last) {
-  if (road == Road::Filter) {
-    Bytes raw = fakes::GuidBytes(bdaext::KSPROPSETID_FilterDiSEqC);
-    raw.resize(276, 0);
-    std::copy(message.begin(), message.end(), raw.begin() + 16);
-    raw[272] = static_cast<std::uint8_t>(message.size());
-    return raw;
-  }
-  Bytes raw(160, 0);
-  std::copy(message.begin(), message.end(), raw.begin());
-  raw[151] = static_cast<std::uint8_t>(message.size());
-  raw[152] = last ? 1 : 0;
-  return raw;
-}
-
-// Offsets of the host's record the plug-in must neither read nor write.
-void ExpectHostBytesUntouched(const bdaext::DiSEqCCommand& command) {
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(&command);
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(0xA5, bytes[i]) << "offset " << i;
-  for (int i = 20; i < 64; ++i) EXPECT_EQ(0xA5, bytes[i]) << "offset " << i;
-}
+using fakes::kRoads;
 
 TEST(SendDiSEqC, EachTransmissionCarriesTheRecordsBytesAndTheRightFlag) {
   struct Case {
@@ -49,8 +28,7 @@ TEST(SendDiSEqC, EachTransmissionCarriesTheRecordsBytesAndTheRightFlag) {
   const Case cases[] = {{1, 0xE0}, {3, 0xE0}, {1, 0xE2}, {3, 0xE2}, {2, 0xE1}};
   for (Road road : kRoads) {
     for (const Case& c : cases) {
-      SCOPED_TRACE(diseqc_test::RoadName(road) + " count " + std::to_string(c.count) + " first " +
-                   std::to_string(c.first));
+      SCOPED_TRACE(fakes::RoadName(road) + " count " + std::to_string(c.count) + " first " + std::to_string(c.first));
       Tuner tuner(road);
       ASSERT_NE(nullptr, tuner.instance());
       const Bytes message = {c.first, 0x10, 0x38, 0xF0};
@@ -71,14 +49,14 @@ TEST(SendDiSEqC, EachTransmissionCarriesTheRecordsBytesAndTheRightFlag) {
       EXPECT_EQ(repeat, command.message[0]);
       EXPECT_EQ(0, std::memcmp(command.message + 1, message.data() + 1, 3));
       EXPECT_EQ(4, command.length);
-      ExpectHostBytesUntouched(command);
+      EXPECT_TRUE(diseqc_cases::HostBytesUntouched(command));
     }
   }
 }
 
 TEST(SendDiSEqC, AFullTwelveByteMessageGoesOutWhole) {
   for (Road road : kRoads) {
-    SCOPED_TRACE(diseqc_test::RoadName(road));
+    SCOPED_TRACE(fakes::RoadName(road));
     Tuner tuner(road);
     const Bytes message = {0xE0, 0x31, 0x6E, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09};
     bdaext::DiSEqCCommand command = MakeCommand(message, 1, 0);
@@ -105,7 +83,7 @@ TEST(SendDiSEqC, RefusedRequestsSendNothingAndLeaveTheRecordAlone) {
   };
   for (Road road : kRoads) {
     for (const Case& c : cases) {
-      SCOPED_TRACE(diseqc_test::RoadName(road) + ": " + c.what);
+      SCOPED_TRACE(fakes::RoadName(road) + ": " + c.what);
       Tuner tuner(road);
       bdaext::DiSEqCCommand command = MakeCommand({0xE0, 0x10, 0x38, 0xF0}, c.count, 0);
       command.length = c.length;
@@ -126,7 +104,7 @@ TEST(SendDiSEqC, NullRecordIsRefused) {
 
 TEST(SendDiSEqC, ResultIsTrueWhenTheDriverAcceptedAny) {
   for (Road road : kRoads) {
-    SCOPED_TRACE(diseqc_test::RoadName(road));
+    SCOPED_TRACE(fakes::RoadName(road));
     {
       Tuner tuner(road);
       bdaext::DiSEqCCommand command = MakeCommand({0xE0, 0x10, 0x38, 0xF0}, 2, 0);
@@ -167,7 +145,7 @@ TEST(SendDiSEqC, PinRoadResultSaysWhetherAnyTransmissionWasAccepted) {
 
 TEST(SendDiSEqC, PausesComeBetweenTransmissionsAndNeverEndEarly) {
   for (Road road : kRoads) {
-    SCOPED_TRACE(diseqc_test::RoadName(road));
+    SCOPED_TRACE(fakes::RoadName(road));
     Tuner tuner(road);
     bdaext::DiSEqCCommand command = MakeCommand({0xE0, 0x10, 0x38, 0xF0}, 3, 15);
 
@@ -197,7 +175,7 @@ TEST(SendDiSEqC, ANegativePauseCountsAsNone) {
 
 TEST(SendDiSEqC, HostThreadsMaySendWhileTheWorkerPolls) {
   for (Road road : kRoads) {
-    SCOPED_TRACE(diseqc_test::RoadName(road));
+    SCOPED_TRACE(fakes::RoadName(road));
     Tuner tuner(road);
     // Long enough for the worker to poll a few times while both host threads transmit.
     auto send = [&tuner](std::uint8_t address) {

@@ -5,42 +5,20 @@
 #include <cstring>
 #include <vector>
 
+#include "../diseqc/diseqc_cases.h"
 #include "road_tuner.h"
 
 namespace {
 
 using fakes::Bytes;
+using fakes::Road;
 using wine_test::DiSEqCCommand;
-using wine_test::Road;
 using wine_test::RoadTuner;
 
-// A host record with recognisable bytes in every place the plug-in must leave alone.
-DiSEqCCommand MakeCommand(const Bytes& message, std::int32_t count) {
-  DiSEqCCommand command{};
-  std::memset(&command, 0xA5, sizeof(command));
-  std::memcpy(command.message, message.data(), message.size());
-  command.length = static_cast<std::int32_t>(message.size());
-  command.count = count;
-  command.pauseMs = 0;
-  return command;
-}
+using diseqc_cases::ExpectedRaw;
 
-// What the driver must receive for one transmission, built from the documented offsets: on the pin
-// road the 160-byte value (message, length at 151, last-transmission word at 152), on the filter road
-// the 276-byte input (set, message at 16, length at 272).
-Bytes ExpectedRaw(Road road, const Bytes& message, bool last) {
-  if (road == Road::Filter) {
-    Bytes raw = fakes::GuidBytes(bdaext::KSPROPSETID_FilterDiSEqC);
-    raw.resize(276, 0);
-    std::copy(message.begin(), message.end(), raw.begin() + 16);
-    raw[272] = static_cast<std::uint8_t>(message.size());
-    return raw;
-  }
-  Bytes raw(160, 0);
-  std::copy(message.begin(), message.end(), raw.begin());
-  raw[151] = static_cast<std::uint8_t>(message.size());
-  raw[152] = last ? 1 : 0;
-  return raw;
+DiSEqCCommand MakeCommand(const Bytes& message, std::int32_t count) {
+  return diseqc_cases::MakeCommand(message, count, 0);
 }
 
 // The transmissions as the driver received them, checking the parts of each request that never vary.
@@ -57,7 +35,7 @@ std::vector<Bytes> Transmissions(RoadTuner& tuner) {
   }
   for (const fakes::PropertyRequest& request :
        tuner.propertySet().requests(fakes::PropertyRequest::Kind::Set, bdaext::TUNEREXT_DISEQC)) {
-    EXPECT_TRUE(request.set == wine_test::PinSet(tuner.road()));
+    EXPECT_TRUE(request.set == fakes::PinSet(tuner.road()));
     EXPECT_EQ(Bytes(32, 0), request.instance);
     EXPECT_EQ(160u, request.valueLength);
     sent.push_back(request.value);
@@ -71,10 +49,9 @@ TEST(DiSEqC, EveryRepetitionCarriesTheRecordsBytes) {
     std::uint8_t first;
   };
   const Case cases[] = {{1, 0xE0}, {3, 0xE0}, {2, 0xE2}};
-  for (Road road : wine_test::kRoads) {
+  for (Road road : fakes::kRoads) {
     for (const Case& c : cases) {
-      SCOPED_TRACE(wine_test::RoadName(road) + " count " + std::to_string(c.count) + " first " +
-                   std::to_string(c.first));
+      SCOPED_TRACE(fakes::RoadName(road) + " count " + std::to_string(c.count) + " first " + std::to_string(c.first));
       RoadTuner tuner(road);
       const wine_test::Instance& instance = tuner.Create();
       ASSERT_TRUE(instance);
@@ -94,8 +71,7 @@ TEST(DiSEqC, EveryRepetitionCarriesTheRecordsBytes) {
       // The record: only the first message byte is written; the host's own bytes are untouched.
       EXPECT_EQ(repeat, command.message[0]);
       EXPECT_EQ(0, std::memcmp(command.message + 1, message.data() + 1, message.size() - 1));
-      const auto* bytes = reinterpret_cast<const std::uint8_t*>(&command);
-      for (int i : {0, 1, 2, 3, 20, 40, 63}) EXPECT_EQ(0xA5, bytes[i]) << "offset " << i;
+      EXPECT_TRUE(diseqc_cases::HostBytesUntouched(command));
     }
   }
 }
@@ -107,9 +83,9 @@ TEST(DiSEqC, RefusedRecordsSendNothing) {
     std::int32_t count;
   };
   const Case cases[] = {{"count 0", 4, 0}, {"length 0", 0, 1}, {"length above 12", 13, 1}, {"negative length", -1, 1}};
-  for (Road road : wine_test::kRoads) {
+  for (Road road : fakes::kRoads) {
     for (const Case& c : cases) {
-      SCOPED_TRACE(wine_test::RoadName(road) + ": " + c.what);
+      SCOPED_TRACE(fakes::RoadName(road) + ": " + c.what);
       RoadTuner tuner(road);
       const wine_test::Instance& instance = tuner.Create();
       ASSERT_TRUE(instance);
@@ -126,8 +102,8 @@ TEST(DiSEqC, RefusedRecordsSendNothing) {
 }
 
 TEST(DiSEqC, ADriverThatRejectsEveryRepetitionMakesItFalse) {
-  for (Road road : wine_test::kRoads) {
-    SCOPED_TRACE(wine_test::RoadName(road));
+  for (Road road : fakes::kRoads) {
+    SCOPED_TRACE(fakes::RoadName(road));
     RoadTuner tuner(road);
     const wine_test::Instance& instance = tuner.Create();
     ASSERT_TRUE(instance);

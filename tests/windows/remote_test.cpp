@@ -15,7 +15,7 @@ namespace {
 using fakes::Bytes;
 using fakes::PropertyRequest;
 using fakes::RemoteReport;
-using wine_test::Road;
+using fakes::Road;
 using wine_test::RoadTuner;
 using Names = std::vector<std::string>;
 
@@ -41,7 +41,7 @@ TEST(Remote, PinRoadThinsKeyHeldReports) {
   const std::vector<RemoteReport> reports =
       Reports({0x05, kHeld, kHeld, kHeld, kHeld, kHeld, kHeld, kHeld, kNoKey, kHeld});
   for (Road road : {Road::PinA, Road::PinB}) {
-    SCOPED_TRACE(wine_test::RoadName(road));
+    SCOPED_TRACE(fakes::RoadName(road));
     RoadTuner tuner(road);
     tuner.propertySet().ScriptRemote(reports);
     ASSERT_TRUE(tuner.Create());
@@ -56,7 +56,7 @@ TEST(Remote, PinRoadThinsKeyHeldReports) {
         tuner.propertySet().requests(PropertyRequest::Kind::Get, bdaext::TUNEREXT_REMOTE_CODE);
     ASSERT_GE(reads.size(), reports.size());
     for (const PropertyRequest& read : reads) {
-      EXPECT_TRUE(read.set == wine_test::PinSet(road));
+      EXPECT_TRUE(read.set == fakes::PinSet(road));
       EXPECT_EQ(Bytes(24, 0), read.instance);
       EXPECT_EQ(8u, read.valueLength);
     }
@@ -97,8 +97,8 @@ TEST(Remote, FilterRoadNamesEveryKeyAndSkipsTheNoKeyValues) {
 }
 
 TEST(Remote, DestructionDuringTheWorkersWaitStopsIt) {
-  for (Road road : wine_test::kRoads) {
-    SCOPED_TRACE(wine_test::RoadName(road));
+  for (Road road : fakes::kRoads) {
+    SCOPED_TRACE(fakes::RoadName(road));
     RoadTuner tuner(road);
     // An empty script is served by the first read: the worker then sits in its wait.
     if (road == Road::Filter) {

@@ -9,29 +9,14 @@
 #include <string>
 
 #include "fakes/fake_host.h"
+#include "fakes/roads.h"
 #include "fakes/tuners.h"
 #include "plugin_dll.h"
 
 namespace wine_test {
 
-enum class Road { PinA, PinB, Filter };
-inline constexpr Road kRoads[] = {Road::PinA, Road::PinB, Road::Filter};
-
-inline std::string RoadName(Road road) {
-  switch (road) {
-    case Road::PinA:
-      return "PinA";
-    case Road::PinB:
-      return "PinB";
-    case Road::Filter:
-      return "Filter";
-  }
-  return "?";
-}
-
-inline const GUID& PinSet(Road road) {
-  return road == Road::PinB ? bdaext::KSPROPSETID_TunerExtB : bdaext::KSPROPSETID_TunerExtA;
-}
+using fakes::PinSet;
+using fakes::Road;
 
 class RoadTuner {
  public:
