@@ -102,12 +102,12 @@ RemoteModel::Reading RemoteModel::Next(double nowMs) {
 
 // ---- Pin road -----------------------------------------------------------------------------------
 
-SimPropertySet::SimPropertySet(int pin, const PinSpec& spec, DriverContext context)
-    : pin_(pin), road_(spec.set), context_(context) {
+SimPropertySet::SimPropertySet(int pin, const PinConfig& config, DriverContext context)
+    : pin_(pin), road_(config.set), context_(context) {
   if (!road_) return;
   for (int id = 0; id < kPinPropertyCount; ++id) {
     // Support "none" is an answer too: the driver knows the property and offers nothing.
-    SetSupport(RoadSet(*road_), static_cast<DWORD>(id), spec.support[id]);
+    SetSupport(RoadSet(*road_), static_cast<DWORD>(id), config.support[id]);
   }
 }
 

@@ -36,7 +36,7 @@ class DriverFaults {
 // presses in time, with the held value after a press and the no-key value otherwise.
 class RemoteModel {
  public:
-  explicit RemoteModel(const RemoteSpec& remote) : remote_(remote) {}
+  explicit RemoteModel(const RemoteConfig& remote) : remote_(remote) {}
   struct Reading {
     std::int64_t value;
     bool idle;
@@ -44,7 +44,7 @@ class RemoteModel {
   Reading Next(double nowMs);
 
  private:
-  RemoteSpec remote_;
+  RemoteConfig remote_;
   std::mutex mutex_;
   std::size_t poll_ = 0;
   std::size_t nextPress_ = 0;
@@ -81,7 +81,7 @@ struct DriverContext {
 // support table and reference counts are its), whose requests the driver model answers.
 class SimPropertySet : public fakes::FakePropertySet {
  public:
-  SimPropertySet(int pin, const PinSpec& spec, DriverContext context);
+  SimPropertySet(int pin, const PinConfig& config, DriverContext context);
 
   HRESULT STDMETHODCALLTYPE Set(REFGUID set, DWORD id, LPVOID instanceData, DWORD instanceLength, LPVOID propertyData,
                                 DWORD dataLength) override;

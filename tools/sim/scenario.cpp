@@ -117,8 +117,8 @@ std::optional<PIN_DIRECTION> DirectionFromName(const std::string& name) {
   return std::nullopt;
 }
 
-PinSpec DefaultPin(std::optional<Road> set) {
-  PinSpec pin;
+PinConfig DefaultPin(std::optional<Road> set) {
+  PinConfig pin;
   pin.set = set;
   for (const bdaext::RequiredSupport& required : bdaext::kTunerExtRequiredSupport) {
     pin.support[required.id] = required.support;
@@ -126,7 +126,7 @@ PinSpec DefaultPin(std::optional<Road> set) {
   return pin;
 }
 
-PinSpec ReadPin(const Field& field, Road road) {
+PinConfig ReadPin(const Field& field, Road road) {
   field.Object({"direction", "set", "support"});
   std::optional<Road> set;
   if (road != Road::Filter) set = road;
@@ -141,7 +141,7 @@ PinSpec ReadPin(const Field& field, Road road) {
       field["set"].Fail("unknown set \"" + name + "\" (pin-a, pin-b or none)");
     }
   }
-  PinSpec pin = DefaultPin(set);
+  PinConfig pin = DefaultPin(set);
   if (field.Has("direction")) pin.direction = field["direction"].Named(&DirectionFromName, "direction");
   if (field.Has("support")) {
     const Field support = field["support"];

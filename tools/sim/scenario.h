@@ -28,7 +28,7 @@ enum class Property {
 };
 inline constexpr int kPinPropertyCount = 5;  // Prop0 .. RemoteControl, in property-number order
 
-struct PinSpec {
+struct PinConfig {
   PIN_DIRECTION direction = PINDIR_INPUT;
   std::optional<Road> set;           // the TunerExt set the pin answers; none for a plain pin
   DWORD support[kPinPropertyCount];  // KSPROPERTY_SUPPORT_* per property number
@@ -53,7 +53,7 @@ struct RemotePress {
   double heldMs = 0;  // after the press, polls until then report the held value
 };
 
-struct RemoteSpec {
+struct RemoteConfig {
   std::vector<RemoteReport> polls;  // one per poll, from the first; then the presses apply
   std::vector<RemotePress> presses;
   std::optional<std::int64_t> heldValue;  // none: the filter driver repeats the key's code
@@ -73,7 +73,7 @@ struct Action {
 struct Scenario {
   std::string description;
   Road road = Road::PinA;
-  std::vector<PinSpec> pins;
+  std::vector<PinConfig> pins;
   std::optional<std::vector<std::uint8_t>> mac;
   struct Identity {
     std::uint32_t vendor;
@@ -82,7 +82,7 @@ struct Scenario {
   };
   std::optional<Identity> identity;
   Faults faults;
-  RemoteSpec remote;
+  RemoteConfig remote;
   bool callback = true;         // false: the host passes no callback
   std::vector<Action> actions;  // in time order, ending with Destroy
 };
