@@ -13,36 +13,22 @@
 #include "fakes/fake_host.h"
 #include "fakes/native/tuners.h"
 #include "plugin/exports.h"
+#include "remote_cases.h"
 
 namespace {
 
 using fakes::Bytes;
 using fakes::PropertyRequest;
 using fakes::RemoteReport;
-using Names = std::vector<std::string>;
 
-constexpr std::uint32_t kHeld = 0x10000;
-constexpr std::uint32_t kNoKey = 0xFFFF;
-
-std::chrono::milliseconds ScriptTime(std::size_t polls) {
-  return std::chrono::milliseconds(100 * (polls + 1) + 3000);  // generous for a loaded machine
-}
-
-std::vector<RemoteReport> Reports(const std::vector<std::uint32_t>& codes) {
-  std::vector<RemoteReport> reports;
-  reports.reserve(codes.size());
-  for (std::uint32_t code : codes) reports.push_back(RemoteReport{S_OK, code});
-  return reports;
-}
-
-std::vector<std::uint32_t> Repeat(std::uint32_t code, int times) { return std::vector<std::uint32_t>(times, code); }
-
-template <class T>
-std::vector<T> Join(std::initializer_list<std::vector<T>> parts) {
-  std::vector<T> joined;
-  for (const auto& part : parts) joined.insert(joined.end(), part.begin(), part.end());
-  return joined;
-}
+using remote_cases::FilterCase;
+using remote_cases::Join;
+using remote_cases::kHeld;
+using remote_cases::Names;
+using remote_cases::PinCase;
+using remote_cases::Repeat;
+using remote_cases::Reports;
+using remote_cases::ScriptTime;
 
 // Runs a pin-road instance until its driver has served `reports`, and returns the host's commands.
 Names RunPinScript(const GUID& set, const std::vector<RemoteReport>& reports, fakes::FakeHost& host) {
@@ -56,12 +42,6 @@ Names RunPinScript(const GUID& set, const std::vector<RemoteReport>& reports, fa
   return host.names();
 }
 
-struct PinCase {
-  const char* name;
-  std::vector<RemoteReport> reports;
-  Names expected;
-};
-
 class PinRoadSequences : public ::testing::TestWithParam<PinCase> {};
 
 TEST_P(PinRoadSequences, GiveTheHostsCommands) {
@@ -71,32 +51,7 @@ TEST_P(PinRoadSequences, GiveTheHostsCommands) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Remote, PinRoadSequences,
-                         ::testing::Values(
-                             // A no-key report does not reset the count: the last held report is the eighth.
-                             PinCase{"HeldKeyRepeatsAfterFive",
-                                     Reports(Join<std::uint32_t>({{0x05}, Repeat(kHeld, 7), {kNoKey}, {kHeld}})),
-                                     {"Live", "Live", "Live", "Live"}},
-                             PinCase{"SecondKeyThenHeld",
-                                     Reports(Join<std::uint32_t>({{0x05, 0x06}, Repeat(kHeld, 6)})),
-                                     {"Live", "CH-", "CH-"}},
-                             PinCase{"HeldBeforeAnyPressRepeatsCodeZero", Reports(Repeat(kHeld, 7)), {"Up", "Up"}},
-                             PinCase{"UnmappedPressIsRememberedButGivesNothing",
-                                     Reports(Join<std::uint32_t>({{0x0D}, Repeat(kHeld, 6)})),
-                                     {}},
-                             PinCase{"SamePressAgainResetsTheCount",
-                                     Reports(Join<std::uint32_t>({{0x05}, Repeat(kHeld, 5), {0x05}, {kHeld}})),
-                                     {"Live", "Live"}},
-                             PinCase{"FailedReadNeitherDispatchesNorResets",
-                                     Join<RemoteReport>({Reports(Join<std::uint32_t>({{0x09}, Repeat(kHeld, 5)})),
-                                                         {{E_FAIL, 0x0C}},
-                                                         Reports({kHeld})}),
-                                     {"VOL+", "VOL+"}},
-                             PinCase{"KeyHeldLongKeepsRepeating",
-                                     Reports(Join<std::uint32_t>({{0x0F}, Repeat(kHeld, 15)})), Names(11, "VOL-")},
-                             PinCase{"EveryPressDispatches",
-                                     Reports({0x1A, 0x0A, 0x0E, 0x07, 0x4A, kNoKey, 0x5E}),
-                                     {"Last channel", "Power Off", "Play", "Play", "ChannelList", "F3"}}),
+INSTANTIATE_TEST_SUITE_P(Remote, PinRoadSequences, ::testing::ValuesIn(remote_cases::PinCases()),
                          [](const ::testing::TestParamInfo<PinCase>& info) { return std::string(info.param.name); });
 
 TEST(RemotePinRoad, RequestsAreTheDriversBytes) {
@@ -202,12 +157,6 @@ TEST(RemoteWorker, CommandsArriveOnTheWorkerThreadInPollOrder) {
   }
 }
 
-struct FilterCase {
-  const char* name;
-  std::vector<std::int32_t> codes;
-  Names expected;
-};
-
 class FilterRoadSequences : public ::testing::TestWithParam<FilterCase> {};
 
 TEST_P(FilterRoadSequences, GiveTheHostsCommands) {
@@ -223,14 +172,8 @@ TEST_P(FilterRoadSequences, GiveTheHostsCommands) {
   EXPECT_TRUE(tuner.handle.isOpen());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Remote, FilterRoadSequences,
-    ::testing::Values(
-        FilterCase{"EveryPollDispatches", {0x05, 0x05, 0x05}, {"Live", "Live", "Live"}},
-        FilterCase{"NoKeyValuesAndUnmappedGiveNothing", {0xFF, -18, 0x0D}, {}},
-        FilterCase{"NamesAsTheHostSpellsThem", {0x1A, 0x0A, 0x0E, 0x07}, {"Last channel", "Power Off", "Play", "Play"}},
-        FilterCase{"NoRepeatHandling", {0x09, 0x10000, 0x09}, {"VOL+", "VOL+"}}),
-    [](const ::testing::TestParamInfo<FilterCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Remote, FilterRoadSequences, ::testing::ValuesIn(remote_cases::FilterCases()),
+                         [](const ::testing::TestParamInfo<FilterCase>& info) { return std::string(info.param.name); });
 
 TEST(RemoteFilterRoad, RequestsAreTheDriversBytesAndAFailedReadIsNoKey) {
   fakes::FilterTuner tuner;

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "../remote/remote_cases.h"
 #include "road_tuner.h"
 
 namespace {
@@ -19,16 +20,13 @@ using fakes::Road;
 using wine_test::RoadTuner;
 using Names = std::vector<std::string>;
 
-constexpr std::uint32_t kHeld = 0x10000;
-constexpr std::uint32_t kNoKey = 0xFFFF;
+using remote_cases::kHeld;
+using remote_cases::kNoKey;
+using remote_cases::Reports;
 
 // Generous for a loaded machine and Wine's start-up; only a failing case waits this long.
-std::chrono::milliseconds ScriptTime(std::size_t polls) { return std::chrono::milliseconds(100 * (polls + 1) + 5000); }
-
-std::vector<RemoteReport> Reports(const std::vector<std::uint32_t>& codes) {
-  std::vector<RemoteReport> reports;
-  for (std::uint32_t code : codes) reports.push_back(RemoteReport{S_OK, code});
-  return reports;
+std::chrono::milliseconds ScriptTime(std::size_t polls) {
+  return remote_cases::ScriptTime(polls) + std::chrono::seconds(2);
 }
 
 void ExpectOnTheWorkersThread(const fakes::FakeHost& host) {
@@ -69,6 +67,34 @@ TEST(Remote, PinRoadThinsKeyHeldReports) {
     EXPECT_EQ(Bytes{2}, control[1].value);
     EXPECT_LT(control[0].at, reads.front().at);
     EXPECT_GT(control[1].at, reads.back().at);
+  }
+}
+
+// The native suite's sequences, on the DLL: pin set A and B take turns.
+TEST(Remote, PinRoadSequencesGiveTheHostsCommands) {
+  const std::vector<remote_cases::PinCase>& cases = remote_cases::PinCases();
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Road road = i % 2 == 0 ? Road::PinA : Road::PinB;
+    SCOPED_TRACE(std::string(cases[i].name) + " on " + fakes::RoadName(road));
+    RoadTuner tuner(road);
+    tuner.propertySet().ScriptRemote(cases[i].reports);
+    ASSERT_TRUE(tuner.Create());
+    ASSERT_TRUE(tuner.propertySet().WaitScriptServed(ScriptTime(cases[i].reports.size())));
+    tuner.Destroy();
+    EXPECT_EQ(cases[i].expected, tuner.host().names());
+    ExpectOnTheWorkersThread(tuner.host());
+  }
+}
+
+TEST(Remote, FilterRoadSequencesGiveTheHostsCommands) {
+  for (const remote_cases::FilterCase& c : remote_cases::FilterCases()) {
+    SCOPED_TRACE(c.name);
+    RoadTuner tuner(Road::Filter);
+    tuner.driver().ScriptRemote(c.codes);
+    ASSERT_TRUE(tuner.Create());
+    ASSERT_TRUE(tuner.driver().WaitScriptServed(ScriptTime(c.codes.size())));
+    tuner.Destroy();
+    EXPECT_EQ(c.expected, tuner.host().names());
   }
 }
 

@@ -1,0 +1,90 @@
+// The remote worker's case tables, shared by the native and the Wine suites: sequences of driver
+// reports on each road and the host's commands they must give.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "fakes/fake_property_set.h"
+
+namespace remote_cases {
+
+using fakes::RemoteReport;
+using Names = std::vector<std::string>;
+
+inline constexpr std::uint32_t kHeld = 0x10000;
+inline constexpr std::uint32_t kNoKey = 0xFFFF;
+
+inline std::chrono::milliseconds ScriptTime(std::size_t polls) {
+  return std::chrono::milliseconds(100 * (polls + 1) + 3000);  // generous for a loaded machine
+}
+
+inline std::vector<RemoteReport> Reports(const std::vector<std::uint32_t>& codes) {
+  std::vector<RemoteReport> reports;
+  reports.reserve(codes.size());
+  for (std::uint32_t code : codes) reports.push_back(RemoteReport{S_OK, code});
+  return reports;
+}
+
+inline std::vector<std::uint32_t> Repeat(std::uint32_t code, int times) {
+  return std::vector<std::uint32_t>(times, code);
+}
+
+template <class T>
+std::vector<T> Join(std::initializer_list<std::vector<T>> parts) {
+  std::vector<T> joined;
+  for (const auto& part : parts) joined.insert(joined.end(), part.begin(), part.end());
+  return joined;
+}
+
+struct PinCase {
+  const char* name;
+  std::vector<RemoteReport> reports;
+  Names expected;
+};
+
+inline const std::vector<PinCase>& PinCases() {
+  static const std::vector<PinCase> cases = {
+      // A no-key report does not reset the count: the last held report is the eighth.
+      PinCase{"HeldKeyRepeatsAfterFive",
+              Reports(Join<std::uint32_t>({{0x05}, Repeat(kHeld, 7), {kNoKey}, {kHeld}})),
+              {"Live", "Live", "Live", "Live"}},
+      PinCase{
+          "SecondKeyThenHeld", Reports(Join<std::uint32_t>({{0x05, 0x06}, Repeat(kHeld, 6)})), {"Live", "CH-", "CH-"}},
+      PinCase{"HeldBeforeAnyPressRepeatsCodeZero", Reports(Repeat(kHeld, 7)), {"Up", "Up"}},
+      PinCase{"UnmappedPressIsRememberedButGivesNothing", Reports(Join<std::uint32_t>({{0x0D}, Repeat(kHeld, 6)})), {}},
+      PinCase{"SamePressAgainResetsTheCount",
+              Reports(Join<std::uint32_t>({{0x05}, Repeat(kHeld, 5), {0x05}, {kHeld}})),
+              {"Live", "Live"}},
+      PinCase{"FailedReadNeitherDispatchesNorResets",
+              Join<RemoteReport>(
+                  {Reports(Join<std::uint32_t>({{0x09}, Repeat(kHeld, 5)})), {{E_FAIL, 0x0C}}, Reports({kHeld})}),
+              {"VOL+", "VOL+"}},
+      PinCase{"KeyHeldLongKeepsRepeating", Reports(Join<std::uint32_t>({{0x0F}, Repeat(kHeld, 15)})),
+              Names(11, "VOL-")},
+      PinCase{"EveryPressDispatches",
+              Reports({0x1A, 0x0A, 0x0E, 0x07, 0x4A, kNoKey, 0x5E}),
+              {"Last channel", "Power Off", "Play", "Play", "ChannelList", "F3"}}};
+  return cases;
+}
+
+struct FilterCase {
+  const char* name;
+  std::vector<std::int32_t> codes;
+  Names expected;
+};
+
+inline const std::vector<FilterCase>& FilterCases() {
+  static const std::vector<FilterCase> cases = {
+
+      FilterCase{"EveryPollDispatches", {0x05, 0x05, 0x05}, {"Live", "Live", "Live"}},
+      FilterCase{"NoKeyValuesAndUnmappedGiveNothing", {0xFF, -18, 0x0D}, {}},
+      FilterCase{"NamesAsTheHostSpellsThem", {0x1A, 0x0A, 0x0E, 0x07}, {"Last channel", "Power Off", "Play", "Play"}},
+      FilterCase{"NoRepeatHandling", {0x09, 0x10000, 0x09}, {"VOL+", "VOL+"}}};
+  return cases;
+}
+
+}  // namespace remote_cases
