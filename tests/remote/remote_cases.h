@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <initializer_list>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,9 @@ struct PinCase {
   Names expected;
 };
 
+// Test runners name a case by its name rather than by its bytes.
+inline void PrintTo(const PinCase& c, std::ostream* os) { *os << c.name; }
+
 inline const std::vector<PinCase>& PinCases() {
   static const std::vector<PinCase> cases = {
       // A no-key report does not reset the count: the last held report is the eighth.
@@ -76,6 +80,8 @@ struct FilterCase {
   std::vector<std::int32_t> codes;
   Names expected;
 };
+
+inline void PrintTo(const FilterCase& c, std::ostream* os) { *os << c.name; }
 
 inline const std::vector<FilterCase>& FilterCases() {
   static const std::vector<FilterCase> cases = {
