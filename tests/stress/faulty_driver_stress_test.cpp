@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <ostream>
 #include <random>
 #include <thread>
 #include <vector>
@@ -44,6 +45,9 @@ struct FailingCase {
   bool answerOnFailure;  // filter road only
   bool instanceExpected;
 };
+// Test runners name a case by its name rather than by its bytes.
+void PrintTo(const FailingCase& c, std::ostream* os) { *os << c.name; }
+
 const FailingCase kFailingCases[] = {
     {"PinSetA", Road::PinSetA, false, true},
     {"PinSetB", Road::PinSetB, false, true},
