@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "diseqc/diseqc_cases.h"
 
 namespace {
 
@@ -16,13 +17,7 @@ constexpr int kClearEvery = 4096;  // keeps the driver fake's request log small
 constexpr int kRepetitions = 10;
 
 bdaext::DiSEqCCommand Command(std::int32_t count, std::int32_t pauseMs) {
-  bdaext::DiSEqCCommand command = {};
-  const std::uint8_t message[] = {0xE0, 0x10, 0x38, 0xF0};
-  std::memcpy(command.message, message, sizeof(message));
-  command.length = sizeof(message);
-  command.count = count;
-  command.pauseMs = pauseMs;
-  return command;
+  return diseqc_cases::MakeCommand({0xE0, 0x10, 0x38, 0xF0}, count, pauseMs);
 }
 
 // Arguments: road, count, pause in ms.

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "diseqc/diseqc_cases.h"
 #include "fakes/fake_host.h"
 #include "plugin/exports.h"
 #include "stress_tuner.h"
@@ -28,13 +29,7 @@ constexpr std::int32_t kSlowPauseMs = 5;
 constexpr int kPlatformFaultCycles = 2000;
 
 bdaext::DiSEqCCommand Command(std::int32_t count, std::int32_t pauseMs) {
-  bdaext::DiSEqCCommand command = {};
-  const std::uint8_t message[] = {0xE0, 0x10, 0x38, 0xF0};
-  std::memcpy(command.message, message, sizeof(message));
-  command.length = sizeof(message);
-  command.count = count;
-  command.pauseMs = pauseMs;
-  return command;
+  return diseqc_cases::MakeCommand({0xE0, 0x10, 0x38, 0xF0}, count, pauseMs);
 }
 
 // Every request of the driver fails: on the pin road detection still succeeds (it only asks what is
