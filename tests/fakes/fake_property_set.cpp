@@ -10,6 +10,20 @@ namespace {
 constexpr DWORD kRemoteCodeProperty = 3;
 constexpr std::uint32_t kNoKey = 0xFFFF;
 
+// A Set or Get as the driver saw it: both buffers copied as they came in.
+PropertyRequest AccessRequest(PropertyRequest::Kind kind, const GUID& set, DWORD id, const void* instanceData,
+                              DWORD instanceLength, const void* propertyData, DWORD dataLength) {
+  return PropertyRequest{kind,
+                         set,
+                         id,
+                         CopyBytes(instanceData, instanceLength),
+                         CopyBytes(propertyData, dataLength),
+                         dataLength,
+                         instanceData != nullptr && instanceData == propertyData,
+                         {},
+                         {}};
+}
+
 }  // namespace
 
 FakePropertySet::Key FakePropertySet::MakeKey(const GUID& set, DWORD id) {
@@ -100,15 +114,7 @@ HRESULT STDMETHODCALLTYPE FakePropertySet::Set(REFGUID set, DWORD id, LPVOID ins
   HRESULT result = S_OK;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    Record(PropertyRequest{PropertyRequest::Kind::Set,
-                           set,
-                           id,
-                           CopyBytes(instanceData, instanceLength),
-                           CopyBytes(propertyData, dataLength),
-                           dataLength,
-                           instanceData != nullptr && instanceData == propertyData,
-                           {},
-                           {}});
+    Record(AccessRequest(PropertyRequest::Kind::Set, set, id, instanceData, instanceLength, propertyData, dataLength));
     auto found = setResults_.find(id);
     if (found != setResults_.end()) result = found->second;
     auto queued = queuedResults_.find(id);
@@ -125,15 +131,7 @@ HRESULT STDMETHODCALLTYPE FakePropertySet::Set(REFGUID set, DWORD id, LPVOID ins
 HRESULT STDMETHODCALLTYPE FakePropertySet::Get(REFGUID set, DWORD id, LPVOID instanceData, DWORD instanceLength,
                                                LPVOID propertyData, DWORD dataLength, DWORD* bytesReturned) {
   std::lock_guard<std::mutex> lock(mutex_);
-  Record(PropertyRequest{PropertyRequest::Kind::Get,
-                         set,
-                         id,
-                         CopyBytes(instanceData, instanceLength),
-                         CopyBytes(propertyData, dataLength),
-                         dataLength,
-                         instanceData != nullptr && instanceData == propertyData,
-                         {},
-                         {}});
+  Record(AccessRequest(PropertyRequest::Kind::Get, set, id, instanceData, instanceLength, propertyData, dataLength));
   if (id != kRemoteCodeProperty || propertyData == nullptr || dataLength < 8) return E_NOTIMPL;
 
   RemoteReport report{S_OK, kNoKey};

@@ -30,15 +30,22 @@ using remote_cases::Repeat;
 using remote_cases::Reports;
 using remote_cases::ScriptTime;
 
-// Runs a pin-road instance until its driver has served `reports`, and returns the host's commands.
+// Runs a pin-road instance over `tuner` until its driver has served the script of `polls` reports,
+// then destroys it; false when the script was not served in time.
+bool ServeScript(fakes::PinTuner& tuner, fakes::FakeHost& host, std::size_t polls) {
+  bdaext::IBdaExtInterface* instance = BdaExt_CreateInstance2(&host, nullptr, &tuner.filter);
+  EXPECT_NE(nullptr, instance);
+  const bool served = tuner.propertySet.WaitScriptServed(ScriptTime(polls));
+  BdaExt_DestroyInstance(instance);
+  EXPECT_TRUE(tuner.refsAtStart());
+  return served;
+}
+
+// Runs `reports` through a fresh pin-road tuner and returns the host's commands.
 Names RunPinScript(const GUID& set, const std::vector<RemoteReport>& reports, fakes::FakeHost& host) {
   fakes::PinTuner tuner(set);
   tuner.propertySet.ScriptRemote(reports);
-  bdaext::IBdaExtInterface* instance = BdaExt_CreateInstance2(&host, nullptr, &tuner.filter);
-  EXPECT_NE(nullptr, instance);
-  EXPECT_TRUE(tuner.propertySet.WaitScriptServed(ScriptTime(reports.size())));
-  BdaExt_DestroyInstance(instance);
-  EXPECT_TRUE(tuner.refsAtStart());
+  EXPECT_TRUE(ServeScript(tuner, host, reports.size()));
   return host.names();
 }
 
@@ -58,11 +65,7 @@ TEST(RemotePinRoad, RequestsAreTheDriversBytes) {
   fakes::PinTuner tuner(bdaext::KSPROPSETID_TunerExtB);
   tuner.propertySet.ScriptRemote(Reports({0x05, 0x06}));
   fakes::FakeHost host;
-  bdaext::IBdaExtInterface* instance = BdaExt_CreateInstance2(&host, nullptr, &tuner.filter);
-  ASSERT_NE(nullptr, instance);
-  ASSERT_TRUE(tuner.propertySet.WaitScriptServed(ScriptTime(2)));
-  BdaExt_DestroyInstance(instance);
-  EXPECT_TRUE(tuner.refsAtStart());
+  ASSERT_TRUE(ServeScript(tuner, host, 2));
 
   const auto control = tuner.propertySet.requests(PropertyRequest::Kind::Set, bdaext::TUNEREXT_REMOTE_CONTROL);
   ASSERT_EQ(2u, control.size());
@@ -140,11 +143,7 @@ TEST(RemoteWorker, CommandsArriveOnTheWorkerThreadInPollOrder) {
   fakes::PinTuner tuner(bdaext::KSPROPSETID_TunerExtA);
   tuner.propertySet.ScriptRemote(Reports({0x11, 0x12, 0x13}));
   fakes::FakeHost host;
-  bdaext::IBdaExtInterface* instance = BdaExt_CreateInstance2(&host, nullptr, &tuner.filter);
-  ASSERT_NE(nullptr, instance);
-  ASSERT_TRUE(tuner.propertySet.WaitScriptServed(ScriptTime(3)));
-  BdaExt_DestroyInstance(instance);
-  EXPECT_TRUE(tuner.refsAtStart());
+  ASSERT_TRUE(ServeScript(tuner, host, 3));
 
   const std::vector<fakes::HostCommand> commands = host.commands();
   ASSERT_EQ(3u, commands.size());
