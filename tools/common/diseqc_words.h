@@ -1,0 +1,57 @@
+// DiSEqC in words, for the tools: the decoder turns a message of 1 to 12 bytes into what it asks of
+// the dish equipment, the composer turns a named command ("switch 2 horizontal high", "goto 3",
+// "usals 19.2E at 52.0N 0.0E") into its bytes. Decoding a composed message gives back its name.
+//
+// Composed commands go out framed E0 (a command wanting no reply, first transmission) to a default
+// address: 00 (any device) for reset, clear reset, standby and power on; 10 (any LNB, switcher or
+// SMATV) for the switch commands; 31 (the polar/azimuth positioner) for the positioner's. Any name may
+// end with "address XX" and "framing XX" (E0 to E3) to choose otherwise.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tools {
+
+// What the decoder says of a message outside the command set it knows.
+inline constexpr const char* kNotKnown = "not a command this tool knows";
+
+struct DiSEqCWords {
+  bool known = false;   // a message of the command set this tool knows
+  bool repeat = false;  // framed as a repetition (E1 or E3)
+  // "committed switch: LNB 2, horizontal, high band", "halt (repeat)", or kNotKnown.
+  std::string words;
+  // The composer's name for exactly these bytes ("switch 2 horizontal high"); empty when not known.
+  std::string name;
+};
+
+DiSEqCWords DecodeDiSEqC(const std::uint8_t* bytes, std::size_t length);
+inline DiSEqCWords DecodeDiSEqC(const std::vector<std::uint8_t>& bytes) {
+  return DecodeDiSEqC(bytes.data(), bytes.size());
+}
+
+// Bytes in hex: "E0 10 38 F0".
+std::string HexBytes(const std::uint8_t* bytes, std::size_t length);
+
+// The bytes in hex and their words: "E0 10 38 F7  committed switch: LNB 2, horizontal, high band".
+std::string DiSEqCLine(const std::uint8_t* bytes, std::size_t length);
+
+// A composed message, or the sentence saying why there is none.
+struct ComposedDiSEqC {
+  std::vector<std::uint8_t> bytes;
+  std::string error;
+  bool ok() const { return error.empty(); }
+};
+
+// A named command, as DiSEqCHelp lists them; case does not matter.
+ComposedDiSEqC ComposeDiSEqC(const std::string& name);
+
+// Hex bytes ("E0 10 38 F0", or with 0x before each) as they stand, or else a named command.
+ComposedDiSEqC ParseDiSEqC(const std::string& text);
+
+// The names the composer takes, one form a line, for a tool's "help".
+std::string DiSEqCHelp();
+
+}  // namespace tools

@@ -1,0 +1,35 @@
+// The USALS motor angle: the satellite's hour angle as a polar mount at the site sees it,
+// atan(r_sat sin(d) / (r_sat cos(d) - r_eq cos(latitude))) with d the site's longitude less the
+// satellite's, east when the satellite lies east of the site.
+#include "tools/common/usals.h"
+
+#include <cmath>
+
+namespace tools {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kFullTurn = 360;
+constexpr double kHalfTurn = 180;
+
+double Radians(double degrees) { return degrees * kPi / kHalfTurn; }
+double Degrees(double radians) { return radians * kHalfTurn / kPi; }
+
+}  // namespace
+
+std::optional<double> UsalsMotorAngle(double satelliteLongitude, double siteLatitude, double siteLongitude) {
+  // The difference the short way round, so 170E seen from 170W is 20 degrees west, not 340 east.
+  double delta = std::fmod(siteLongitude - satelliteLongitude, kFullTurn);
+  if (delta > kHalfTurn) delta -= kFullTurn;
+  if (delta <= -kHalfTurn) delta += kFullTurn;
+  const double d = Radians(delta);
+  const double latitude = Radians(siteLatitude);
+  if (std::cos(latitude) * std::cos(d) <= kEarthRadiusKm / kGeostationaryRadiusKm) return std::nullopt;
+  // In sight the denominator is positive, so atan keeps the side: a satellite east of the site has a
+  // negative difference, and the angle east is the negated arc tangent.
+  const double westward = std::atan(kGeostationaryRadiusKm * std::sin(d) /
+                                    (kGeostationaryRadiusKm * std::cos(d) - kEarthRadiusKm * std::cos(latitude)));
+  return -Degrees(westward);
+}
+
+}  // namespace tools
