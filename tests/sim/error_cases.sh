@@ -43,6 +43,11 @@ wrong-type     | {"device": {"road": "pin-a"}, "host": {"actions": [{"time": "so
 byte-range     | {"device": {"road": "pin-a"}, "host": {"actions": [{"time": 0, "do": "diseqc", "bytes": [224, 256]}]}} | host.actions[0].bytes[1]: value 256 is out of range 0..255
 byte-hex       | {"device": {"road": "pin-a"}, "host": {"actions": [{"time": 0, "do": "diseqc", "bytes": ["0xE0", "0xG1"]}]}} | host.actions[0].bytes[1]: expected a hexadecimal number such as "0x1F", found "0xG1"
 too-long       | {"device": {"road": "pin-a"}, "host": {"actions": [{"time": 0, "do": "diseqc", "bytes": [1,2,3,4,5,6,7,8,9,10,11,12,13]}]}} | host.actions[0].bytes: a DiSEqC message has 1..12 bytes, found 13
+bad-command    | {"device": {"road": "pin-a"}, "host": {"actions": [{"time": 0, "do": "diseqc", "command": "switch 5 vertical low"}]}} | host.actions[0].command: LNB 5 is out of range: a committed switch has LNB 1 to 4
+out-of-sight   | {"device": {"road": "pin-a"}, "host": {"actions": [{"time": 0, "do": "diseqc", "command": "usals 100.0W at 52.0N 0.0E"}]}} | host.actions[0].command: satellite 100.0W is out of sight from 52.0N 0.0E
+unknown-name   | {"device": {"road": "pin-a"}, "host": {"actions": [{"time": 0, "do": "diseqc", "command": "swich 1"}]}} | host.actions[0].command: unknown DiSEqC command "swich 1"
+both-forms     | {"device": {"road": "pin-a"}, "host": {"actions": [{"time": 0, "do": "diseqc", "bytes": [224], "command": "halt"}]}} | host.actions[0].command: give "bytes" or "command", not both
+no-message     | {"device": {"road": "pin-a"}, "host": {"actions": [{"time": 0, "do": "diseqc"}]}}     | host.actions[0]: missing key "bytes" or "command"
 count-not-int  | {"device": {"road": "pin-a"}, "host": {"actions": [{"time": 0, "do": "diseqc", "bytes": [224], "count": 1.5}]}} | host.actions[0].count: expected an integer, found number
 foreign-key    | {"device": {"road": "pin-a"}, "host": {"actions": [{"time": 0, "do": "getInfo", "count": 2}]}} | host.actions[0].count: only a diseqc action takes "count"
 after-destroy  | {"device": {"road": "pin-a"}, "host": {"actions": [{"time": 9, "do": "destroy"}, {"time": 10, "do": "getInfo"}]}} | host.actions: an action is planned after "destroy"

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "device/property_sets.h"
+#include "tools/common/diseqc_words.h"
 
 namespace sim {
 namespace {
@@ -144,15 +145,7 @@ std::string ResultName(HRESULT result) {
   return Hex32(static_cast<std::uint32_t>(result));
 }
 
-std::string Hex(const std::uint8_t* bytes, std::size_t length) {
-  std::string text;
-  char digits[4];
-  for (std::size_t i = 0; i < length; ++i) {
-    std::snprintf(digits, sizeof(digits), i == 0 ? "%02X" : " %02X", bytes[i]);
-    text += digits;
-  }
-  return text;
-}
+std::string Hex(const std::uint8_t* bytes, std::size_t length) { return tools::HexBytes(bytes, length); }
 
 std::string Hex32(std::uint32_t value) {
   char text[16];

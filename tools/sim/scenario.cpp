@@ -13,6 +13,7 @@
 #include "device/property_sets.h"
 #include "names.h"
 #include "plugin/host_interface.h"
+#include "tools/common/diseqc_words.h"
 
 namespace sim {
 namespace {
@@ -256,23 +257,30 @@ std::optional<Action::Kind> ActionFromName(const std::string& name) {
 }
 
 Action ReadAction(const Field& field) {
-  field.Object({"time", "do", "bytes", "length", "count", "pauseMs"});
+  field.Object({"time", "do", "bytes", "command", "length", "count", "pauseMs"});
   if (!field.Has("time") || !field.Has("do")) field.Fail("an action needs \"time\" and \"do\"");
   Action action;
   action.timeMs = field["time"].Time();
   action.kind = field["do"].Named(&ActionFromName, "action (diseqc, getInfo, offlineInfo, destroy)");
   const bool diseqc = action.kind == Action::Kind::DiSEqC;
-  for (const char* key : {"bytes", "length", "count", "pauseMs"}) {
+  for (const char* key : {"bytes", "command", "length", "count", "pauseMs"}) {
     if (!diseqc && field.Has(key)) field[key].Fail("only a diseqc action takes \"" + std::string(key) + "\"");
   }
   if (!diseqc) return action;
-  if (!field.Has("bytes")) field.Fail("missing key \"bytes\"");
-  const std::vector<Field> bytes = field["bytes"].Array();
-  if (bytes.empty() || bytes.size() > bdaext::kDiSEqCCommandMessageCapacity) {
-    field["bytes"].Fail("a DiSEqC message has 1.." + std::to_string(bdaext::kDiSEqCCommandMessageCapacity) +
-                        " bytes, found " + std::to_string(bytes.size()));
+  if (!field.Has("bytes") && !field.Has("command")) field.Fail("missing key \"bytes\" or \"command\"");
+  if (field.Has("bytes") && field.Has("command")) field["command"].Fail("give \"bytes\" or \"command\", not both");
+  if (field.Has("command")) {
+    const tools::ComposedDiSEqC composed = tools::ParseDiSEqC(field["command"].String());
+    if (!composed.ok()) field["command"].Fail(composed.error);
+    action.bytes = composed.bytes;
+  } else {
+    const std::vector<Field> bytes = field["bytes"].Array();
+    if (bytes.empty() || bytes.size() > bdaext::kDiSEqCCommandMessageCapacity) {
+      field["bytes"].Fail("a DiSEqC message has 1.." + std::to_string(bdaext::kDiSEqCCommandMessageCapacity) +
+                          " bytes, found " + std::to_string(bytes.size()));
+    }
+    for (const Field& byte : bytes) action.bytes.push_back(static_cast<std::uint8_t>(byte.Integer(0, 0xFF)));
   }
-  for (const Field& byte : bytes) action.bytes.push_back(static_cast<std::uint8_t>(byte.Integer(0, 0xFF)));
   action.length = static_cast<std::int32_t>(action.bytes.size());
   if (field.Has("length")) action.length = static_cast<std::int32_t>(field["length"].Integer(-1000, 1000));
   if (field.Has("count")) action.count = static_cast<std::int32_t>(field["count"].Integer(0, kLargestCount));

@@ -15,7 +15,7 @@ add_executable(bdaext-sim ${sim_sources} platform_win32.cpp
   ${fakes_dir}/fake_filter_driver.cpp)
 target_include_directories(bdaext-sim PRIVATE ${fakes_dir}/win32 ${fakes_dir} ${CMAKE_SOURCE_DIR} ${sim_json_include}
   $<TARGET_PROPERTY:bdaext_platform,INTERFACE_INCLUDE_DIRECTORIES>)
-target_link_libraries(bdaext-sim PRIVATE ksproxy_standin)
+target_link_libraries(bdaext-sim PRIVATE ksproxy_standin bdaext_tools_common)
 target_compile_options(bdaext-sim PRIVATE -Wall -Wextra -fexceptions)
 target_link_options(bdaext-sim PRIVATE -static -static-libgcc -static-libstdc++)
 set_target_properties(bdaext-sim PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
