@@ -223,6 +223,7 @@ TEST(DiSEqCWords, BadNamesAreRefusedWithASentence) {
       {"halt address XY", "expected a hex byte after \"address\", found \"XY\""},
       {"halt address 31 address 30", "\"address\" is given twice"},
       {"halt framing E5", "framing E5 is not a command's: E0, E1 (a repetition), E2 or E3 (a reply wanted)"},
+      {"reply ok data 01 02 03 04 05 06 07 08 09 0A 0B 0C", "a reply has at most 11 bytes of data"},
       {"reply maybe",
        "a reply is \"reply ok\", \"reply not supported\", \"reply parity error\" or \"reply not recognised\""},
   };

@@ -103,7 +103,7 @@ std::optional<double> Decimal(const std::string& text) {
 }
 
 // "19.2E", "52.0N": degrees with the letter of their side; the side of `positive` gives a positive value.
-double Coordinate(const std::string& token, const char* what, char positive, char negative, double limit) {
+double Coordinate(const std::string& token, const char* what, char positive, char negative) {
   const std::string example = std::string(positive == 'N' ? "52.0" : "19.2") + positive;
   const char side = token.empty() ? '\0' : static_cast<char>(std::toupper(static_cast<unsigned char>(token.back())));
   const std::optional<double> degrees = Decimal(token.substr(0, token.empty() ? 0 : token.size() - 1));
@@ -112,11 +112,17 @@ double Coordinate(const std::string& token, const char* what, char positive, cha
     Refuse(std::string(vowel ? "expected an " : "expected a ") + what + " such as " + example + ", found " +
            Quoted(token));
   }
-  if (*degrees > limit) {
-    Refuse(std::string(what) + " " + token + " is out of range: at most " + AngleText(static_cast<int>(limit) * 16) +
-           " degrees " + positive + " or " + negative);
-  }
   return side == positive ? *degrees : -*degrees;
+}
+
+// A latitude or longitude: at most `limit` degrees either side.
+double Coordinate(const std::string& token, const char* what, char positive, char negative, int limit) {
+  const double degrees = Coordinate(token, what, positive, negative);
+  if (std::fabs(degrees) > limit) {
+    Refuse(std::string(what) + " " + token + " is out of range: at most " + std::to_string(limit) + " degrees " +
+           positive + " or " + negative);
+  }
+  return degrees;
 }
 
 // The two data bytes of "go to angle" for degrees east (negative: west), within the motor's range.
@@ -183,7 +189,8 @@ std::pair<const CommandRow*, std::size_t> FindRow(const Tokens& tokens) {
 std::uint8_t CommittedData(const Tokens& args) {
   const char* form = "a committed switch is \"switch LNB POLARISATION BAND\", for example \"switch 2 horizontal high\"";
   if (args.size() < 3 || args.size() > 4 || (args.size() == 4 && !Is(args[3], "band"))) Refuse(form);
-  const long lnb = NumberIn(args[0], "LNB", 1, kLnbCount, "a committed switch has LNB 1 to 4");
+  const long lnb =
+      NumberIn(args[0], "LNB", 1, kLnbCount, "a committed switch has LNB 1 to " + std::to_string(kLnbCount));
   int bits = static_cast<int>(lnb - 1) << kCommittedLnbShift;
   if (IsAny(args[1], {"horizontal", "h", "left"})) {
     bits |= kCommittedHorizontal;
@@ -202,13 +209,15 @@ std::uint8_t DriveData(const Tokens& args, const std::string& direction) {
   if (args.empty() || (args.size() == 2 && Is(args[0], "without") && Is(args[1], "end"))) return kDriveWithoutEnd;
   if (args.size() == 2 && IsAny(args[1], {"steps", "step"})) {
     const long steps = Number(args[0], "the steps");
-    if (steps < 1 || steps > kDriveMostSteps) Refuse(args[0] + " steps are out of range: a drive takes 1 to 128 steps");
+    if (steps < 1 || steps > kDriveMostSteps) {
+      Refuse(args[0] + " steps are out of range: a drive takes 1 to " + std::to_string(kDriveMostSteps) + " steps");
+    }
     return static_cast<std::uint8_t>(kDriveStepsFrom - steps);
   }
   if (args.size() == 2 && IsAny(args[1], {"s", "sec", "second", "seconds"})) {
     const long seconds = Number(args[0], "the seconds");
     if (seconds < 1 || seconds > kDriveLongestSeconds) {
-      Refuse(args[0] + " s is out of range: a timed drive lasts 1 to 127 s");
+      Refuse(args[0] + " s is out of range: a timed drive lasts 1 to " + std::to_string(kDriveLongestSeconds) + " s");
     }
     return static_cast<std::uint8_t>(seconds);
   }
@@ -218,7 +227,7 @@ std::uint8_t DriveData(const Tokens& args, const std::string& direction) {
 
 void AppendData(std::vector<std::uint8_t>& bytes, const CommandRow& row, const Tokens& args) {
   const std::string name = row.name;
-  auto exactly = [&](std::size_t count, const char* form) {
+  auto exactly = [&](std::size_t count, const std::string& form) {
     if (args.size() != count) Refuse(Quoted(name) + " takes " + form);
   };
   switch (row.data) {
@@ -228,25 +237,30 @@ void AppendData(std::vector<std::uint8_t>& bytes, const CommandRow& row, const T
     case Data::Committed:
       bytes.push_back(CommittedData(args));
       return;
-    case Data::Uncommitted:
-      exactly(1, "the input, 1 to 16");
-      bytes.push_back(static_cast<std::uint8_t>(
-          kSwitchDataBase +
-          NumberIn(args[0], "input", 1, kUncommittedInputs, "an uncommitted switch has inputs 1 to 16") - 1));
+    case Data::Uncommitted: {
+      const std::string inputs = "1 to " + std::to_string(kUncommittedInputs);
+      exactly(1, "the input, " + inputs);
+      const long input =
+          NumberIn(args[0], "input", 1, kUncommittedInputs, "an uncommitted switch has inputs " + inputs);
+      bytes.push_back(static_cast<std::uint8_t>(kSwitchDataBase + input - 1));
       return;
+    }
     case Data::Drive:
       bytes.push_back(DriveData(args, name));
       return;
-    case Data::Position:
-      exactly(1, "a position, 0 to 255");
+    case Data::Position: {
+      const std::string positions = "0 to " + std::to_string(kLastPosition);
+      exactly(1, "a position, " + positions);
       bytes.push_back(
-          static_cast<std::uint8_t>(NumberIn(args[0], "position", 0, kLastPosition, "positions are 0 to 255")));
+          static_cast<std::uint8_t>(NumberIn(args[0], "position", 0, kLastPosition, "positions are " + positions)));
       return;
+    }
     case Data::Angle: {
       exactly(1, "an angle such as 21.1E or 5.5W");
-      const double degrees = Coordinate(args[0], "angle", 'E', 'W', 360);
+      const double degrees = Coordinate(args[0], "angle", 'E', 'W');
       if (std::fabs(degrees) > kMotorRangeDegrees) {
-        Refuse("angle " + args[0] + " is past the motor's range: at most 90 degrees east or west of the reference");
+        Refuse("angle " + args[0] + " is past the motor's range: at most " + std::to_string(kMotorRangeDegrees) +
+               " degrees east or west of the reference");
       }
       AppendAngle(bytes, degrees);
       return;
@@ -280,6 +294,9 @@ std::vector<std::uint8_t> ComposeReply(const Tokens& tokens) {
       const std::optional<std::uint8_t> byte = HexByte(rest[i]);
       if (!byte) Refuse("expected a hex byte of the reply's data, found " + Quoted(rest[i]));
       bytes.push_back(*byte);
+    }
+    if (bytes.size() > kLongestMessage) {
+      Refuse("a reply has at most " + std::to_string(kLongestMessage - 1) + " bytes of data");
     }
     return bytes;
   }
