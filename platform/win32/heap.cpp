@@ -19,7 +19,7 @@ void Free(void* block) {
 }  // namespace
 
 namespace std {
-const nothrow_t nothrow{};  // NOLINT(cert-dcl58-cpp): the DLL has no runtime that would define it
+const nothrow_t nothrow{};
 }  // namespace std
 
 void* operator new(std::size_t size, const std::nothrow_t& /*tag*/) noexcept { return Allocate(size); }
