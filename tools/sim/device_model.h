@@ -16,7 +16,7 @@
 #include "fake_property_set.h"
 #include "platform_access.h"
 #include "scenario.h"
-#include "trace.h"
+#include "tools/common/trace.h"
 
 namespace sim {
 
@@ -37,11 +37,8 @@ class DriverFaults {
 class RemoteModel {
  public:
   explicit RemoteModel(const RemoteConfig& remote) : remote_(remote) {}
-  struct Reading {
-    std::int64_t value;
-    bool idle;
-  };
-  Reading Next(double nowMs);
+  // The value the driver reports at this read.
+  std::int64_t Next(double nowMs);
 
  private:
   RemoteConfig remote_;
@@ -71,7 +68,7 @@ class CreationGate {
 
 // What the driver models of the pin road and of the filter road share.
 struct DriverContext {
-  Trace* trace;
+  tools::Trace* trace;
   DriverFaults* faults;
   RemoteModel* remote;
   CreationGate* gate;
@@ -90,7 +87,6 @@ class SimPropertySet : public fakes::FakePropertySet {
   HRESULT STDMETHODCALLTYPE QuerySupported(REFGUID set, DWORD id, DWORD* typeSupport) override;
 
  private:
-  Event Request(const char* verb, REFGUID set, DWORD id) const;
   bool Answers(REFGUID set) const;
 
   int pin_;
@@ -115,7 +111,7 @@ class SimFilterDriver {
 // the filter driver.
 class SimTuner {
  public:
-  SimTuner(const Scenario& scenario, Trace* trace);
+  SimTuner(const Scenario& scenario, tools::Trace* trace);
   SimTuner(const SimTuner&) = delete;
   SimTuner& operator=(const SimTuner&) = delete;
   ~SimTuner();

@@ -3,19 +3,11 @@
 # next to both. Like the Wine test program it uses the posix-threads compiler, for std::thread.
 set(posix_threads sh ${CMAKE_SOURCE_DIR}/tests/windows/posix_threads.sh)
 
-# Debian's nlohmann-json is header-only; its CMake package is for the native toolchain, so the cross
-# build takes a copy of the headers (the system include folder itself would bring glibc's headers).
-set(sim_json_include ${CMAKE_CURRENT_BINARY_DIR}/json_include)
-if(NOT EXISTS ${sim_json_include}/nlohmann/json.hpp)
-  file(COPY /usr/include/nlohmann DESTINATION ${sim_json_include})
-endif()
-
 add_executable(bdaext-sim ${sim_sources} platform_win32.cpp
   ${fakes_dir}/bytes.cpp ${fakes_dir}/fake_property_set.cpp ${fakes_dir}/fake_filter.cpp
   ${fakes_dir}/fake_filter_driver.cpp)
-target_include_directories(bdaext-sim PRIVATE ${fakes_dir}/win32 ${fakes_dir} ${CMAKE_SOURCE_DIR} ${sim_json_include}
-  $<TARGET_PROPERTY:bdaext_platform,INTERFACE_INCLUDE_DIRECTORIES>)
-target_link_libraries(bdaext-sim PRIVATE ksproxy_standin)
+target_include_directories(bdaext-sim PRIVATE ${fakes_dir}/win32 ${fakes_dir})
+target_link_libraries(bdaext-sim PRIVATE bdaext_tools_common ksproxy_standin)
 target_compile_options(bdaext-sim PRIVATE -Wall -Wextra -fexceptions)
 target_link_options(bdaext-sim PRIVATE -static -static-libgcc -static-libstdc++)
 set_target_properties(bdaext-sim PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}

@@ -1,24 +1,28 @@
-// The simulator's trace: one line per event with its time since the start, written as it happens,
-// as text (idle remote polls folded into one line with a count) or as JSON lines, and a summary.
+// The tools' trace: one line per event with its time since the start, written as it happens, as
+// text (idle remote polls folded into one line with a count) or as JSON lines, and a summary of the
+// requests the driver received and the commands the host was given.
 #pragma once
 
 #include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "scenario.h"
+#include "tools/common/names.h"
 
-namespace sim {
+namespace tools {
 
 struct Event {
-  std::string source;  // "host" (what the host does), "driver" (a request it receives), "plugin" (a callback)
-  std::string text;    // the decoded line, without time and source
+  // "host" (what the host does), "driver" (a request the driver receives), "plugin" (a callback),
+  // "probe" (a remark of the tool about what it could not follow)
+  std::string source;
+  std::string text;                                  // the decoded line, without time and source
   nlohmann::json fields = nlohmann::json::object();  // the same, for --json
   // Driver requests only: the summary's kind, whether it failed, the road it came by.
   std::string requestKind;
@@ -32,23 +36,34 @@ struct Event {
 class Trace {
  public:
   enum class Format { Text, Json };
+  // Receives each finished line, without its line end.
+  using LineSink = std::function<void(const std::string& line)>;
+
   Trace(std::FILE* out, Format format);
+  Trace(LineSink sink, Format format);
 
   void Start() { start_ = std::chrono::steady_clock::now(); }
   double NowMs() const;
+  Format format() const { return format_; }
   void Emit(Event event);
+
+  // A line of the tool's own between events (a heading, a verdict): `text` in the text trace,
+  // `fields` as one JSON line in the other.
+  void Line(const std::string& text, const nlohmann::json& fields);
 
   // The road of the latest driver request so far, and how many requests there were.
   std::optional<Road> lastRoad() const;
   std::size_t requestCount() const;
 
+  // Writes the summary of everything since the start or the last summary, and starts counting anew.
   void Summary(const std::optional<Road>& detected);
 
  private:
   void Print(double ms, const Event& event, int repeats);
+  void Write(const std::string& line);
   void FlushFolded();
 
-  std::FILE* out_;
+  LineSink sink_;
   Format format_;
   std::chrono::steady_clock::time_point start_;
   mutable std::mutex mutex_;
@@ -61,13 +76,17 @@ class Trace {
     int requests = 0;
     int failed = 0;
   };
-  std::map<std::string, KindCount> kinds_;
-  int remotePolls_ = 0;
-  int keyPolls_ = 0;
+  struct Counts {
+    std::map<std::string, KindCount> kinds;
+    int remotePolls = 0;
+    int keyPolls = 0;
+    int failedPolls = 0;
+    std::vector<std::pair<std::string, int>> commands;  // in order of first arrival
+    int commandCount = 0;
+  };
+  Counts counts_;
   std::size_t requests_ = 0;
   std::optional<Road> lastRoad_;
-  std::vector<std::pair<std::string, int>> commands_;  // in order of first arrival
-  int commandCount_ = 0;
 };
 
-}  // namespace sim
+}  // namespace tools
