@@ -5,10 +5,8 @@
 
 #include <platform/platform.h>
 
-#include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "fake_filter.h"
@@ -16,6 +14,7 @@
 #include "fake_property_set.h"
 #include "platform_access.h"
 #include "scenario.h"
+#include "tools/common/creation_gate.h"
 #include "tools/common/trace.h"
 
 namespace sim {
@@ -49,29 +48,12 @@ class RemoteModel {
   std::int32_t lastCode_ = 0;
 };
 
-// Holds back requests of other threads (the plug-in's worker) while the host is inside
-// BdaExt_CreateInstance2, so that the trace shows the creation's result before the worker's first
-// request, every time. A plug-in that waited for its worker during creation would only be slowed by
-// the limit, not stopped.
-class CreationGate {
- public:
-  void Close();  // by the host thread, before it creates the instance
-  void Open();
-  void PassIfAllowed();
-
- private:
-  std::mutex mutex_;
-  std::condition_variable opened_;
-  bool closed_ = false;
-  std::thread::id host_;
-};
-
 // What the driver models of the pin road and of the filter road share.
 struct DriverContext {
   tools::Trace* trace;
   DriverFaults* faults;
   RemoteModel* remote;
-  CreationGate* gate;
+  tools::CreationGate* gate;
 };
 
 // A pin's IKsPropertySet. It is a FakePropertySet (the fake pin hands that type over, and the
@@ -117,14 +99,14 @@ class SimTuner {
   ~SimTuner();
 
   IBaseFilter* filter() { return &filter_; }
-  CreationGate& gate() { return gate_; }
+  tools::CreationGate& gate() { return gate_; }
   // False when a COM object was left with references the plug-in took and did not give back.
   bool referencesBack() const;
 
  private:
   DriverFaults faults_;
   RemoteModel remote_;
-  CreationGate gate_;
+  tools::CreationGate gate_;
   SimFilterDriver driver_;
   DeviceHandle handle_;
   std::vector<std::unique_ptr<SimPropertySet>> propertySets_;
