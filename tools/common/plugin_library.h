@@ -18,8 +18,9 @@ struct PluginLibrary {
 
 // Loads the DLL at `path` (UTF-8). A path with a folder in it is loaded from there, with the modules
 // it imports looked up beside it first; a bare file name goes through the usual search. On failure
-// `error` says why ("cannot load X (error 126)", "X lacks the export Y").
-std::optional<PluginLibrary> LoadPluginLibrary(const std::string& path, std::string& error);
+// `error` says why ("cannot load X (error 126)", "X lacks the export Y"), and `loadError`, if given,
+// receives the loader's error code (0 when the DLL loaded but lacks an export).
+std::optional<PluginLibrary> LoadPluginLibrary(const std::string& path, std::string& error, DWORD* loadError = nullptr);
 
 // UTF-8 and the wide strings of the Windows API.
 std::wstring Widen(const std::string& text);

@@ -29,13 +29,15 @@ std::string Narrow(const std::wstring& text) {
   return narrow;
 }
 
-std::optional<PluginLibrary> LoadPluginLibrary(const std::string& path, std::string& error) {
+std::optional<PluginLibrary> LoadPluginLibrary(const std::string& path, std::string& error, DWORD* loadError) {
   const std::wstring wide = Widen(path);
   const bool inFolder = path.find_first_of("\\/") != std::string::npos;
   HMODULE module =
       inFolder ? LoadLibraryExW(wide.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH) : LoadLibraryW(wide.c_str());
+  const DWORD code = module == nullptr ? GetLastError() : 0;
+  if (loadError != nullptr) *loadError = code;
   if (module == nullptr) {
-    error = "cannot load " + path + " (error " + std::to_string(GetLastError()) + ")";
+    error = "cannot load " + path + " (error " + std::to_string(code) + ")";
     return std::nullopt;
   }
   PluginLibrary library;

@@ -122,6 +122,8 @@ void Trace::Summary(const std::optional<Road>& detected) {
   FlushFolded();
   const Counts counts = std::move(counts_);
   counts_ = Counts{};
+  requests_ = 0;
+  lastRoad_.reset();
   if (format_ == Format::Json) {
     nlohmann::json requests = nlohmann::json::object();
     for (const auto& [kind, count] : counts.kinds) {

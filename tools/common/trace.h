@@ -51,7 +51,8 @@ class Trace {
   // `fields` as one JSON line in the other.
   void Line(const std::string& text, const nlohmann::json& fields);
 
-  // The road of the latest driver request so far, and how many requests there were.
+  // The road of the latest driver request since the start or the last summary, and how many
+  // requests there were.
   std::optional<Road> lastRoad() const;
   std::size_t requestCount() const;
 
