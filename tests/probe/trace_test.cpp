@@ -1,13 +1,16 @@
 // The probe's core over the fake tuners on each road with the shipping DLL: the trace byte for
-// byte (times and idle polls masked), the verdict, every reference back, and the driver receiving
-// exactly what it receives without the probe.
+// byte against tests/probe/expected (times and idle polls masked), the verdict, every reference
+// back, and the driver receiving exactly what it receives without the probe.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -26,126 +29,20 @@ using probe_test::Road;
 
 const char* const kLabel = "tuner 0 \"fake\"";
 
-// What every pin-road trace shows of detection on set A, answered or not.
-std::string SetAQueries(bool answered) {
-  const char* const properties[] = {"TUNEREXT_DISEQC -> set", "TUNEREXT_PROP0 -> set", "TUNEREXT_PROP1 -> get",
-                                    "TUNEREXT_REMOTE_CODE -> get", "TUNEREXT_REMOTE_CONTROL -> set"};
-  std::string lines;
-  for (const char* property : properties) {
-    std::string text = property;
-    if (!answered) text = text.substr(0, text.find(' ')) + " E_NOTIMPL";
-    lines += "[T] driver pin 0 QuerySupported KSPROPSETID_TunerExtA:" + text + (answered ? " S_OK" : "") + "\n";
+// The expected trace of a road, as tests/probe/expected/<road>.trace holds it, with the times and
+// the idle polls masked. With BDAEXT_PROBE_UPDATE=1 the file is rewritten from the trace instead.
+void ExpectTrace(const char* road, const std::string& masked) {
+  const std::string path = std::string(BDAEXT_PROBE_EXPECTED_DIR) + "/" + road + ".trace";
+  const char* update = std::getenv("BDAEXT_PROBE_UPDATE");
+  if (update != nullptr && std::string(update) == "1") {
+    std::ofstream(path, std::ios::binary) << masked;
+    return;
   }
-  return lines;
-}
-
-const std::string kRecord =
-    "21 00 00 00 00 00 00 00 00 01 01 01 01 00 01 01 FF FF FF FF 00 00 00 00 00 00 00 00 00 00 00 00 00";
-
-struct RoadCase {
-  Road road;
-  std::string expected;
-};
-
-const std::vector<RoadCase>& RoadCases() {
-  static const std::vector<RoadCase> cases = {
-      {Road::PinA,
-       "[T] host   BdaExt_CreateInstance2\n" + SetAQueries(true) +
-           "[T] host   BdaExt_CreateInstance2 -> instance\n"
-           "[T] driver pin 0 Set KSPROPSETID_TunerExtA:TUNEREXT_REMOTE_CONTROL start (01) instance 1 bytes S_OK\n"
-           "[T] host   GetInfo -> true " +
-           kRecord +
-           "\n"
-           "[T] host   SendDiSEqC E0 10 38 F0 length 4 count 2 pause 20 ms\n"
-           "[T] driver pin 0 Set KSPROPSETID_TunerExtA:TUNEREXT_DISEQC E0 10 38 F0 length 4 last 0 instance 32 bytes "
-           "S_OK\n"
-           "[T] driver pin 0 Set KSPROPSETID_TunerExtA:TUNEREXT_DISEQC E1 10 38 F0 length 4 last 1 instance 32 bytes "
-           "S_OK\n"
-           "[T] host   SendDiSEqC -> true, record now E1 10 38 F0\n"
-           "[T] host   BdaExt_DestroyInstance\n"
-           "[T] driver pin 0 Set KSPROPSETID_TunerExtA:TUNEREXT_REMOTE_CONTROL stop (02) instance 1 bytes S_OK\n"
-           "[T] host   BdaExt_DestroyInstance -> returned\n"
-           "== summary ==\n"
-           "road detected: pin-a\n"
-           "requests by kind:\n"
-           "  QuerySupported KSPROPSETID_TunerExtA:TUNEREXT_DISEQC              1\n"
-           "  QuerySupported KSPROPSETID_TunerExtA:TUNEREXT_PROP0               1\n"
-           "  QuerySupported KSPROPSETID_TunerExtA:TUNEREXT_PROP1               1\n"
-           "  QuerySupported KSPROPSETID_TunerExtA:TUNEREXT_REMOTE_CODE         1\n"
-           "  QuerySupported KSPROPSETID_TunerExtA:TUNEREXT_REMOTE_CONTROL      1\n"
-           "  Set KSPROPSETID_TunerExtA:TUNEREXT_DISEQC                         2\n"
-           "  Set KSPROPSETID_TunerExtA:TUNEREXT_REMOTE_CONTROL                 2\n"
-           "remote polls: # (with a key: 0)\n"
-           "host commands: 0\n"
-           "verdict: tuner 0 \"fake\": the plug-in drives it by the pin road (KSPROPSETID_TunerExtA on input "
-           "pin 0); it accepted the DiSEqC command; every reference it took on the tuner's objects was "
-           "given back.\n"},
-      {Road::PinB,
-       "[T] host   BdaExt_CreateInstance2\n" + SetAQueries(false) +
-           "[T] driver pin 0 QuerySupported KSPROPSETID_TunerExtB:TUNEREXT_DISEQC -> set S_OK\n"
-           "[T] driver pin 0 QuerySupported KSPROPSETID_TunerExtB:TUNEREXT_PROP0 -> set S_OK\n"
-           "[T] driver pin 0 QuerySupported KSPROPSETID_TunerExtB:TUNEREXT_PROP1 -> get S_OK\n"
-           "[T] driver pin 0 QuerySupported KSPROPSETID_TunerExtB:TUNEREXT_REMOTE_CODE -> get S_OK\n"
-           "[T] driver pin 0 QuerySupported KSPROPSETID_TunerExtB:TUNEREXT_REMOTE_CONTROL -> set S_OK\n"
-           "[T] host   BdaExt_CreateInstance2 -> instance\n"
-           "[T] driver pin 0 Set KSPROPSETID_TunerExtB:TUNEREXT_REMOTE_CONTROL start (01) instance 1 bytes S_OK\n"
-           "[T] host   GetInfo -> true " +
-           kRecord +
-           "\n"
-           "[T] host   SendDiSEqC E0 10 38 F0 length 4 count 2 pause 20 ms\n"
-           "[T] driver pin 0 Set KSPROPSETID_TunerExtB:TUNEREXT_DISEQC E0 10 38 F0 length 4 last 0 instance 32 bytes "
-           "S_OK\n"
-           "[T] driver pin 0 Set KSPROPSETID_TunerExtB:TUNEREXT_DISEQC E1 10 38 F0 length 4 last 1 instance 32 bytes "
-           "S_OK\n"
-           "[T] host   SendDiSEqC -> true, record now E1 10 38 F0\n"
-           "[T] host   BdaExt_DestroyInstance\n"
-           "[T] driver pin 0 Set KSPROPSETID_TunerExtB:TUNEREXT_REMOTE_CONTROL stop (02) instance 1 bytes S_OK\n"
-           "[T] host   BdaExt_DestroyInstance -> returned\n"
-           "== summary ==\n"
-           "road detected: pin-b\n"
-           "requests by kind:\n"
-           "  QuerySupported KSPROPSETID_TunerExtA:TUNEREXT_DISEQC              1\n"
-           "  QuerySupported KSPROPSETID_TunerExtA:TUNEREXT_PROP0               1\n"
-           "  QuerySupported KSPROPSETID_TunerExtA:TUNEREXT_PROP1               1\n"
-           "  QuerySupported KSPROPSETID_TunerExtA:TUNEREXT_REMOTE_CODE         1\n"
-           "  QuerySupported KSPROPSETID_TunerExtA:TUNEREXT_REMOTE_CONTROL      1\n"
-           "  QuerySupported KSPROPSETID_TunerExtB:TUNEREXT_DISEQC              1\n"
-           "  QuerySupported KSPROPSETID_TunerExtB:TUNEREXT_PROP0               1\n"
-           "  QuerySupported KSPROPSETID_TunerExtB:TUNEREXT_PROP1               1\n"
-           "  QuerySupported KSPROPSETID_TunerExtB:TUNEREXT_REMOTE_CODE         1\n"
-           "  QuerySupported KSPROPSETID_TunerExtB:TUNEREXT_REMOTE_CONTROL      1\n"
-           "  Set KSPROPSETID_TunerExtB:TUNEREXT_DISEQC                         2\n"
-           "  Set KSPROPSETID_TunerExtB:TUNEREXT_REMOTE_CONTROL                 2\n"
-           "remote polls: # (with a key: 0)\n"
-           "host commands: 0\n"
-           "verdict: tuner 0 \"fake\": the plug-in drives it by the pin road (KSPROPSETID_TunerExtB on input "
-           "pin 0); it accepted the DiSEqC command; every reference it took on the tuner's objects was "
-           "given back.\n"},
-      {Road::Filter,
-       "[T] host   BdaExt_CreateInstance2\n"
-       "[T] driver DeviceControl KSPROPSETID_FilterMac in 24 out 6 -> 00:18:BD:5A:18:4D S_OK\n"
-       "[T] host   BdaExt_CreateInstance2 -> instance\n"
-       "[T] host   GetInfo -> true " +
-           kRecord +
-           "\n"
-           "[T] host   SendDiSEqC E0 10 38 F0 length 4 count 2 pause 20 ms\n"
-           "[T] driver DeviceControl KSPROPSETID_FilterDiSEqC E0 10 38 F0 length 4 in 276 out 0 S_OK\n"
-           "[T] driver DeviceControl KSPROPSETID_FilterDiSEqC E1 10 38 F0 length 4 in 276 out 0 S_OK\n"
-           "[T] host   SendDiSEqC -> true, record now E1 10 38 F0\n"
-           "[T] host   BdaExt_DestroyInstance\n"
-           "[T] host   BdaExt_DestroyInstance -> returned\n"
-           "== summary ==\n"
-           "road detected: filter\n"
-           "requests by kind:\n"
-           "  DeviceControl KSPROPSETID_FilterDiSEqC                            2\n"
-           "  DeviceControl KSPROPSETID_FilterMac                               1\n"
-           "remote polls: # (with a key: 0)\n"
-           "host commands: 0\n"
-           "verdict: tuner 0 \"fake\": the plug-in drives it by the filter road (the filter's kernel "
-           "handle), the device known by its MAC address 00:18:BD:5A:18:4D; it accepted the DiSEqC command; "
-           "every reference it took on the tuner's objects was given back.\n"},
-  };
-  return cases;
+  std::ifstream file(path, std::ios::binary);
+  ASSERT_TRUE(file) << "cannot read " << path;
+  std::ostringstream expected;
+  expected << file.rdbuf();
+  EXPECT_EQ(expected.str(), masked) << "against " << path;
 }
 
 tools::Road ToolsRoad(Road road) {
@@ -166,26 +63,34 @@ probe::HostActions SwitchToLnb1() {
   return actions;
 }
 
-probe::TunerResult Probe(const probe::ProbedPlugin& plugin, FakeTuner& tuner, const probe::HostActions& actions,
-                         CapturedTrace& captured) {
-  captured.trace().Start();
-  return probe::ProbeTuner(plugin, tuner.filter(), actions, kLabel, captured.trace());
-}
+// Each case with the shipping DLL loaded as the probe loads it.
+class ProbeTrace : public testing::Test {
+ protected:
+  void SetUp() override {
+    plugin_ = probe_test::LoadShipped();
+    ASSERT_TRUE(plugin_);
+  }
+  probe::TunerResult Probe(FakeTuner& tuner, const probe::HostActions& actions, CapturedTrace& captured) {
+    captured.trace().Start();
+    return probe::ProbeTuner(*plugin_, tuner.filter(), actions, kLabel, captured.trace());
+  }
 
-TEST(ProbeTrace, EachRoadByteForByte) {
-  auto plugin = probe_test::LoadShipped();
-  ASSERT_TRUE(plugin);
-  for (const RoadCase& c : RoadCases()) {
-    SCOPED_TRACE(fakes::RoadName(c.road));
-    FakeTuner tuner(c.road);
+  std::unique_ptr<probe::ProbedPlugin> plugin_;
+};
+
+TEST_F(ProbeTrace, EachRoadByteForByte) {
+  for (Road road : fakes::kRoads) {
+    const char* name = tools::RoadName(ToolsRoad(road));
+    SCOPED_TRACE(name);
+    FakeTuner tuner(road);
     CapturedTrace captured;
-    const probe::TunerResult result = Probe(*plugin, tuner, SwitchToLnb1(), captured);
-    // The unmasked trace, for whoever reads the test's output.
-    std::printf("---- %s ----\n%s", fakes::RoadName(c.road).c_str(), captured.text().c_str());
-    EXPECT_EQ(c.expected, captured.Masked());
+    const probe::TunerResult result = Probe(tuner, SwitchToLnb1(), captured);
+    // The trace as the probe prints it, for whoever reads the test's output.
+    std::printf("---- %s ----\n%s", name, captured.text().c_str());
+    ExpectTrace(name, captured.Masked());
     EXPECT_TRUE(result.driven);
-    EXPECT_EQ(ToolsRoad(c.road), result.road);
-    if (c.road != Road::Filter) {
+    EXPECT_EQ(ToolsRoad(road), result.road);
+    if (road != Road::Filter) {
       EXPECT_EQ(0, result.pin);
     }
     EXPECT_EQ(true, result.diseqcAccepted);
@@ -194,14 +99,12 @@ TEST(ProbeTrace, EachRoadByteForByte) {
   }
 }
 
-TEST(ProbeTrace, FilterRoadByIdentityIsSaid) {
-  auto plugin = probe_test::LoadShipped();
-  ASSERT_TRUE(plugin);
+TEST_F(ProbeTrace, FilterRoadByIdentityIsSaid) {
   FakeTuner tuner(Road::Filter);
   tuner.driver().SetMac({0x00, 0x18, 0xBD, 0x00, 0x00, 0x01});
   tuner.driver().SetIdentity(0x9022, 0xD650, 2);
   CapturedTrace captured;
-  const probe::TunerResult result = Probe(*plugin, tuner, {}, captured);
+  const probe::TunerResult result = Probe(tuner, {}, captured);
   EXPECT_TRUE(result.driven);
   EXPECT_EQ(tools::Property::FilterDeviceId, result.identifiedBy);
   EXPECT_EQ(
@@ -250,7 +153,7 @@ Received ReceivedBy(FakeTuner& tuner) {
   return received;
 }
 
-TEST(ProbeTrace, TheDriverReceivesWhatItReceivesWithoutTheProbe) {
+TEST(ProbeRequests, TheDriverReceivesWhatItReceivesWithoutTheProbe) {
   const probe::DiSEqCRequest command{{0xE0, 0x31, 0x6E, 0xD3, 0x20}, 3, 5};
   for (Road road : fakes::kRoads) {
     SCOPED_TRACE(fakes::RoadName(road));
@@ -273,7 +176,8 @@ TEST(ProbeTrace, TheDriverReceivesWhatItReceivesWithoutTheProbe) {
       CapturedTrace captured;
       probe::HostActions actions;
       actions.diseqc = command;
-      EXPECT_TRUE(Probe(*plugin, probed, actions, captured).driven);
+      captured.trace().Start();
+      EXPECT_TRUE(probe::ProbeTuner(*plugin, probed.filter(), actions, kLabel, captured.trace()).driven);
     }
     const Received expected = ReceivedBy(direct);
     EXPECT_FALSE(expected.pin.empty() && expected.filter.empty());
@@ -283,37 +187,24 @@ TEST(ProbeTrace, TheDriverReceivesWhatItReceivesWithoutTheProbe) {
   }
 }
 
-TEST(ProbeTrace, AForeignFilterIsRefusedAndTheVerdictSaysWhy) {
-  // An input pin that knows neither set, an input pin that knows set A with a wrong support, an
-  // output pin, and a kernel handle with another vendor's MAC and identity.
-  fakes::FakePropertySet unknowing;
+TEST_F(ProbeTrace, AForeignFilterIsRefusedAndTheVerdictSaysWhy) {
+  // Another vendor's tuner, with a third pin that knows set A but offers one property with another
+  // support than the plug-in needs.
+  fakes::ForeignTuner tuner;
   fakes::FakePropertySet almost;
   almost.SupportTunerExt(bdaext::KSPROPSETID_TunerExtA);
   almost.SetSupport(bdaext::KSPROPSETID_TunerExtA, bdaext::TUNEREXT_PROP1,
                     KSPROPERTY_SUPPORT_GET | KSPROPERTY_SUPPORT_SET);
-  fakes::FakePin input0(PINDIR_INPUT, &unknowing);
-  fakes::FakePin input1(PINDIR_INPUT, &almost);
-  fakes::FakePin output(PINDIR_OUTPUT, &unknowing);
-  fakes::FakeFilterDriver driver;
-  driver.SetMac({0x00, 0x11, 0x22, 0x33, 0x44, 0x55});
-  driver.SetIdentity(0x1234, 0x5678, 2);
-  fakes::DeviceHandle handle(&driver);
-  fakes::FakeKsObject ksObject(handle.get());
-  fakes::FakeFilter filter;
-  filter.AddPin(&input0);
-  filter.AddPin(&input1);
-  filter.AddPin(&output);
-  filter.SetKsObject(&ksObject);
+  fakes::FakePin input2(PINDIR_INPUT, &almost);
+  tuner.filter.AddPin(&input2);
 
-  auto plugin = probe_test::LoadShipped();
-  ASSERT_TRUE(plugin);
   CapturedTrace captured;
   captured.trace().Start();
-  const probe::TunerResult result = probe::ProbeTuner(*plugin, &filter, {}, kLabel, captured.trace());
+  const probe::TunerResult result = probe::ProbeTuner(*plugin_, &tuner.filter, {}, kLabel, captured.trace());
   EXPECT_FALSE(result.driven);
   EXPECT_EQ(
       "tuner 0 \"fake\": the plug-in does not drive it: input pin 0 knows neither KSPROPSETID_TunerExtA nor "
-      "KSPROPSETID_TunerExtB; input pin 1 answers KSPROPSETID_TunerExtA with TUNEREXT_PROP1 get+set where get is "
+      "KSPROPSETID_TunerExtB; input pin 2 answers KSPROPSETID_TunerExtA with TUNEREXT_PROP1 get+set where get is "
       "needed; on the filter's kernel handle its MAC address 00:11:22:33:44:55 is not one of this vendor's and its "
       "identity (vendor 0x00001234, product 0x00005678, variant 2) is not this vendor's device; every reference it "
       "took on the tuner's objects was given back.",
@@ -321,17 +212,13 @@ TEST(ProbeTrace, AForeignFilterIsRefusedAndTheVerdictSaysWhy) {
   const std::string masked = captured.Masked();
   EXPECT_NE(std::string::npos, masked.find("\nroad detected: none (no instance)\n"));
   EXPECT_NE(std::string::npos, masked.find("[T] host   BdaExt_CreateInstance2 -> null (refused)\n"));
-  for (const fakes::RefCounted* fake : std::initializer_list<const fakes::RefCounted*>{
-           &unknowing, &almost, &input0, &input1, &output, &ksObject, &filter}) {
-    EXPECT_EQ(fakes::kTestReference, fake->refs());
-    EXPECT_FALSE(fake->overReleased());
-  }
-  EXPECT_TRUE(handle.isOpen());
+  EXPECT_TRUE(tuner.refsAtStart());
+  EXPECT_EQ(fakes::kTestReference, almost.refs());
+  EXPECT_EQ(fakes::kTestReference, input2.refs());
+  EXPECT_TRUE(tuner.handle.isOpen());
 }
 
-TEST(ProbeTrace, TheRemotesCommandsArriveWithTheirTimes) {
-  auto plugin = probe_test::LoadShipped();
-  ASSERT_TRUE(plugin);
+TEST_F(ProbeTrace, TheRemotesCommandsArriveWithTheirTimes) {
   for (Road road : {Road::PinA, Road::Filter}) {
     SCOPED_TRACE(fakes::RoadName(road));
     FakeTuner tuner(road);
@@ -343,7 +230,7 @@ TEST(ProbeTrace, TheRemotesCommandsArriveWithTheirTimes) {
     probe::HostActions actions;
     actions.remote = std::chrono::milliseconds(700);
     CapturedTrace captured;
-    const probe::TunerResult result = Probe(*plugin, tuner, actions, captured);
+    const probe::TunerResult result = Probe(tuner, actions, captured);
     EXPECT_EQ(2, result.commands);
     EXPECT_TRUE(result.listenedInFull);
     const std::regex command(R"re(^\[ *[0-9]+\.[0-9] ms\] plugin OnCommand "(VOL\+|ChannelList)"$)re");
@@ -360,16 +247,14 @@ TEST(ProbeTrace, TheRemotesCommandsArriveWithTheirTimes) {
   }
 }
 
-TEST(ProbeTrace, AnInterruptEndsTheListeningAndStillDestroys) {
-  auto plugin = probe_test::LoadShipped();
-  ASSERT_TRUE(plugin);
+TEST_F(ProbeTrace, AnInterruptEndsTheListeningAndStillDestroys) {
   FakeTuner tuner(Road::PinB);
   HANDLE interrupt = CreateEventW(nullptr, TRUE, TRUE, nullptr);
   probe::HostActions actions;
   actions.remote = std::chrono::seconds(60);
   actions.interrupt = interrupt;
   CapturedTrace captured;
-  const probe::TunerResult result = Probe(*plugin, tuner, actions, captured);
+  const probe::TunerResult result = Probe(tuner, actions, captured);
   CloseHandle(interrupt);
   EXPECT_FALSE(result.listenedInFull);
   EXPECT_NE(std::string::npos,
@@ -379,13 +264,11 @@ TEST(ProbeTrace, AnInterruptEndsTheListeningAndStillDestroys) {
   EXPECT_TRUE(tuner.refsAtStart());
 }
 
-TEST(ProbeTrace, ARefusedCommandIsSaid) {
-  auto plugin = probe_test::LoadShipped();
-  ASSERT_TRUE(plugin);
+TEST_F(ProbeTrace, ARefusedCommandIsSaid) {
   FakeTuner tuner(Road::PinA);
   tuner.propertySet().SetResultFor(bdaext::TUNEREXT_DISEQC, E_FAIL);
   CapturedTrace captured;
-  const probe::TunerResult result = Probe(*plugin, tuner, SwitchToLnb1(), captured);
+  const probe::TunerResult result = Probe(tuner, SwitchToLnb1(), captured);
   EXPECT_EQ(false, result.diseqcAccepted);
   EXPECT_NE(std::string::npos, result.verdict.find("; it refused the DiSEqC command (SendDiSEqC returned false);"));
   EXPECT_NE(std::string::npos, captured.text().find("Set KSPROPSETID_TunerExtA:TUNEREXT_DISEQC"
@@ -393,12 +276,10 @@ TEST(ProbeTrace, ARefusedCommandIsSaid) {
   EXPECT_TRUE(tuner.refsAtStart());
 }
 
-TEST(ProbeTrace, JsonLinesCarryTheEventsTheSummaryAndTheVerdict) {
-  auto plugin = probe_test::LoadShipped();
-  ASSERT_TRUE(plugin);
+TEST_F(ProbeTrace, JsonLinesCarryTheEventsTheSummaryAndTheVerdict) {
   FakeTuner tuner(Road::Filter);
   CapturedTrace captured(tools::Trace::Format::Json);
-  Probe(*plugin, tuner, SwitchToLnb1(), captured);
+  Probe(tuner, SwitchToLnb1(), captured);
   std::vector<nlohmann::json> lines;
   for (const std::string& line : captured.lines()) lines.push_back(nlohmann::json::parse(line));
   ASSERT_GE(lines.size(), 3u);

@@ -59,10 +59,12 @@ std::string OwnerName(int owner) {
   return "pin " + std::to_string(owner);
 }
 
-class UnknownWrapper final : public IUnknown, public WrapperBase {
+// The IUnknown part of every wrapper, for the interface it stands for.
+template <class I, Kind kKind>
+class Forwarding : public I, public WrapperBase {
  public:
-  UnknownWrapper(Membrane* membrane, IUnknown* inner, int owner) : WrapperBase(membrane, Kind::Unknown, inner, owner) {}
-  void* Interface() override { return static_cast<IUnknown*>(this); }
+  Forwarding(Membrane* membrane, IUnknown* inner, int owner) : WrapperBase(membrane, kKind, inner, owner) {}
+  void* Interface() override { return static_cast<I*>(this); }
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
     return QueryInterfaceImpl(iid, object);
@@ -71,18 +73,15 @@ class UnknownWrapper final : public IUnknown, public WrapperBase {
   ULONG STDMETHODCALLTYPE Release() override { return ReleaseImpl(); }
 };
 
-class EnumPinsWrapper final : public IEnumPins, public WrapperBase {
+class UnknownWrapper final : public Forwarding<IUnknown, Kind::Unknown> {
  public:
-  EnumPinsWrapper(Membrane* membrane, IUnknown* inner, int owner)
-      : WrapperBase(membrane, Kind::EnumPins, inner, owner) {}
-  void* Interface() override { return static_cast<IEnumPins*>(this); }
-  void StartAt(int position) { position_ = position; }
+  using Forwarding::Forwarding;
+};
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-    return QueryInterfaceImpl(iid, object);
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return AddRefImpl(); }
-  ULONG STDMETHODCALLTYPE Release() override { return ReleaseImpl(); }
+class EnumPinsWrapper final : public Forwarding<IEnumPins, Kind::EnumPins> {
+ public:
+  using Forwarding::Forwarding;
+  void StartAt(int position) { position_ = position; }
 
   // The pins get their place in the enumeration, which the trace names them by.
   HRESULT STDMETHODCALLTYPE Next(ULONG count, IPin** pins, ULONG* fetched) override {
@@ -125,16 +124,9 @@ class EnumPinsWrapper final : public IEnumPins, public WrapperBase {
   int position_ = 0;  // enumerators are used by one thread at a time
 };
 
-class PinWrapper final : public IPin, public WrapperBase {
+class PinWrapper final : public Forwarding<IPin, Kind::Pin> {
  public:
-  PinWrapper(Membrane* membrane, IUnknown* inner, int owner) : WrapperBase(membrane, Kind::Pin, inner, owner) {}
-  void* Interface() override { return static_cast<IPin*>(this); }
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-    return QueryInterfaceImpl(iid, object);
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return AddRefImpl(); }
-  ULONG STDMETHODCALLTYPE Release() override { return ReleaseImpl(); }
+  using Forwarding::Forwarding;
 
   HRESULT STDMETHODCALLTYPE QueryDirection(PIN_DIRECTION* direction) override {
     if (!Usable("IPin::QueryDirection")) return E_UNEXPECTED;
@@ -220,16 +212,9 @@ class PinWrapper final : public IPin, public WrapperBase {
   }
 };
 
-class FilterWrapper final : public IBaseFilter, public WrapperBase {
+class FilterWrapper final : public Forwarding<IBaseFilter, Kind::Filter> {
  public:
-  FilterWrapper(Membrane* membrane, IUnknown* inner, int owner) : WrapperBase(membrane, Kind::Filter, inner, owner) {}
-  void* Interface() override { return static_cast<IBaseFilter*>(this); }
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-    return QueryInterfaceImpl(iid, object);
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return AddRefImpl(); }
-  ULONG STDMETHODCALLTYPE Release() override { return ReleaseImpl(); }
+  using Forwarding::Forwarding;
 
   HRESULT STDMETHODCALLTYPE EnumPins(IEnumPins** pins) override {
     if (!Usable("IBaseFilter::EnumPins")) return E_UNEXPECTED;
@@ -299,17 +284,9 @@ class FilterWrapper final : public IBaseFilter, public WrapperBase {
   IBaseFilter* filter() const { return inner<IBaseFilter>(); }
 };
 
-class PropertySetWrapper final : public IKsPropertySet, public WrapperBase {
+class PropertySetWrapper final : public Forwarding<IKsPropertySet, Kind::PropertySet> {
  public:
-  PropertySetWrapper(Membrane* membrane, IUnknown* inner, int owner)
-      : WrapperBase(membrane, Kind::PropertySet, inner, owner) {}
-  void* Interface() override { return static_cast<IKsPropertySet*>(this); }
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-    return QueryInterfaceImpl(iid, object);
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return AddRefImpl(); }
-  ULONG STDMETHODCALLTYPE Release() override { return ReleaseImpl(); }
+  using Forwarding::Forwarding;
 
   HRESULT STDMETHODCALLTYPE Set(REFGUID set, DWORD id, LPVOID instanceData, DWORD instanceLength, LPVOID propertyData,
                                 DWORD dataLength) override {
@@ -355,17 +332,9 @@ class PropertySetWrapper final : public IKsPropertySet, public WrapperBase {
   }
 };
 
-class KsObjectWrapper final : public IKsObject, public WrapperBase {
+class KsObjectWrapper final : public Forwarding<IKsObject, Kind::KsObject> {
  public:
-  KsObjectWrapper(Membrane* membrane, IUnknown* inner, int owner)
-      : WrapperBase(membrane, Kind::KsObject, inner, owner) {}
-  void* Interface() override { return static_cast<IKsObject*>(this); }
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-    return QueryInterfaceImpl(iid, object);
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return AddRefImpl(); }
-  ULONG STDMETHODCALLTYPE Release() override { return ReleaseImpl(); }
+  using Forwarding::Forwarding;
 
   HANDLE STDMETHODCALLTYPE KsGetObjectHandle() override {
     if (!Usable("IKsObject::KsGetObjectHandle")) return nullptr;

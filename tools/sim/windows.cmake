@@ -14,15 +14,7 @@ set_target_properties(bdaext-sim PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CUR
                                             CXX_COMPILER_LAUNCHER "${posix_threads}"
                                             CXX_LINKER_LAUNCHER "${posix_threads}")
 
-set(sim_dll ${CMAKE_CURRENT_BINARY_DIR}/BdaExtOrlisk.dll)
-set(sim_ksproxy ${CMAKE_CURRENT_BINARY_DIR}/ksproxy.ax)
-add_custom_command(OUTPUT ${sim_dll} ${sim_ksproxy}
-  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:BdaExtOrlisk> ${sim_dll}
-  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:ksproxy_standin> ${sim_ksproxy}
-  DEPENDS BdaExtOrlisk ksproxy_standin
-  COMMENT "The shipping BdaExtOrlisk.dll and the stand-in ksproxy.ax beside bdaext-sim.exe")
-add_custom_target(bdaext_sim_modules ALL DEPENDS ${sim_dll} ${sim_ksproxy})
-add_dependencies(bdaext-sim bdaext_sim_modules)
+bdaext_modules_beside(bdaext-sim STANDIN)
 
 # The tests run it under wine, in the Wine tests' prefix once their first test has made it.
 set(BDAEXT_SIM_COMMAND wine $<TARGET_FILE:bdaext-sim>)
