@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # bdaext-probe.exe run end to end under wine, where no BDA tuner exists: each command line's exit
 # code and the first line it writes to stderr (or, for --json, the last line on stdout).
-# Usage: program_cases.sh PROBE.EXE (run with the Wine tests' environment)
+# Usage: program_cases.sh PROBE.EXE CRASHING-PLUGIN.DLL (run with the Wine tests' environment)
 set -u
 probe=$1
+crashing=$2
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 cd "$(dirname "$probe")"
@@ -41,6 +42,7 @@ expect 2 "bdaext-probe: cannot load *\\no-such.dll: there is no such file" --dll
 expect 2 "bdaext-probe: *\\ksproxy.ax lacks the export BdaExt_CreateInstance2: it is not a plug-in of this kind" \
   --dll ksproxy.ax
 expect 2 "bdaext-probe: cannot load *text.dll (error 193): it is not a 64-bit Windows DLL" --dll "$dir/text.dll"
+expect 3 "bdaext-probe: the program crashed: exception 0xC0000005 at *crashing-plugin.dll+0x*" --dll "$crashing"
 expect 2 "bdaext-probe: unknown option --frequency (bdaext-probe --help shows the options)" --frequency 11
 expect 2 "bdaext-probe: --diseqc \"E0 1G\": \"1G\" is not a hexadecimal byte (bdaext-probe --help shows the options)" \
   --diseqc "E0 1G"

@@ -4,12 +4,13 @@
 //                [--remote SECONDS] [--json]
 // Exit codes: 0 the plug-in drives the tuner (and took the command); 1 no tuner, or none it drives;
 // 2 a bad command line, or a DLL that cannot be loaded or lacks the exports; 3 the plug-in drives the
-// tuner but refused the command or did not give back every reference it took.
+// tuner but refused the command or did not give back every reference it took, or it crashed.
 #include <platform/com_ptr.h>
 #include <platform/platform.h>
 
 #include <shellapi.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -40,6 +41,25 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
   // For a closed console the process ends when this returns: give the cleanup its moment.
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) WaitForSingleObject(g_finished, kCloseGraceMs);
   return TRUE;
+}
+
+// A crash inside the plug-in (or anywhere) ends the run with a sentence that says where, instead of
+// the system's crash dialog; the output so far is flushed first.
+LONG WINAPI OnCrash(EXCEPTION_POINTERS* exception) {
+  std::fflush(stdout);
+  const EXCEPTION_RECORD& record = *exception->ExceptionRecord;
+  char module[MAX_PATH] = "an unknown module";
+  HMODULE owner = nullptr;
+  std::uintptr_t offset = reinterpret_cast<std::uintptr_t>(record.ExceptionAddress);
+  if (GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                         static_cast<LPCSTR>(record.ExceptionAddress), &owner) != FALSE &&
+      GetModuleFileNameA(owner, module, sizeof(module)) != 0) {
+    offset -= reinterpret_cast<std::uintptr_t>(owner);
+  }
+  std::fprintf(stderr, "bdaext-probe: the program crashed: exception 0x%08lX at %s+0x%llX\n",
+               static_cast<unsigned long>(record.ExceptionCode), module, static_cast<unsigned long long>(offset));
+  std::fflush(stderr);
+  ExitProcess(kExitFaulty);
 }
 
 std::vector<std::string> Arguments() {
@@ -97,6 +117,7 @@ int List(tools::Trace& trace) {
 struct Tally {
   std::vector<std::string> driven;  // labels
   std::vector<std::string> faulty;
+  std::vector<std::string> unopened;
   std::size_t probed = 0;
 };
 
@@ -145,6 +166,7 @@ int Probe(const probe::Options& options, tools::Trace& trace) {
     ++tally.probed;
     platform::ComPtr<IBaseFilter> filter;
     if (!probe::OpenTuner(tuner, filter, error)) {
+      tally.unopened.push_back(label);
       trace.Line("verdict: " + label + ": " + error + ".",
                  {{"event", "verdict"}, {"tuner", label}, {"drives", false}, {"reasons", {error}}});
       continue;
@@ -162,6 +184,9 @@ int Probe(const probe::Options& options, tools::Trace& trace) {
   };
   if (!tally.faulty.empty()) {
     return Finish(&trace, kExitFaulty, "the plug-in misbehaved on " + names(tally.faulty) + " (see its verdict above)");
+  }
+  if (tally.driven.empty() && !tally.unopened.empty() && tally.unopened.size() == tally.probed) {
+    return Finish(&trace, kExitNotDriven, "could not open " + names(tally.unopened) + " (see above)");
   }
   if (tally.driven.empty()) {
     return Finish(&trace, kExitNotDriven,
@@ -185,6 +210,7 @@ int main() {
     return kExitDriven;
   }
 
+  SetUnhandledExceptionFilter(&OnCrash);
   g_interrupt = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   g_finished = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   SetConsoleCtrlHandler(&OnConsoleEvent, TRUE);
