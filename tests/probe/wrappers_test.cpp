@@ -13,16 +13,22 @@ namespace {
 using probe::Membrane;
 using probe_test::CapturedTrace;
 
-// A filter with an interface the probe does not follow.
-class FilterWithPersist : public fakes::FakeFilter {
+// A filter without pins that answers IPersist, an interface the probe does not follow.
+class FilterWithPersist final : public fakes::ComExtras<IBaseFilter>, public fakes::RefCounted {
  public:
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-    if (object != nullptr && iid == IID_IPersist) {
-      AddRef();
-      *object = static_cast<IPersist*>(this);
-      return S_OK;
-    }
-    return FakeFilter::QueryInterface(iid, object);
+    if (object == nullptr) return E_POINTER;
+    *object = nullptr;
+    if (iid != IID_IPersist && iid != platform::kIidUnknown) return E_NOINTERFACE;
+    AddRef();
+    *object = static_cast<IPersist*>(this);
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return AddRefImpl(); }
+  ULONG STDMETHODCALLTYPE Release() override { return ReleaseImpl(); }
+  HRESULT STDMETHODCALLTYPE EnumPins(IEnumPins** pins) override {
+    if (pins != nullptr) *pins = nullptr;
+    return E_NOTIMPL;
   }
 };
 
