@@ -211,6 +211,8 @@ int main() {
   }
 
   SetUnhandledExceptionFilter(&OnCrash);
+  // Modules are never looked for in the current folder; the plug-in is loaded by its full path.
+  SetDllDirectoryW(L"");
   g_interrupt = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   g_finished = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   SetConsoleCtrlHandler(&OnConsoleEvent, TRUE);

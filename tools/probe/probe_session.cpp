@@ -18,8 +18,8 @@ namespace {
 using tools::HostEvent;
 
 // The plug-in's worker starts at creation; its first request (the receiver switched on, or the
-// first poll 100 ms later) comes within this time on a sound machine.
-constexpr std::chrono::milliseconds kWorkerStart{250};
+// first poll 100 ms later) comes well within this time, and the wait ends as soon as it has come.
+constexpr std::chrono::milliseconds kWorkerStart{1000};
 
 constexpr int kGetInfoSlot = 0;
 constexpr int kSendDiSEqCSlot = 5;
