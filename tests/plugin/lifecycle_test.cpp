@@ -101,6 +101,9 @@ TEST_F(Lifecycle, WithoutAWorkerTheInstanceStillServesDiSEqC) {
   native::FailNextThreadCreations(1);
   bdaext::IBdaExtInterface* instance = BdaExt_CreateInstance2(&host_, nullptr, &tuner.filter);
   ASSERT_NE(nullptr, instance);
+  // The refused thread left nothing behind: no handle beside the stop event, nothing running.
+  EXPECT_EQ(1, native::OpenHandleCount() - handlesAtStart_);
+  EXPECT_EQ(0, native::RunningThreadCount());
 
   bdaext::DiSEqCCommand command{};
   command.message[0] = 0xE0;
