@@ -6,6 +6,7 @@
 
 #include "device/property_sets.h"
 #include "fakes/fake_host.h"
+#include "fakes/native/destroy.h"
 #include "fakes/native/tuners.h"
 #include "mac_cases.h"
 #include "plugin/exports.h"
@@ -24,7 +25,7 @@ bool Accepted(fakes::FilterTuner& tuner) {
   if (accepted) {
     EXPECT_EQ(DeviceKind::FilterIoctl, static_cast<bdaext::CExtApiOrlisk*>(instance)->deviceKind());
   }
-  BdaExt_DestroyInstance(instance);
+  fakes::DestroyWithinBound(instance);
   EXPECT_TRUE(tuner.refsAtStart());
   EXPECT_TRUE(tuner.handle.isOpen());
   return accepted;
@@ -51,7 +52,7 @@ TEST(DetectFilter, AnAcceptedMacEndsDetectionWithoutAskingTheIdentity) {
   bdaext::IBdaExtInterface* instance = BdaExt_CreateInstance2(&host, nullptr, &tuner.filter);
   ASSERT_NE(nullptr, instance);
   const std::vector<DeviceRequest> requests = tuner.driver.requests();
-  BdaExt_DestroyInstance(instance);
+  fakes::DestroyWithinBound(instance);
 
   ASSERT_GE(requests.size(), 1u);
   const DeviceRequest& mac = requests[0];
@@ -141,7 +142,7 @@ TEST(DetectFilter, PinRoadsAreTriedFirst) {
   bdaext::IBdaExtInterface* instance = BdaExt_CreateInstance2(&host, nullptr, &tuner.filter);
   ASSERT_NE(nullptr, instance);
   EXPECT_EQ(DeviceKind::PinSetB, static_cast<bdaext::CExtApiOrlisk*>(instance)->deviceKind());
-  BdaExt_DestroyInstance(instance);
+  fakes::DestroyWithinBound(instance);
   EXPECT_TRUE(tuner.driver.requests().empty());
   EXPECT_EQ(fakes::kTestReference, tuner.ksObject.refs());
   EXPECT_EQ(fakes::kTestReference, propertySet.refs());

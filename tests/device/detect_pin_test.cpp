@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "fakes/fake_host.h"
+#include "fakes/native/destroy.h"
 #include "fakes/native/tuners.h"
 #include "plugin/exports.h"
 #include "plugin/ext_api_orlisk.h"
@@ -32,7 +33,7 @@ Detection Detect(FakeFilter& filter) {
     result.created = true;
     result.kind = static_cast<bdaext::CExtApiOrlisk*>(instance)->deviceKind();
   }
-  BdaExt_DestroyInstance(instance);
+  fakes::DestroyWithinBound(instance);
   return result;
 }
 
@@ -146,7 +147,7 @@ TEST(DetectPin, OnlyInputPinsAreAskedAndTheFirstPassingOneIsUsed) {
   EXPECT_EQ(0, secondInput.propertySetQueries());
   EXPECT_EQ(fakes::kTestReference + 1, firstInputSet.refs());
   EXPECT_EQ(fakes::kTestReference, firstInput.refs());
-  BdaExt_DestroyInstance(instance);
+  fakes::DestroyWithinBound(instance);
   ExpectAtStart(filter, {&output, &firstInput, &secondInput}, {&outputSet, &firstInputSet, &secondInputSet});
 }
 

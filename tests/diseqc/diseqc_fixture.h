@@ -12,6 +12,7 @@
 
 #include "device/property_sets.h"
 #include "fakes/fake_host.h"
+#include "fakes/native/destroy.h"
 #include "fakes/native/tuners.h"
 #include "fakes/roads.h"
 #include "plugin/exports.h"
@@ -42,7 +43,7 @@ class Tuner {
   Tuner(const Tuner&) = delete;
   Tuner& operator=(const Tuner&) = delete;
   ~Tuner() {
-    BdaExt_DestroyInstance(instance_);
+    fakes::DestroyWithinBound(instance_);
     if (pinTuner_) {
       EXPECT_TRUE(pinTuner_->refsAtStart());
     }

@@ -11,7 +11,9 @@
 
 #include "device/property_sets.h"
 #include "fakes/fake_host.h"
+#include "fakes/native/destroy.h"
 #include "fakes/native/tuners.h"
+#include "fakes/roads.h"
 #include "plugin/exports.h"
 #include "remote_cases.h"
 
@@ -28,6 +30,7 @@ using remote_cases::Names;
 using remote_cases::PinCase;
 using remote_cases::Repeat;
 using remote_cases::Reports;
+using remote_cases::ScriptNotServed;
 using remote_cases::ScriptTime;
 
 // Runs a pin-road instance over `tuner` until its driver has served the script of `polls` reports,
@@ -36,7 +39,8 @@ bool ServeScript(fakes::PinTuner& tuner, fakes::FakeHost& host, std::size_t poll
   bdaext::IBdaExtInterface* instance = BdaExt_CreateInstance2(&host, nullptr, &tuner.filter);
   EXPECT_NE(nullptr, instance);
   const bool served = tuner.propertySet.WaitScriptServed(ScriptTime(polls));
-  BdaExt_DestroyInstance(instance);
+  EXPECT_TRUE(served) << ScriptNotServed(polls, ScriptTime(polls));
+  fakes::DestroyWithinBound(instance);
   EXPECT_TRUE(tuner.refsAtStart());
   return served;
 }
@@ -45,7 +49,7 @@ bool ServeScript(fakes::PinTuner& tuner, fakes::FakeHost& host, std::size_t poll
 Names RunPinScript(const GUID& set, const std::vector<RemoteReport>& reports, fakes::FakeHost& host) {
   fakes::PinTuner tuner(set);
   tuner.propertySet.ScriptRemote(reports);
-  EXPECT_TRUE(ServeScript(tuner, host, reports.size()));
+  ServeScript(tuner, host, reports.size());
   return host.names();
 }
 
@@ -101,7 +105,7 @@ TEST(RemotePinRoad, RejectedStartEndsTheWorkerAtOnce) {
   ASSERT_NE(nullptr, instance);
   std::this_thread::sleep_for(std::chrono::milliseconds(250));
   EXPECT_EQ(0, native::RunningThreadCount());
-  BdaExt_DestroyInstance(instance);
+  fakes::DestroyWithinBound(instance);
   EXPECT_TRUE(tuner.refsAtStart());
 
   EXPECT_EQ(1u, tuner.propertySet.requests(PropertyRequest::Kind::Set, bdaext::TUNEREXT_REMOTE_CONTROL).size());
@@ -117,7 +121,7 @@ TEST(RemotePinRoad, AFailingWaitEndsTheWorkerInsteadOfSpinning) {
   ASSERT_NE(nullptr, instance);
   std::this_thread::sleep_for(std::chrono::milliseconds(250));
   EXPECT_EQ(0, native::RunningThreadCount());
-  BdaExt_DestroyInstance(instance);
+  fakes::DestroyWithinBound(instance);
   EXPECT_TRUE(tuner.refsAtStart());
 
   EXPECT_TRUE(tuner.propertySet.requests(PropertyRequest::Kind::Get, bdaext::TUNEREXT_REMOTE_CODE).empty());
@@ -134,8 +138,8 @@ TEST(RemotePinRoad, WithoutAHostCallbackKeysAreDroppedAndDiSEqCStillWorks) {
   command.length = 1;
   command.count = 1;
   EXPECT_TRUE(instance->SendDiSEqC(&command));
-  EXPECT_TRUE(tuner.propertySet.WaitScriptServed(ScriptTime(7)));
-  BdaExt_DestroyInstance(instance);
+  EXPECT_TRUE(tuner.propertySet.WaitScriptServed(ScriptTime(7))) << ScriptNotServed(7, ScriptTime(7));
+  fakes::DestroyWithinBound(instance);
   EXPECT_TRUE(tuner.refsAtStart());
 }
 
@@ -164,8 +168,10 @@ TEST_P(FilterRoadSequences, GiveTheHostsCommands) {
   fakes::FakeHost host;
   bdaext::IBdaExtInterface* instance = BdaExt_CreateInstance2(&host, nullptr, &tuner.filter);
   ASSERT_NE(nullptr, instance);
-  ASSERT_TRUE(tuner.driver.WaitScriptServed(ScriptTime(GetParam().codes.size())));
-  BdaExt_DestroyInstance(instance);
+  const std::size_t polls = GetParam().codes.size();
+  const bool served = tuner.driver.WaitScriptServed(ScriptTime(polls));
+  fakes::DestroyWithinBound(instance);
+  ASSERT_TRUE(served) << ScriptNotServed(polls, ScriptTime(polls));
   EXPECT_EQ(GetParam().expected, host.names());
   EXPECT_TRUE(tuner.refsAtStart());
   EXPECT_TRUE(tuner.handle.isOpen());
@@ -181,8 +187,9 @@ TEST(RemoteFilterRoad, RequestsAreTheDriversBytesAndAFailedReadIsNoKey) {
   ASSERT_NE(nullptr, instance);
   tuner.driver.SetResult(E_FAIL);  // every read rejected from now on: the preset stays
   tuner.driver.ScriptRemote({});
-  ASSERT_TRUE(tuner.driver.WaitScriptServed(ScriptTime(2)));
-  BdaExt_DestroyInstance(instance);
+  const bool served = tuner.driver.WaitScriptServed(ScriptTime(2));
+  fakes::DestroyWithinBound(instance);
+  ASSERT_TRUE(served) << ScriptNotServed(2, ScriptTime(2));
   EXPECT_TRUE(tuner.refsAtStart());
 
   EXPECT_TRUE(host.names().empty());
@@ -208,7 +215,7 @@ TEST(RemoteFilterRoad, DestructionDuringAWaitReturnsAtOnce) {
   ASSERT_NE(nullptr, instance);
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   const auto start = std::chrono::steady_clock::now();
-  BdaExt_DestroyInstance(instance);
+  fakes::DestroyWithinBound(instance);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
   EXPECT_TRUE(tuner.driver.requests(bdaext::KSPROPSETID_FilterRemote).empty());
   EXPECT_TRUE(tuner.refsAtStart());
