@@ -67,6 +67,15 @@ class Tuner {
     }
   }
 
+  // The driver's answers to the next DiSEqC requests, one each; afterwards it accepts them.
+  void QueueDiSEqCResults(const std::vector<HRESULT>& results) {
+    if (road_ == Road::Filter) {
+      driver().QueueResults(bdaext::KSPROPSETID_FilterDiSEqC, results);
+    } else {
+      propertySet().QueueResultsFor(bdaext::TUNEREXT_DISEQC, results);
+    }
+  }
+
   // Reads of the remote receiver the worker has made so far.
   std::size_t remoteReads() const {
     if (road_ == Road::Filter) return filterTuner_->driver.requests(bdaext::KSPROPSETID_FilterRemote).size();

@@ -123,23 +123,28 @@ TEST(SendDiSEqC, ResultIsTrueWhenTheDriverAcceptedAny) {
   }
 }
 
-TEST(SendDiSEqC, PinRoadResultSaysWhetherAnyTransmissionWasAccepted) {
+TEST(SendDiSEqC, ResultSaysWhetherAnyTransmissionWasAccepted) {
   struct Case {
+    const char* what;
     std::vector<HRESULT> results;
     bool expected;
   };
   const Case cases[] = {
-      {{S_OK, E_FAIL, E_FAIL}, true},
-      {{E_FAIL, E_FAIL, S_OK}, true},
-      {{S_FALSE, S_FALSE, S_FALSE}, false},  // anything but S_OK is a rejection
+      {"only the first accepted", {S_OK, E_FAIL, E_FAIL}, true},
+      {"only the last accepted", {E_FAIL, E_FAIL, S_OK}, true},
+      {"S_FALSE every time", {S_FALSE, S_FALSE, S_FALSE}, false},  // anything but S_OK is a rejection
   };
-  for (const Case& c : cases) {
-    Tuner tuner(Road::PinB);
-    tuner.propertySet().QueueResultsFor(bdaext::TUNEREXT_DISEQC, c.results);
-    bdaext::DiSEqCCommand command = MakeCommand({0xE0, 0x10, 0x38, 0xF0}, 3, 0);
-    EXPECT_EQ(c.expected, tuner.instance()->SendDiSEqC(&command));
-    // A rejected transmission does not stop the ones after it.
-    EXPECT_EQ(3u, tuner.transmissions().size());
+  // Each road keeps its own result, so each is asked the whole table.
+  for (Road road : kRoads) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(fakes::RoadName(road) + ": " + c.what);
+      Tuner tuner(road);
+      tuner.QueueDiSEqCResults(c.results);
+      bdaext::DiSEqCCommand command = MakeCommand({0xE0, 0x10, 0x38, 0xF0}, 3, 0);
+      EXPECT_EQ(c.expected, tuner.instance()->SendDiSEqC(&command));
+      // A rejected transmission does not stop the ones after it.
+      EXPECT_EQ(3u, tuner.transmissions().size());
+    }
   }
 }
 
