@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <platform/native_hooks.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -157,6 +158,51 @@ TEST(RemoteWorker, CommandsArriveOnTheWorkerThreadInPollOrder) {
   for (const fakes::HostCommand& command : commands) {
     EXPECT_NE(std::this_thread::get_id(), command.thread);
     EXPECT_EQ(reads[0].thread, command.thread);
+  }
+}
+
+// The times at which the driver saw the worker's cycle begin and each of its polls: on the pin road
+// the start request and the reads, on the filter road detection's last read (the worker starts right
+// after it) and the remote reads.
+std::vector<std::chrono::steady_clock::time_point> PollTimes(fakes::Road road, std::size_t polls) {
+  std::vector<std::chrono::steady_clock::time_point> times;
+  fakes::FakeHost host;
+  if (road == fakes::Road::Filter) {
+    fakes::FilterTuner tuner;
+    tuner.driver.ScriptRemote(std::vector<std::int32_t>(polls, 0xFF));
+    bdaext::IBdaExtInterface* instance = BdaExt_CreateInstance2(&host, nullptr, &tuner.filter);
+    EXPECT_NE(nullptr, instance);
+    EXPECT_TRUE(tuner.driver.WaitScriptServed(ScriptTime(polls))) << ScriptNotServed(polls, ScriptTime(polls));
+    fakes::DestroyWithinBound(instance);
+    for (const fakes::DeviceRequest& request : tuner.driver.requests()) times.push_back(request.at);
+  } else {
+    fakes::PinTuner tuner(fakes::PinSet(road));
+    tuner.propertySet.ScriptRemote(Reports(Repeat(remote_cases::kNoKey, static_cast<int>(polls))));
+    ServeScript(tuner, host, polls);
+    for (const PropertyRequest& request : tuner.propertySet.requests()) {
+      const bool start = request.kind == PropertyRequest::Kind::Set && request.id == bdaext::TUNEREXT_REMOTE_CONTROL &&
+                         request.value == Bytes{bdaext::kRemoteReceptionStart};
+      if (start || request.kind == PropertyRequest::Kind::Get) times.push_back(request.at);
+    }
+  }
+  return times;
+}
+
+TEST(RemoteWorker, PollsEveryHundredMilliseconds) {
+  constexpr std::size_t kPolls = 6;
+  constexpr auto kPeriod = std::chrono::milliseconds(100);
+  // A wait never ends early here, so no gap is shorter than the period; a loaded machine makes some
+  // longer, but hardly every one of them by half a period.
+  constexpr auto kLatestShortestGap = kPeriod + std::chrono::milliseconds(50);
+  for (fakes::Road road : fakes::kRoads) {
+    SCOPED_TRACE(fakes::RoadName(road));
+    const std::vector<std::chrono::steady_clock::time_point> times = PollTimes(road, kPolls);
+    ASSERT_GE(times.size(), kPolls + 2);
+    auto shortest = times[1] - times[0];
+    for (std::size_t i = 2; i < times.size(); ++i) shortest = std::min(shortest, times[i] - times[i - 1]);
+    const auto shortestUs = std::chrono::duration_cast<std::chrono::microseconds>(shortest).count();
+    EXPECT_TRUE(shortest >= kPeriod) << "two polls came " << shortestUs << " us apart, within one period";
+    EXPECT_TRUE(shortest < kLatestShortestGap) << "no two polls came closer than " << shortestUs << " us apart";
   }
 }
 
