@@ -1,6 +1,7 @@
 // Detection on the filter road: the MAC and identity requests as the driver receives them, and which
 // devices are accepted.
 #include <gtest/gtest.h>
+#include <platform/native_hooks.h>
 
 #include <vector>
 
@@ -119,7 +120,11 @@ TEST(DetectFilter, UnusableHandlesAreNotAsked) {
   for (HANDLE handle : {static_cast<HANDLE>(nullptr), INVALID_HANDLE_VALUE}) {
     fakes::FilterTuner tuner;
     tuner.ksObject.SetHandle(handle);
+    // The platform refuses a call on a handle that names no device before any driver sees it, so the
+    // calls are counted where the plug-in makes them.
+    const int callsBefore = native::KsDeviceControlCallCount();
     EXPECT_FALSE(Accepted(tuner));
+    EXPECT_EQ(callsBefore, native::KsDeviceControlCallCount()) << "the plug-in asked the handle " << handle;
     EXPECT_TRUE(tuner.driver.requests().empty());
   }
 }
