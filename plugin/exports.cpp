@@ -12,7 +12,8 @@ bdaext::IBdaExtInterface* BdaExt_CreateInstance2(bdaext::IBdaExtCallback* callba
 }
 
 void BdaExt_DestroyInstance(bdaext::IBdaExtInterface* instance) {
-  delete instance;  // the virtual deleting destructor; null is ignored
+  // Slot 17 with the flag a Microsoft-compiled caller's `delete` passes: destroy, then free.
+  if (instance != nullptr) instance->ScalarDeletingDestructor(bdaext::kDestroyAndFree);
 }
 
 bool BdaExt_GetOfflineInfo(void* /*reserved*/, bdaext::BdaExtInfo* info) {

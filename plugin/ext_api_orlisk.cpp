@@ -16,7 +16,7 @@ CExtApiOrlisk* CExtApiOrlisk::Create(IBdaExtCallback* callback, IBaseFilter* fil
   auto* instance = new (std::nothrow) CExtApiOrlisk(callback);
   if (instance == nullptr) return nullptr;
   if (!instance->Open(filter)) {
-    delete instance;
+    instance->ScalarDeletingDestructor(kDestroyAndFree);
     return nullptr;
   }
   return instance;
@@ -57,6 +57,14 @@ CExtApiOrlisk::~CExtApiOrlisk() {
   m_hStopEvent.Close();
   Close();
   // Whatever reference is still held goes with the members.
+}
+
+void* CExtApiOrlisk::ScalarDeletingDestructor(unsigned int flags) {
+  void* const memory = this;
+  this->~CExtApiOrlisk();
+  // Without the flag the caller keeps the memory, as after an explicit destructor call.
+  if ((flags & kDestroyAndFree) != 0) ::operator delete(memory);
+  return memory;
 }
 
 bool CExtApiOrlisk::GetInfo(BdaExtInfo* info) {

@@ -29,10 +29,12 @@ class CExtApiOrlisk final : public IBdaExtInterface {
 
   CExtApiOrlisk(const CExtApiOrlisk&) = delete;
   CExtApiOrlisk& operator=(const CExtApiOrlisk&) = delete;
-  ~CExtApiOrlisk() override;
 
   bool GetInfo(BdaExtInfo* info) override;
   bool SendDiSEqC(DiSEqCCommand* command) override;
+  // The only way an instance ends: the host's `delete`, BdaExt_DestroyInstance and a refused
+  // creation all come here with kDestroyAndFree.
+  void* ScalarDeletingDestructor(unsigned int flags) override;
 
   // The fifteen operations this plug-in does not offer share two bodies.
   void Operation2() override { DoNothing(); }
@@ -65,6 +67,8 @@ class CExtApiOrlisk final : public IBdaExtInterface {
 
  private:
   explicit CExtApiOrlisk(IBdaExtCallback* callback);
+  // Stops the worker and gives everything back; run only by ScalarDeletingDestructor.
+  ~CExtApiOrlisk();
 
   static bool ReturnFalse();
   static void DoNothing();

@@ -66,10 +66,19 @@ class IBdaExtCallback {
   ~IBdaExtCallback() = default;
 };
 
+// What the eighteenth operation does besides destroying: bit 0 of its flags frees the memory too.
+inline constexpr unsigned int kDestroyAndFree = 1;
+
 // The host's plug-in interface: the vtable pointer, then the record at offset 8. The host names only
 // operations 1 (GetInfo) and 6 (SendDiSEqC); the others take arguments that the plug-in ignores,
-// which the x64 calling convention lets it declare without parameters. The virtual destructor comes
-// last, after every operation the host calls by slot.
+// which the x64 calling convention lets it declare without parameters.
+//
+// The host is built by the Microsoft compiler, whose virtual destructor takes one slot: the scalar
+// deleting destructor, called with the object and a flags word (bit 0: free the memory as well), and
+// returning the object pointer. Another compiler lays a virtual destructor out differently (GCC gives
+// it two slots), so the interface has no C++ virtual destructor at all: its eighteenth and last
+// operation is that destructor, written out, and the C++ destructor is protected and non-virtual.
+// The table then has the host's eighteen entries on every build.
 class IBdaExtInterface {
  public:
   IBdaExtInterface() : m_info(kInterfaceDefaultInfo) {}
@@ -93,9 +102,14 @@ class IBdaExtInterface {
   virtual bool Operation15() = 0;
   virtual bool Operation16() = 0;
   virtual bool Operation17() = 0;
-  virtual ~IBdaExtInterface() = default;
+  // Slot 17, what a host's `delete` calls (with kDestroyAndFree): destroys the object, frees it when
+  // `flags & kDestroyAndFree`, and returns the object pointer.
+  virtual void* ScalarDeletingDestructor(unsigned int flags) = 0;
 
   BdaExtInfo m_info;
+
+ protected:
+  ~IBdaExtInterface() = default;
 };
 
 }  // namespace bdaext

@@ -1,6 +1,7 @@
 // FakeFilter, FakePin and FakeKsObject: a tuner filter with its pins as the host hands it over. Each
 // EnumPins call makes a new enumerator (which holds a reference on the filter, as a real one does),
-// and every object counts its references.
+// and every object counts its references. Like the COM objects they stand for they have no virtual
+// destructor; each is final, so that whoever owns one deletes it as what it is.
 #pragma once
 
 #include <platform/platform.h>
@@ -14,7 +15,7 @@
 
 namespace fakes {
 
-class FakePin : public ComExtras<IPin>, public RefCounted {
+class FakePin final : public ComExtras<IPin>, public RefCounted {
  public:
   FakePin(PIN_DIRECTION direction, FakePropertySet* propertySet) : direction_(direction), propertySet_(propertySet) {}
 
@@ -42,7 +43,7 @@ class FakePin : public ComExtras<IPin>, public RefCounted {
   std::atomic<int> propertySetQueries_{0};
 };
 
-class FakeKsObject : public ComExtras<IKsObject>, public RefCounted {
+class FakeKsObject final : public ComExtras<IKsObject>, public RefCounted {
  public:
   explicit FakeKsObject(HANDLE handle) : handle_(handle) {}
   void SetHandle(HANDLE handle) { handle_ = handle; }
@@ -56,7 +57,7 @@ class FakeKsObject : public ComExtras<IKsObject>, public RefCounted {
   HANDLE handle_;
 };
 
-class FakeFilter : public ComExtras<IBaseFilter>, public RefCounted {
+class FakeFilter final : public ComExtras<IBaseFilter>, public RefCounted {
  public:
   // How the filter's enumerators misbehave, if at all.
   enum class EnumFault {

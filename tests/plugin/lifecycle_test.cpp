@@ -138,4 +138,29 @@ TEST_F(Lifecycle, DestructionDuringTheWorkersWaitReturnsAtOnce) {
   ExpectNothingLeftBehind();
 }
 
+// A Microsoft-compiled host's `delete` calls slot 17 with flag 1, an explicit destructor call with 0:
+// both destroy the instance completely and return the object; only flag 1 frees the memory.
+TEST_F(Lifecycle, SlotSeventeenIsTheHostsScalarDeletingDestructor) {
+  using DeletingFn = void* (*)(bdaext::IBdaExtInterface*, unsigned int);
+  for (const unsigned int flags : {1U, 0U}) {
+    SCOPED_TRACE(flags);
+    fakes::PinTuner tuner(bdaext::KSPROPSETID_TunerExtA);
+    bdaext::IBdaExtInterface* instance = BdaExt_CreateInstance2(&host_, nullptr, &tuner.filter);
+    ASSERT_NE(nullptr, instance);
+
+    void** vtable = *reinterpret_cast<void***>(instance);
+    EXPECT_EQ(instance, reinterpret_cast<DeletingFn>(vtable[17])(instance, flags));
+
+    const auto control = tuner.propertySet.requests(PropertyRequest::Kind::Set, bdaext::TUNEREXT_REMOTE_CONTROL);
+    ASSERT_EQ(2u, control.size());
+    EXPECT_EQ(fakes::Bytes{2}, control[1].value);  // the worker switched the receiver off and ended
+    EXPECT_EQ(0, native::RunningThreadCount());
+    EXPECT_TRUE(tuner.refsAtStart());
+    ExpectNothingLeftBehind();
+    // Without flag 1 the memory is still the caller's: freeing it here is a double free under
+    // AddressSanitizer if the plug-in freed it too, and with flag 1 a leak would be reported.
+    if (flags == 0) ::operator delete(static_cast<void*>(instance));
+  }
+}
+
 }  // namespace

@@ -1,22 +1,10 @@
 # Checks the shipping DLL as a host's loader sees it: a PE32+ x86-64 image, exactly the three exports
-# with their fixed ordinals, imports from Windows system modules only, and KsSynchronousDeviceControl
+# with their fixed ordinals, imports from KERNEL32.dll and ksproxy.ax only, and KsSynchronousDeviceControl
 # taken from ksproxy.ax. Run with -DOBJDUMP=... -DDLL=... -P.
 cmake_minimum_required(VERSION 3.21)
 
-execute_process(COMMAND ${OBJDUMP} -p ${DLL} OUTPUT_VARIABLE dump RESULT_VARIABLE result)
-if(NOT result EQUAL 0)
-  message(FATAL_ERROR "${OBJDUMP} -p ${DLL} failed: ${result}")
-endif()
-
-set(failures "")
-macro(expect condition what)
-  if(${condition})
-    message(STATUS "ok: ${what}")
-  else()
-    list(APPEND failures "${what}")
-    message(STATUS "FAILED: ${what}")
-  endif()
-endmacro()
+include(${CMAKE_CURRENT_LIST_DIR}/binary_checks.cmake)
+run_tool(dump ${OBJDUMP} -p ${DLL})
 
 string(REGEX MATCH "file format pei-x86-64" format "${dump}")
 expect(format "file format pei-x86-64")
@@ -47,29 +35,22 @@ if(exports STREQUAL expected_exports AND export_count EQUAL 3)
 endif()
 expect(exports_match "exactly the exports ${expected_exports}")
 
-# Imports: every module named must be one that Windows itself provides.
+# Imports: Windows itself and the kernel-streaming proxy, nothing else (no C runtime either).
 string(REGEX MATCHALL "DLL Name: [^\n]+" dll_lines "${dump}")
 set(imported "")
 foreach(line IN LISTS dll_lines)
   string(REGEX REPLACE "DLL Name: " "" name "${line}")
   string(STRIP "${name}" name)
+  string(TOLOWER "${name}" name)
   list(APPEND imported "${name}")
 endforeach()
+list(SORT imported)
 message(STATUS "imports: ${imported}")
-set(system_modules kernel32.dll msvcrt.dll ksproxy.ax advapi32.dll user32.dll ole32.dll oleaut32.dll ntdll.dll)
-set(only_system TRUE)
-foreach(name IN LISTS imported)
-  string(TOLOWER "${name}" lower)
-  if(NOT lower IN_LIST system_modules)
-    set(only_system FALSE)
-    message(STATUS "not a Windows system module: ${name}")
-  endif()
-endforeach()
-list(LENGTH imported import_count)
-if(import_count EQUAL 0)
-  set(only_system FALSE)
+set(only_expected FALSE)
+if(imported STREQUAL "kernel32.dll;ksproxy.ax")
+  set(only_expected TRUE)
 endif()
-expect(only_system "imports only from Windows system modules")
+expect(only_expected "imports from KERNEL32.dll and ksproxy.ax only")
 
 # The ksproxy.ax block of the import table names KsSynchronousDeviceControl.
 string(REGEX MATCH "DLL Name: ksproxy\\.ax\n[^\n]*\n([ \t]+[0-9a-f]+[ \t]+[0-9]+[ \t]+[A-Za-z0-9_]+\n)+" ksproxy "${dump}")
@@ -80,6 +61,4 @@ if(found GREATER -1)
 endif()
 expect(ks_import "KsSynchronousDeviceControl imported from ksproxy.ax")
 
-if(failures)
-  message(FATAL_ERROR "binary checks failed: ${failures}")
-endif()
+finish_checks()

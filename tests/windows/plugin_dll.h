@@ -59,6 +59,7 @@ class Instance {
   bool SendDiSEqC(DiSEqCCommand* command) const;
   void CallVoidSlot(int slot) const;
   bool CallFalseSlot(int slot) const;
+  const void* object() const { return object_; }
   const std::uint8_t* record() const { return static_cast<const std::uint8_t*>(object_) + kRecordOffset; }
 
  private:

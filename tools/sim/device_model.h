@@ -78,8 +78,9 @@ struct DriverContext {
 };
 
 // A pin's IKsPropertySet. It is a FakePropertySet (the fake pin hands that type over, and the
-// support table and reference counts are its), whose requests the driver model answers.
-class SimPropertySet : public fakes::FakePropertySet {
+// support table and reference counts are its), whose requests the driver model answers. Final: the
+// tuner owns and deletes it as this type, and a COM object gets no virtual destructor.
+class SimPropertySet final : public fakes::FakePropertySet {
  public:
   SimPropertySet(int pin, const PinConfig& config, DriverContext context);
 
