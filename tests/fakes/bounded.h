@@ -44,12 +44,17 @@ void RunWithin(std::chrono::milliseconds bound, const char* what, const char* wh
   helper.join();
 }
 
+// Runs `destruction`, which destroys an instance in whatever way the test does, within kDestructionBound.
+template <class Fn>
+void DestructionWithinBound(Fn destruction) {
+  RunWithin(kDestructionBound, "the instance's destruction",
+            "its worker never ended (the stop event was not signalled, or the worker never saw it)", destruction);
+}
+
 // Destroys an instance with `destroy` (the export, however the test reaches it) within kDestructionBound.
 template <class DestroyFn, class Instance>
 void DestroyWithinBound(DestroyFn destroy, Instance* instance) {
-  RunWithin(kDestructionBound, "the instance's destruction",
-            "its worker never ended (the stop event was not signalled, or the worker never saw it)",
-            [destroy, instance] { destroy(instance); });
+  DestructionWithinBound([destroy, instance] { destroy(instance); });
 }
 
 }  // namespace fakes

@@ -149,7 +149,9 @@ TEST_F(Lifecycle, SlotSeventeenIsTheHostsScalarDeletingDestructor) {
     ASSERT_NE(nullptr, instance);
 
     void** vtable = *reinterpret_cast<void***>(instance);
-    EXPECT_EQ(instance, reinterpret_cast<DeletingFn>(vtable[17])(instance, flags));
+    void* returned = nullptr;
+    fakes::DestructionWithinBound([&] { returned = reinterpret_cast<DeletingFn>(vtable[17])(instance, flags); });
+    EXPECT_EQ(instance, returned);
 
     const auto control = tuner.propertySet.requests(PropertyRequest::Kind::Set, bdaext::TUNEREXT_REMOTE_CONTROL);
     ASSERT_EQ(2u, control.size());
