@@ -8,6 +8,8 @@
 #include <atomic>
 #include <chrono>
 #include <ctime>
+#include <new>
+#include <system_error>
 #include <thread>
 #include <unordered_set>
 
@@ -41,6 +43,44 @@ class ThreadObject final : public KernelObject {
  public:
   ThreadObject() : KernelObject(/*manualReset=*/true, /*signalled=*/false) {}
 };
+
+// Runs `start` on a new thread that signals `thread` and drops its reference when it ends; false
+// when the system refuses the thread. std::thread reports that with an exception (std::system_error,
+// or std::bad_alloc for its start-up state), which must not reach the plug-in: it is built without
+// exceptions. An injected fault is thrown the same way, so that it takes the same road.
+bool StartThread(ThreadObject* thread, LPTHREAD_START_ROUTINE start, LPVOID parameter) {
+  try {
+    if (TakeFault(g_failThreads)) {
+      throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again), "injected fault");
+    }
+    std::thread([thread, start, parameter] {
+      start(parameter);
+      g_runningThreads.fetch_sub(1);
+      thread->Signal();
+      thread->Release();
+    }).detach();
+    return true;
+  } catch (const std::system_error&) {
+    return false;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+struct SleepHookSlot {
+  SleepHook hook = nullptr;
+  void* context = nullptr;
+};
+
+std::mutex& SleepHookMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+SleepHookSlot& SleepHookInUse() {
+  static SleepHookSlot slot;
+  return slot;
+}
 
 }  // namespace
 
@@ -112,6 +152,11 @@ void FailNextEventCreations(int count) { g_failEvents.store(count); }
 void FailNextThreadCreations(int count) { g_failThreads.store(count); }
 void FailNextWaits(int count) { g_failWaits.store(count); }
 
+void SetSleepHook(SleepHook hook, void* context) {
+  std::lock_guard<std::mutex> lock(SleepHookMutex());
+  SleepHookInUse() = SleepHookSlot{hook, context};
+}
+
 }  // namespace native
 
 using native::Acquire;
@@ -150,16 +195,18 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
 
 HANDLE CreateThread(LPSECURITY_ATTRIBUTES /*attributes*/, SIZE_T /*stackSize*/, LPTHREAD_START_ROUTINE start,
                     LPVOID parameter, DWORD /*creationFlags*/, LPDWORD threadId) {
-  if (start == nullptr || native::TakeFault(native::g_failThreads)) return nullptr;
-  auto* thread = new native::ThreadObject();
+  if (start == nullptr) return nullptr;
+  auto* thread = new (std::nothrow) native::ThreadObject();
+  if (thread == nullptr) return nullptr;
   thread->AddRef();  // the running thread's own reference, dropped when it ends
   native::g_runningThreads.fetch_add(1);
-  std::thread([thread, start, parameter] {
-    start(parameter);
+  if (!native::StartThread(thread, start, parameter)) {
+    // As the platform does: null, and nothing left behind. The handle was never published.
     native::g_runningThreads.fetch_sub(1);
-    thread->Signal();
-    thread->Release();
-  }).detach();
+    thread->Release();  // the thread's that never ran
+    thread->Release();  // the handle's
+    return nullptr;
+  }
   if (threadId != nullptr) *threadId = 0;
   return native::Publish(thread);
 }
@@ -177,6 +224,12 @@ BOOL CloseHandle(HANDLE handle) {
 }
 
 void Sleep(DWORD milliseconds) {
+  native::SleepHookSlot hook;
+  {
+    std::lock_guard<std::mutex> lock(native::SleepHookMutex());
+    hook = native::SleepHookInUse();
+  }
+  if (hook.hook != nullptr) milliseconds = hook.hook(hook.context, milliseconds);
   if (milliseconds == 0) {
     std::this_thread::yield();
     return;

@@ -1,11 +1,13 @@
 // Detection on the filter road: the MAC and identity requests as the driver receives them, and which
 // devices are accepted.
 #include <gtest/gtest.h>
+#include <platform/native_hooks.h>
 
 #include <vector>
 
 #include "device/property_sets.h"
 #include "fakes/fake_host.h"
+#include "fakes/native/destroy.h"
 #include "fakes/native/tuners.h"
 #include "mac_cases.h"
 #include "plugin/exports.h"
@@ -24,7 +26,7 @@ bool Accepted(fakes::FilterTuner& tuner) {
   if (accepted) {
     EXPECT_EQ(DeviceKind::FilterIoctl, static_cast<bdaext::CExtApiOrlisk*>(instance)->deviceKind());
   }
-  BdaExt_DestroyInstance(instance);
+  fakes::DestroyWithinBound(instance);
   EXPECT_TRUE(tuner.refsAtStart());
   EXPECT_TRUE(tuner.handle.isOpen());
   return accepted;
@@ -51,7 +53,7 @@ TEST(DetectFilter, AnAcceptedMacEndsDetectionWithoutAskingTheIdentity) {
   bdaext::IBdaExtInterface* instance = BdaExt_CreateInstance2(&host, nullptr, &tuner.filter);
   ASSERT_NE(nullptr, instance);
   const std::vector<DeviceRequest> requests = tuner.driver.requests();
-  BdaExt_DestroyInstance(instance);
+  fakes::DestroyWithinBound(instance);
 
   ASSERT_GE(requests.size(), 1u);
   const DeviceRequest& mac = requests[0];
@@ -118,7 +120,11 @@ TEST(DetectFilter, UnusableHandlesAreNotAsked) {
   for (HANDLE handle : {static_cast<HANDLE>(nullptr), INVALID_HANDLE_VALUE}) {
     fakes::FilterTuner tuner;
     tuner.ksObject.SetHandle(handle);
+    // The platform refuses a call on a handle that names no device before any driver sees it, so the
+    // calls are counted where the plug-in makes them.
+    const int callsBefore = native::KsDeviceControlCallCount();
     EXPECT_FALSE(Accepted(tuner));
+    EXPECT_EQ(callsBefore, native::KsDeviceControlCallCount()) << "the plug-in asked the handle " << handle;
     EXPECT_TRUE(tuner.driver.requests().empty());
   }
 }
@@ -141,7 +147,7 @@ TEST(DetectFilter, PinRoadsAreTriedFirst) {
   bdaext::IBdaExtInterface* instance = BdaExt_CreateInstance2(&host, nullptr, &tuner.filter);
   ASSERT_NE(nullptr, instance);
   EXPECT_EQ(DeviceKind::PinSetB, static_cast<bdaext::CExtApiOrlisk*>(instance)->deviceKind());
-  BdaExt_DestroyInstance(instance);
+  fakes::DestroyWithinBound(instance);
   EXPECT_TRUE(tuner.driver.requests().empty());
   EXPECT_EQ(fakes::kTestReference, tuner.ksObject.refs());
   EXPECT_EQ(fakes::kTestReference, propertySet.refs());

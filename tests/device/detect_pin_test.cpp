@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "fakes/fake_host.h"
+#include "fakes/native/destroy.h"
 #include "fakes/native/tuners.h"
 #include "plugin/exports.h"
 #include "plugin/ext_api_orlisk.h"
@@ -32,7 +33,7 @@ Detection Detect(FakeFilter& filter) {
     result.created = true;
     result.kind = static_cast<bdaext::CExtApiOrlisk*>(instance)->deviceKind();
   }
-  BdaExt_DestroyInstance(instance);
+  fakes::DestroyWithinBound(instance);
   return result;
 }
 
@@ -146,7 +147,7 @@ TEST(DetectPin, OnlyInputPinsAreAskedAndTheFirstPassingOneIsUsed) {
   EXPECT_EQ(0, secondInput.propertySetQueries());
   EXPECT_EQ(fakes::kTestReference + 1, firstInputSet.refs());
   EXPECT_EQ(fakes::kTestReference, firstInput.refs());
-  BdaExt_DestroyInstance(instance);
+  fakes::DestroyWithinBound(instance);
   ExpectAtStart(filter, {&output, &firstInput, &secondInput}, {&outputSet, &firstInputSet, &secondInputSet});
 }
 
@@ -159,6 +160,46 @@ TEST(DetectPin, OutputPinWithTheSetIsIgnored) {
   EXPECT_FALSE(Detect(filter).created);
   EXPECT_EQ(0, output.propertySetQueries());
   ExpectAtStart(filter, {&output}, {&propertySet});
+}
+
+TEST(DetectPin, ARejectedPinsPropertySetIsReleasedAtOnce) {
+  // The filter road takes the device after its pin was rejected: while that instance lives, the
+  // pin's property set holds no reference of the plug-in's.
+  struct Case {
+    const char* what;
+    const GUID* set;  // the set the pin answers, or none
+    DWORD id;         // a property it answers with the wrong support
+    DWORD support;
+  };
+  const Case cases[] = {
+      {"answers neither set", nullptr, 0, 0},
+      {"set A without property 4", &KSPROPSETID_TunerExtA, 4, 0},
+      {"set B with get and set for property 2", &KSPROPSETID_TunerExtB, 2,
+       KSPROPERTY_SUPPORT_GET | KSPROPERTY_SUPPORT_SET},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fakes::FilterTuner tuner;
+    FakePropertySet propertySet;
+    if (c.set != nullptr) {
+      propertySet.SupportTunerExt(*c.set);
+      propertySet.SetSupport(*c.set, c.id, c.support);
+    }
+    FakePin pin(PINDIR_INPUT, &propertySet);
+    tuner.filter.AddPin(&pin);
+
+    fakes::FakeHost host;
+    bdaext::IBdaExtInterface* instance = BdaExt_CreateInstance2(&host, nullptr, &tuner.filter);
+    ASSERT_NE(nullptr, instance);
+    EXPECT_EQ(DeviceKind::FilterIoctl, static_cast<bdaext::CExtApiOrlisk*>(instance)->deviceKind());
+    EXPECT_EQ(2, pin.propertySetQueries());  // asked once for each set
+    {
+      SCOPED_TRACE("while the filter-road instance lives");
+      ExpectAtStart(tuner.filter, {&pin}, {&propertySet});
+    }
+    fakes::DestroyWithinBound(instance);
+    ExpectAtStart(tuner.filter, {&pin}, {&propertySet});
+  }
 }
 
 TEST(DetectPin, DirectionIsReadOnAnySuccessAndSkippedOnFailure) {

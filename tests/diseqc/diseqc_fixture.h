@@ -12,6 +12,7 @@
 
 #include "device/property_sets.h"
 #include "fakes/fake_host.h"
+#include "fakes/native/destroy.h"
 #include "fakes/native/tuners.h"
 #include "fakes/roads.h"
 #include "plugin/exports.h"
@@ -42,7 +43,7 @@ class Tuner {
   Tuner(const Tuner&) = delete;
   Tuner& operator=(const Tuner&) = delete;
   ~Tuner() {
-    BdaExt_DestroyInstance(instance_);
+    fakes::DestroyWithinBound(instance_);
     if (pinTuner_) {
       EXPECT_TRUE(pinTuner_->refsAtStart());
     }
@@ -63,6 +64,15 @@ class Tuner {
       driver().SetResult(result);
     } else {
       propertySet().SetResultFor(bdaext::TUNEREXT_DISEQC, result);
+    }
+  }
+
+  // The driver's answers to the next DiSEqC requests, one each; afterwards it accepts them.
+  void QueueDiSEqCResults(const std::vector<HRESULT>& results) {
+    if (road_ == Road::Filter) {
+      driver().QueueResults(bdaext::KSPROPSETID_FilterDiSEqC, results);
+    } else {
+      propertySet().QueueResultsFor(bdaext::TUNEREXT_DISEQC, results);
     }
   }
 

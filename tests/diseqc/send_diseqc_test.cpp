@@ -2,11 +2,13 @@
 // transmission, the last-transmission flag, the 0xE0 to 0xE1 rewrite, the pauses and the results.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
 #include "diseqc_cases.h"
 #include "diseqc_fixture.h"
+#include "fakes/native/sleep_recorder.h"
 
 namespace {
 
@@ -123,53 +125,90 @@ TEST(SendDiSEqC, ResultIsTrueWhenTheDriverAcceptedAny) {
   }
 }
 
-TEST(SendDiSEqC, PinRoadResultSaysWhetherAnyTransmissionWasAccepted) {
+TEST(SendDiSEqC, ResultSaysWhetherAnyTransmissionWasAccepted) {
   struct Case {
+    const char* what;
     std::vector<HRESULT> results;
     bool expected;
   };
   const Case cases[] = {
-      {{S_OK, E_FAIL, E_FAIL}, true},
-      {{E_FAIL, E_FAIL, S_OK}, true},
-      {{S_FALSE, S_FALSE, S_FALSE}, false},  // anything but S_OK is a rejection
+      {"only the first accepted", {S_OK, E_FAIL, E_FAIL}, true},
+      {"only the last accepted", {E_FAIL, E_FAIL, S_OK}, true},
+      {"S_FALSE every time", {S_FALSE, S_FALSE, S_FALSE}, false},  // anything but S_OK is a rejection
   };
-  for (const Case& c : cases) {
-    Tuner tuner(Road::PinB);
-    tuner.propertySet().QueueResultsFor(bdaext::TUNEREXT_DISEQC, c.results);
-    bdaext::DiSEqCCommand command = MakeCommand({0xE0, 0x10, 0x38, 0xF0}, 3, 0);
-    EXPECT_EQ(c.expected, tuner.instance()->SendDiSEqC(&command));
-    // A rejected transmission does not stop the ones after it.
-    EXPECT_EQ(3u, tuner.transmissions().size());
+  // Each road keeps its own result, so each is asked the whole table.
+  for (Road road : kRoads) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(fakes::RoadName(road) + ": " + c.what);
+      Tuner tuner(road);
+      tuner.QueueDiSEqCResults(c.results);
+      bdaext::DiSEqCCommand command = MakeCommand({0xE0, 0x10, 0x38, 0xF0}, 3, 0);
+      EXPECT_EQ(c.expected, tuner.instance()->SendDiSEqC(&command));
+      // A rejected transmission does not stop the ones after it.
+      EXPECT_EQ(3u, tuner.transmissions().size());
+    }
   }
 }
 
+// Sleeps the platform was asked for while `send` ran on this thread, and how long `send` took.
+template <class Send>
+std::vector<fakes::SleepCall> SleepsDuring(fakes::SleepRecorder::Ending ending, Send send,
+                                           std::chrono::steady_clock::duration& took) {
+  const fakes::SleepRecorder recorder(ending);
+  const auto start = std::chrono::steady_clock::now();
+  send();
+  took = std::chrono::steady_clock::now() - start;
+  return recorder.callsOnThisThread();
+}
+
 TEST(SendDiSEqC, PausesComeBetweenTransmissionsAndNeverEndEarly) {
+  struct Case {
+    const char* what;
+    fakes::SleepRecorder::Ending ending;
+  };
+  const Case cases[] = {{"the platform sleeps as asked", fakes::SleepRecorder::Ending::AsAsked},
+                        {"the platform's sleep ends early", fakes::SleepRecorder::Ending::Early}};
   for (Road road : kRoads) {
-    SCOPED_TRACE(fakes::RoadName(road));
-    Tuner tuner(road);
-    bdaext::DiSEqCCommand command = MakeCommand({0xE0, 0x10, 0x38, 0xF0}, 3, 15);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(fakes::RoadName(road) + ": " + c.what);
+      Tuner tuner(road);
+      bdaext::DiSEqCCommand command = MakeCommand({0xE0, 0x10, 0x38, 0xF0}, 3, 15);
 
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_TRUE(tuner.instance()->SendDiSEqC(&command));
-    const auto took = std::chrono::steady_clock::now() - start;
+      std::chrono::steady_clock::duration took{};
+      const std::vector<fakes::SleepCall> sleeps = SleepsDuring(
+          c.ending, [&] { EXPECT_TRUE(tuner.instance()->SendDiSEqC(&command)); }, took);
 
-    const std::vector<Transmission> sent = tuner.transmissions();
-    ASSERT_EQ(3u, sent.size());
-    EXPECT_GE(sent[1].at - sent[0].at, milliseconds(15));
-    EXPECT_GE(sent[2].at - sent[1].at, milliseconds(15));
-    // Two pauses, none after the last transmission (generous slack for a loaded machine).
-    EXPECT_GE(took, milliseconds(30));
-    EXPECT_LT(took, milliseconds(30 + 500));
+      const std::vector<Transmission> sent = tuner.transmissions();
+      ASSERT_EQ(3u, sent.size());
+      for (std::size_t i = 1; i < sent.size(); ++i) {
+        const auto pause = std::chrono::duration_cast<std::chrono::microseconds>(sent[i].at - sent[i - 1].at);
+        EXPECT_TRUE(pause >= milliseconds(15)) << "transmission " << i << " came " << pause.count()
+                                               << " us after the one before it, before the pause of 15 ms was over";
+      }
+      // Two pauses, none after the last transmission.
+      ASSERT_FALSE(sleeps.empty());
+      const auto afterLast = std::find_if(
+          sleeps.begin(), sleeps.end(), [&sent](const fakes::SleepCall& sleep) { return sleep.at >= sent.back().at; });
+      EXPECT_TRUE(afterLast == sleeps.end()) << "a pause followed the last transmission: " << sleeps.end() - afterLast
+                                             << " sleeps after it, the first of " << afterLast->asked << " ms";
+      EXPECT_GE(took, milliseconds(30));
+      EXPECT_LT(took, milliseconds(30 + 500));  // generous slack for a loaded machine
+    }
   }
 }
 
 TEST(SendDiSEqC, ANegativePauseCountsAsNone) {
   Tuner tuner(Road::PinA);
   bdaext::DiSEqCCommand command = MakeCommand({0xE0, 0x10, 0x38, 0xF0}, 3, -1);
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_TRUE(tuner.instance()->SendDiSEqC(&command));
-  // Passed to the platform as an unsigned wait, -1 would block for weeks.
-  EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(500));
+  std::chrono::steady_clock::duration took{};
+  // The recorder does not sleep what would block the test: passed on unclamped, as an unsigned wait,
+  // -1 would mean weeks.
+  const std::vector<fakes::SleepCall> sleeps = SleepsDuring(
+      fakes::SleepRecorder::Ending::AsAsked, [&] { EXPECT_TRUE(tuner.instance()->SendDiSEqC(&command)); }, took);
+  for (const fakes::SleepCall& sleep : sleeps) {
+    EXPECT_EQ(0u, sleep.asked) << "a pause of -1 ms asked the platform for a sleep of " << sleep.asked << " ms";
+  }
+  EXPECT_LT(took, milliseconds(500));
   EXPECT_EQ(3u, tuner.transmissions().size());
 }
 

@@ -22,6 +22,17 @@ void FakeFilterDriver::SetIdentity(std::uint32_t vendor, std::uint32_t product, 
   identity_ = bytes;
 }
 
+void FakeFilterDriver::QueueResults(const GUID& set, const std::vector<HRESULT>& results) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (auto& [queuedSet, queue] : queuedResults_) {
+    if (queuedSet == set) {
+      queue.assign(results.begin(), results.end());
+      return;
+    }
+  }
+  queuedResults_.emplace_back(set, std::deque<HRESULT>(results.begin(), results.end()));
+}
+
 void FakeFilterDriver::ScriptRemote(const std::vector<std::int32_t>& codes) {
   std::lock_guard<std::mutex> lock(mutex_);
   script_.assign(codes.begin(), codes.end());
@@ -78,7 +89,14 @@ HRESULT FakeFilterDriver::Handle(ULONG ioControl, void* input, ULONG inputLength
     ++readsAfterScript_;
     served_.notify_all();
   }
-  if (FAILED(result_) && !answerOnFailure_) return result_;
+  HRESULT result = result_;
+  for (auto& [queuedSet, queue] : queuedResults_) {
+    if (queuedSet == set && !queue.empty()) {
+      result = queue.front();
+      queue.pop_front();
+    }
+  }
+  if (FAILED(result) && !answerOnFailure_) return result;
 
   auto answer = [&](const std::vector<std::uint8_t>& bytes) {
     if (output == nullptr) return;
@@ -95,7 +113,7 @@ HRESULT FakeFilterDriver::Handle(ULONG ioControl, void* input, ULONG inputLength
     script_.pop_front();
     answer(BytesOf(code));
   }
-  return result_;
+  return result;
 }
 
 }  // namespace fakes

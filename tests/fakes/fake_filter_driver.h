@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "bytes.h"
@@ -39,6 +40,8 @@ class FakeFilterDriver {
                    const std::vector<std::uint8_t>& tail = {0, 0, 0});
   // Result of every request; requests that fail still answer nothing.
   void SetResult(HRESULT result) { result_ = result; }
+  // Results of the next requests for `set`, one each, in order; afterwards SetResult applies.
+  void QueueResults(const GUID& set, const std::vector<HRESULT>& results);
   // With a failure result, still fill the output (a driver that answers and then reports an error).
   void SetAnswerOnFailure(bool answer) { answerOnFailure_ = answer; }
   // Makes each request take this long before it returns, as a slow driver would.
@@ -63,6 +66,7 @@ class FakeFilterDriver {
   std::optional<std::vector<std::uint8_t>> mac_;
   std::optional<std::vector<std::uint8_t>> identity_;
   HRESULT result_ = S_OK;
+  std::vector<std::pair<GUID, std::deque<HRESULT>>> queuedResults_;
   bool answerOnFailure_ = false;
   std::chrono::microseconds delay_{0};
   std::deque<std::int32_t> script_;

@@ -1,6 +1,6 @@
 // Ready-made tuners for the tests of both builds: a filter with one input pin answering a TunerExt
-// set, and a filter whose kernel handle leads to the vendor's driver. Each owns its fakes, so a test
-// can check their reference counts and the handle afterwards. The device handle is the platform's:
+// set, a filter whose kernel handle leads to the vendor's driver, and another vendor's filter. Each owns its fakes, so
+// a test can check their reference counts and the handle afterwards. The device handle is the platform's:
 // "device_handle.h" comes from fakes/native or fakes/win32, whichever the include path names.
 #pragma once
 
@@ -44,6 +44,34 @@ struct FilterTuner {
            !filter.overReleased() && filter.enumeratorsAlive() == 0;
   }
 
+  FakeFilterDriver driver;
+  DeviceHandle handle{&driver};
+  FakeKsObject ksObject{handle.get()};
+  FakeFilter filter;
+};
+
+// A tuner of another vendor: an input and an output pin whose property set answers no query, and a
+// kernel handle whose driver gives a MAC address and an identity that are not the vendor's.
+struct ForeignTuner {
+  ForeignTuner() {
+    driver.SetMac({0x00, 0x11, 0x22, 0x33, 0x44, 0x55});
+    driver.SetIdentity(0x1234, 0x5678, 2);
+    filter.AddPin(&input);
+    filter.AddPin(&output);
+    filter.SetKsObject(&ksObject);
+  }
+  bool refsAtStart() const {
+    for (const RefCounted* fake : {static_cast<const RefCounted*>(&otherVendor), static_cast<const RefCounted*>(&input),
+                                   static_cast<const RefCounted*>(&output), static_cast<const RefCounted*>(&ksObject),
+                                   static_cast<const RefCounted*>(&filter)}) {
+      if (fake->refs() != kTestReference || fake->overReleased()) return false;
+    }
+    return filter.enumeratorsAlive() == 0;
+  }
+
+  FakePropertySet otherVendor;  // answers no query
+  FakePin input{PINDIR_INPUT, &otherVendor};
+  FakePin output{PINDIR_OUTPUT, &otherVendor};
   FakeFilterDriver driver;
   DeviceHandle handle{&driver};
   FakeKsObject ksObject{handle.get()};

@@ -5,6 +5,7 @@
 
 #include "expected_info.h"
 #include "fakes/fake_host.h"
+#include "fakes/native/destroy.h"
 #include "fakes/native/tuners.h"
 #include "plugin/exports.h"
 #include "plugin/ext_api_orlisk.h"
@@ -42,7 +43,7 @@ class InstanceInfo : public ::testing::Test {
     ASSERT_NE(nullptr, instance_);
   }
   void TearDown() override {
-    BdaExt_DestroyInstance(instance_);
+    fakes::DestroyWithinBound(instance_);
     EXPECT_TRUE(tuner_.refsAtStart());
   }
 

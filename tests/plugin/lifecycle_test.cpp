@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "fakes/fake_host.h"
+#include "fakes/native/destroy.h"
 #include "fakes/native/tuners.h"
 #include "plugin/exports.h"
 #include "plugin/ext_api_orlisk.h"
@@ -66,7 +67,7 @@ TEST_F(Lifecycle, PinRoadInstanceHoldsOneReferenceToThePinsPropertySet) {
   EXPECT_EQ(fakes::kTestReference, tuner.filter.refs());
   EXPECT_EQ(2, native::OpenHandleCount() - handlesAtStart_);  // the stop event and the worker
 
-  BdaExt_DestroyInstance(instance);
+  fakes::DestroyWithinBound(instance);
   EXPECT_TRUE(tuner.refsAtStart());
   ExpectNothingLeftBehind();
 }
@@ -80,7 +81,7 @@ TEST_F(Lifecycle, FilterRoadInstanceBorrowsTheHandleAndNeverClosesIt) {
   EXPECT_EQ(fakes::kTestReference + 1, tuner.ksObject.refs());
   EXPECT_EQ(fakes::kTestReference, tuner.filter.refs());
 
-  BdaExt_DestroyInstance(instance);
+  fakes::DestroyWithinBound(instance);
   EXPECT_TRUE(tuner.refsAtStart());
   EXPECT_TRUE(tuner.handle.isOpen());
   ExpectNothingLeftBehind(withDevice);
@@ -101,6 +102,9 @@ TEST_F(Lifecycle, WithoutAWorkerTheInstanceStillServesDiSEqC) {
   native::FailNextThreadCreations(1);
   bdaext::IBdaExtInterface* instance = BdaExt_CreateInstance2(&host_, nullptr, &tuner.filter);
   ASSERT_NE(nullptr, instance);
+  // The refused thread left nothing behind: no handle beside the stop event, nothing running.
+  EXPECT_EQ(1, native::OpenHandleCount() - handlesAtStart_);
+  EXPECT_EQ(0, native::RunningThreadCount());
 
   bdaext::DiSEqCCommand command{};
   command.message[0] = 0xE0;
@@ -108,7 +112,7 @@ TEST_F(Lifecycle, WithoutAWorkerTheInstanceStillServesDiSEqC) {
   command.count = 1;
   EXPECT_TRUE(instance->SendDiSEqC(&command));
 
-  BdaExt_DestroyInstance(instance);
+  fakes::DestroyWithinBound(instance);
   // No worker: the receiver was never switched on, nor off.
   EXPECT_TRUE(tuner.propertySet.requests(PropertyRequest::Kind::Set, bdaext::TUNEREXT_REMOTE_CONTROL).empty());
   EXPECT_TRUE(tuner.refsAtStart());
@@ -123,7 +127,7 @@ TEST_F(Lifecycle, DestructionDuringTheWorkersWaitReturnsAtOnce) {
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
 
   const auto start = std::chrono::steady_clock::now();
-  BdaExt_DestroyInstance(instance);
+  fakes::DestroyWithinBound(instance);
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_LT(took, std::chrono::milliseconds(50));  // well inside one 100 ms wait
 
@@ -145,7 +149,9 @@ TEST_F(Lifecycle, SlotSeventeenIsTheHostsScalarDeletingDestructor) {
     ASSERT_NE(nullptr, instance);
 
     void** vtable = *reinterpret_cast<void***>(instance);
-    EXPECT_EQ(instance, reinterpret_cast<DeletingFn>(vtable[17])(instance, flags));
+    void* returned = nullptr;
+    fakes::DestructionWithinBound([&] { returned = reinterpret_cast<DeletingFn>(vtable[17])(instance, flags); });
+    EXPECT_EQ(instance, returned);
 
     const auto control = tuner.propertySet.requests(PropertyRequest::Kind::Set, bdaext::TUNEREXT_REMOTE_CONTROL);
     ASSERT_EQ(2u, control.size());

@@ -23,6 +23,12 @@ inline std::chrono::milliseconds ScriptTime(std::size_t polls) {
   return std::chrono::milliseconds(100 * (polls + 1) + 3000);  // generous for a loaded machine
 }
 
+// What a test says when the driver's script was not used up within `bound`.
+inline std::string ScriptNotServed(std::size_t polls, std::chrono::milliseconds bound) {
+  return "the worker did not poll through its " + std::to_string(polls) + " scripted reports (and one more) within " +
+         std::to_string(bound.count()) + " ms";
+}
+
 inline std::vector<RemoteReport> Reports(const std::vector<std::uint32_t>& codes) {
   std::vector<RemoteReport> reports;
   reports.reserve(codes.size());

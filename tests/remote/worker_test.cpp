@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <platform/native_hooks.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -11,7 +12,9 @@
 
 #include "device/property_sets.h"
 #include "fakes/fake_host.h"
+#include "fakes/native/destroy.h"
 #include "fakes/native/tuners.h"
+#include "fakes/roads.h"
 #include "plugin/exports.h"
 #include "remote_cases.h"
 
@@ -28,6 +31,7 @@ using remote_cases::Names;
 using remote_cases::PinCase;
 using remote_cases::Repeat;
 using remote_cases::Reports;
+using remote_cases::ScriptNotServed;
 using remote_cases::ScriptTime;
 
 // Runs a pin-road instance over `tuner` until its driver has served the script of `polls` reports,
@@ -36,7 +40,8 @@ bool ServeScript(fakes::PinTuner& tuner, fakes::FakeHost& host, std::size_t poll
   bdaext::IBdaExtInterface* instance = BdaExt_CreateInstance2(&host, nullptr, &tuner.filter);
   EXPECT_NE(nullptr, instance);
   const bool served = tuner.propertySet.WaitScriptServed(ScriptTime(polls));
-  BdaExt_DestroyInstance(instance);
+  EXPECT_TRUE(served) << ScriptNotServed(polls, ScriptTime(polls));
+  fakes::DestroyWithinBound(instance);
   EXPECT_TRUE(tuner.refsAtStart());
   return served;
 }
@@ -45,7 +50,7 @@ bool ServeScript(fakes::PinTuner& tuner, fakes::FakeHost& host, std::size_t poll
 Names RunPinScript(const GUID& set, const std::vector<RemoteReport>& reports, fakes::FakeHost& host) {
   fakes::PinTuner tuner(set);
   tuner.propertySet.ScriptRemote(reports);
-  EXPECT_TRUE(ServeScript(tuner, host, reports.size()));
+  ServeScript(tuner, host, reports.size());
   return host.names();
 }
 
@@ -101,7 +106,7 @@ TEST(RemotePinRoad, RejectedStartEndsTheWorkerAtOnce) {
   ASSERT_NE(nullptr, instance);
   std::this_thread::sleep_for(std::chrono::milliseconds(250));
   EXPECT_EQ(0, native::RunningThreadCount());
-  BdaExt_DestroyInstance(instance);
+  fakes::DestroyWithinBound(instance);
   EXPECT_TRUE(tuner.refsAtStart());
 
   EXPECT_EQ(1u, tuner.propertySet.requests(PropertyRequest::Kind::Set, bdaext::TUNEREXT_REMOTE_CONTROL).size());
@@ -117,7 +122,7 @@ TEST(RemotePinRoad, AFailingWaitEndsTheWorkerInsteadOfSpinning) {
   ASSERT_NE(nullptr, instance);
   std::this_thread::sleep_for(std::chrono::milliseconds(250));
   EXPECT_EQ(0, native::RunningThreadCount());
-  BdaExt_DestroyInstance(instance);
+  fakes::DestroyWithinBound(instance);
   EXPECT_TRUE(tuner.refsAtStart());
 
   EXPECT_TRUE(tuner.propertySet.requests(PropertyRequest::Kind::Get, bdaext::TUNEREXT_REMOTE_CODE).empty());
@@ -134,8 +139,8 @@ TEST(RemotePinRoad, WithoutAHostCallbackKeysAreDroppedAndDiSEqCStillWorks) {
   command.length = 1;
   command.count = 1;
   EXPECT_TRUE(instance->SendDiSEqC(&command));
-  EXPECT_TRUE(tuner.propertySet.WaitScriptServed(ScriptTime(7)));
-  BdaExt_DestroyInstance(instance);
+  EXPECT_TRUE(tuner.propertySet.WaitScriptServed(ScriptTime(7))) << ScriptNotServed(7, ScriptTime(7));
+  fakes::DestroyWithinBound(instance);
   EXPECT_TRUE(tuner.refsAtStart());
 }
 
@@ -156,6 +161,51 @@ TEST(RemoteWorker, CommandsArriveOnTheWorkerThreadInPollOrder) {
   }
 }
 
+// The times at which the driver saw the worker's cycle begin and each of its polls: on the pin road
+// the start request and the reads, on the filter road detection's last read (the worker starts right
+// after it) and the remote reads.
+std::vector<std::chrono::steady_clock::time_point> PollTimes(fakes::Road road, std::size_t polls) {
+  std::vector<std::chrono::steady_clock::time_point> times;
+  fakes::FakeHost host;
+  if (road == fakes::Road::Filter) {
+    fakes::FilterTuner tuner;
+    tuner.driver.ScriptRemote(std::vector<std::int32_t>(polls, 0xFF));
+    bdaext::IBdaExtInterface* instance = BdaExt_CreateInstance2(&host, nullptr, &tuner.filter);
+    EXPECT_NE(nullptr, instance);
+    EXPECT_TRUE(tuner.driver.WaitScriptServed(ScriptTime(polls))) << ScriptNotServed(polls, ScriptTime(polls));
+    fakes::DestroyWithinBound(instance);
+    for (const fakes::DeviceRequest& request : tuner.driver.requests()) times.push_back(request.at);
+  } else {
+    fakes::PinTuner tuner(fakes::PinSet(road));
+    tuner.propertySet.ScriptRemote(Reports(Repeat(remote_cases::kNoKey, static_cast<int>(polls))));
+    ServeScript(tuner, host, polls);
+    for (const PropertyRequest& request : tuner.propertySet.requests()) {
+      const bool start = request.kind == PropertyRequest::Kind::Set && request.id == bdaext::TUNEREXT_REMOTE_CONTROL &&
+                         request.value == Bytes{bdaext::kRemoteReceptionStart};
+      if (start || request.kind == PropertyRequest::Kind::Get) times.push_back(request.at);
+    }
+  }
+  return times;
+}
+
+TEST(RemoteWorker, PollsEveryHundredMilliseconds) {
+  constexpr std::size_t kPolls = 6;
+  constexpr auto kPeriod = std::chrono::milliseconds(100);
+  // A wait never ends early here, so no gap is shorter than the period; a loaded machine makes some
+  // longer, but hardly every one of them by half a period.
+  constexpr auto kLatestShortestGap = kPeriod + std::chrono::milliseconds(50);
+  for (fakes::Road road : fakes::kRoads) {
+    SCOPED_TRACE(fakes::RoadName(road));
+    const std::vector<std::chrono::steady_clock::time_point> times = PollTimes(road, kPolls);
+    ASSERT_GE(times.size(), kPolls + 2);
+    auto shortest = times[1] - times[0];
+    for (std::size_t i = 2; i < times.size(); ++i) shortest = std::min(shortest, times[i] - times[i - 1]);
+    const auto shortestUs = std::chrono::duration_cast<std::chrono::microseconds>(shortest).count();
+    EXPECT_TRUE(shortest >= kPeriod) << "two polls came " << shortestUs << " us apart, within one period";
+    EXPECT_TRUE(shortest < kLatestShortestGap) << "no two polls came closer than " << shortestUs << " us apart";
+  }
+}
+
 class FilterRoadSequences : public ::testing::TestWithParam<FilterCase> {};
 
 TEST_P(FilterRoadSequences, GiveTheHostsCommands) {
@@ -164,8 +214,10 @@ TEST_P(FilterRoadSequences, GiveTheHostsCommands) {
   fakes::FakeHost host;
   bdaext::IBdaExtInterface* instance = BdaExt_CreateInstance2(&host, nullptr, &tuner.filter);
   ASSERT_NE(nullptr, instance);
-  ASSERT_TRUE(tuner.driver.WaitScriptServed(ScriptTime(GetParam().codes.size())));
-  BdaExt_DestroyInstance(instance);
+  const std::size_t polls = GetParam().codes.size();
+  const bool served = tuner.driver.WaitScriptServed(ScriptTime(polls));
+  fakes::DestroyWithinBound(instance);
+  ASSERT_TRUE(served) << ScriptNotServed(polls, ScriptTime(polls));
   EXPECT_EQ(GetParam().expected, host.names());
   EXPECT_TRUE(tuner.refsAtStart());
   EXPECT_TRUE(tuner.handle.isOpen());
@@ -181,8 +233,9 @@ TEST(RemoteFilterRoad, RequestsAreTheDriversBytesAndAFailedReadIsNoKey) {
   ASSERT_NE(nullptr, instance);
   tuner.driver.SetResult(E_FAIL);  // every read rejected from now on: the preset stays
   tuner.driver.ScriptRemote({});
-  ASSERT_TRUE(tuner.driver.WaitScriptServed(ScriptTime(2)));
-  BdaExt_DestroyInstance(instance);
+  const bool served = tuner.driver.WaitScriptServed(ScriptTime(2));
+  fakes::DestroyWithinBound(instance);
+  ASSERT_TRUE(served) << ScriptNotServed(2, ScriptTime(2));
   EXPECT_TRUE(tuner.refsAtStart());
 
   EXPECT_TRUE(host.names().empty());
@@ -208,7 +261,7 @@ TEST(RemoteFilterRoad, DestructionDuringAWaitReturnsAtOnce) {
   ASSERT_NE(nullptr, instance);
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   const auto start = std::chrono::steady_clock::now();
-  BdaExt_DestroyInstance(instance);
+  fakes::DestroyWithinBound(instance);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
   EXPECT_TRUE(tuner.driver.requests(bdaext::KSPROPSETID_FilterRemote).empty());
   EXPECT_TRUE(tuner.refsAtStart());

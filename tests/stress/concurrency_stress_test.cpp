@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "fakes/fake_host.h"
+#include "fakes/native/destroy.h"
 #include "plugin/exports.h"
+#include "remote/remote_cases.h"
 #include "stress_tuner.h"
 
 namespace {
@@ -104,8 +106,8 @@ TEST_P(HostThreadsAndWorker, DiSEqCFromFourThreadsWhileTheWorkerPolls) {
     hostThreadIds.insert(threads.back().get_id());
   }
   for (std::thread& thread : threads) thread.join();
-  EXPECT_TRUE(WaitScriptServed(tuner));
-  BdaExt_DestroyInstance(instance);
+  EXPECT_TRUE(WaitScriptServed(tuner)) << remote_cases::ScriptNotServed(kKeyReports, kScriptTimeout);
+  fakes::DestroyWithinBound(instance);
 
   for (int failed : failures) EXPECT_EQ(0, failed);
   const std::vector<Sent> sent = SentMessages(tuner);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fakes/fake_host.h"
+#include "fakes/native/destroy.h"
 #include "plugin/exports.h"
 #include "stress_tuner.h"
 
@@ -49,7 +50,7 @@ TEST_P(CreateDestroyCycles, LeaveReferencesHandlesAndThreadsAsTheyWere) {
     bdaext::IBdaExtInterface* instance = BdaExt_CreateInstance2(&host, nullptr, tuner.baseFilter());
     ASSERT_NE(nullptr, instance) << "cycle " << cycle;
     ASSERT_EQ(stress::KindOf(GetParam()), static_cast<bdaext::CExtApiOrlisk*>(instance)->deviceKind());
-    BdaExt_DestroyInstance(instance);
+    fakes::DestroyWithinBound(instance);
     if (cycle % kClearEvery == 0) ClearRequests(tuner);
   }
   EXPECT_TRUE(tuner.refsAtStart());
@@ -112,7 +113,7 @@ TEST_P(DestroyAtRandomMoments, StopsTheWorkerCleanly) {
         bdaext::IBdaExtInterface* instance = BdaExt_CreateInstance2(&victim->host, nullptr, victim->tuner.baseFilter());
         victim->created = instance != nullptr;
         std::this_thread::sleep_for(delay);
-        BdaExt_DestroyInstance(instance);
+        fakes::DestroyWithinBound(instance);
         victim->commandsAtDestroy = victim->host.commands().size();
         victim->requestsAtDestroy = RequestCount(victim->tuner);
       });

@@ -13,6 +13,7 @@
 
 #include "diseqc/diseqc_cases.h"
 #include "fakes/fake_host.h"
+#include "fakes/native/destroy.h"
 #include "plugin/exports.h"
 #include "stress_tuner.h"
 
@@ -75,7 +76,7 @@ TEST_P(FailingDriver, EveryCommandReportsFailureAndNothingIsLeftBehind) {
     }
     // Let the worker meet the failing driver for a few polls, if it still runs.
     std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    BdaExt_DestroyInstance(instance);
+    fakes::DestroyWithinBound(instance);
   }
   if (tuner.pin) {
     // The receiver could not be switched on, so the worker gave up without polling.
@@ -117,7 +118,7 @@ TEST_P(SlowDriver, DiSEqCWaitsForEveryTransmission) {
   // A lower bound only: the transmissions were not cut short to make up for the slow driver.
   EXPECT_GE(elapsed, kSlowCount * kSlowRequest + (kSlowCount - 1) * std::chrono::milliseconds(kSlowPauseMs));
 
-  BdaExt_DestroyInstance(instance);
+  fakes::DestroyWithinBound(instance);
   EXPECT_TRUE(tuner.refsAtStart());
 }
 
@@ -130,7 +131,7 @@ TEST_P(SlowDriver, DestructionWaitsForTheRequestInProgress) {
   ASSERT_NE(nullptr, instance);
   // Pin road: the worker is switching the receiver on; filter road: it is in its first slow read.
   std::this_thread::sleep_for(std::chrono::milliseconds(tuner.pin ? 5 : 110));
-  BdaExt_DestroyInstance(instance);
+  fakes::DestroyWithinBound(instance);
 
   if (tuner.pin) {
     EXPECT_EQ(2u, tuner.pin->propertySet.requests(PropertyRequest::Kind::Set, bdaext::TUNEREXT_REMOTE_CONTROL).size());
@@ -169,7 +170,7 @@ TEST(PlatformFaults, RandomCreationFailuresLeaveNothingBehind) {
     if (instance == nullptr) continue;
     bdaext::DiSEqCCommand command = Command(1, 0);
     EXPECT_TRUE(instance->SendDiSEqC(&command));
-    BdaExt_DestroyInstance(instance);
+    fakes::DestroyWithinBound(instance);
     if (tuner.pin) tuner.pin->propertySet.ClearRequests();
     if (tuner.filter) tuner.filter->driver.ClearRequests();
   }

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Builds the shipping DLL twice more, from two copies of the source tree at other paths, one with its
-# build folder inside the copy and one with it elsewhere, and compares BdaExtOrlisk.dll and
-# BdaExtOrlisk.dll.debug byte for byte with those of the build under test: the same sources must give
-# the same files wherever they are built. The copies hold the files git tracks or would track, as
-# they are in the working tree. Exits 0 when all three agree, 1 when not (the copies are then kept),
-# 77 when the source tree is not a git checkout.
+# Builds the shipping DLL and the probe twice more, from two copies of the source tree at other
+# paths, one with its build folder inside the copy and one with it elsewhere, and compares
+# BdaExtOrlisk.dll, BdaExtOrlisk.dll.debug and bdaext-probe.exe byte for byte with those of the build
+# under test: the same sources must give the same files wherever they are built. The copies hold the
+# files git tracks or would track, as they are in the working tree. Exits 0 when all three agree, 1
+# when not (the copies are then kept), 77 when the source tree is not a git checkout.
 #   check_reproducible.sh SOURCE_DIR BUILT_DLL WORK_DIR
 set -euo pipefail
 source_dir=$(realpath "$1")
@@ -36,7 +36,7 @@ for i in 0 1; do
   echo "Building ${sources[i]} in ${builds[i]}"
   log=$work/build-$i.log
   if ! (cd "${sources[i]}" && cmake --preset windows -B "${builds[i]}" &&
-    cmake --build "${builds[i]}" --target BdaExtOrlisk) >"$log" 2>&1; then
+    cmake --build "${builds[i]}" --target BdaExtOrlisk bdaext-probe) >"$log" 2>&1; then
     cat "$log"
     echo "the build failed; it is kept in $work"
     exit 1
@@ -44,7 +44,7 @@ for i in 0 1; do
 done
 
 status=0
-for file in BdaExtOrlisk.dll BdaExtOrlisk.dll.debug; do
+for file in BdaExtOrlisk.dll BdaExtOrlisk.dll.debug tools/probe/bdaext-probe.exe; do
   reference=$(dirname "$built_dll")/$file
   sha256sum "$reference" "${builds[0]}/$file" "${builds[1]}/$file"
   for i in 0 1; do
@@ -56,7 +56,7 @@ for file in BdaExtOrlisk.dll BdaExtOrlisk.dll.debug; do
   done
 done
 if ((status == 0)); then
-  echo "identical: BdaExtOrlisk.dll and BdaExtOrlisk.dll.debug from three source paths and build folders"
+  echo "identical: BdaExtOrlisk.dll, BdaExtOrlisk.dll.debug and bdaext-probe.exe from three source paths and build folders"
   rm -rf "$work"
 else
   echo "the builds are kept in $work"

@@ -130,30 +130,14 @@ TEST(Detect, PinRoadsComeBeforeTheFilterRoad) {
 }
 
 TEST(Detect, AForeignFilterGetsNoInstanceAndKeepsNoReference) {
-  fakes::FakePropertySet otherVendor;  // answers no query
-  fakes::FakePin input(PINDIR_INPUT, &otherVendor);
-  fakes::FakePin output(PINDIR_OUTPUT, &otherVendor);
-  fakes::FakeFilterDriver driver;
-  driver.SetMac({0x00, 0x11, 0x22, 0x33, 0x44, 0x55});
-  driver.SetIdentity(0x1234, 0x5678, 2);
-  fakes::DeviceHandle handle(&driver);
-  fakes::FakeKsObject ksObject(handle.get());
-  fakes::FakeFilter filter;
-  filter.AddPin(&input);
-  filter.AddPin(&output);
-  filter.SetKsObject(&ksObject);
+  fakes::ForeignTuner tuner;
   fakes::FakeHost host;
 
-  EXPECT_FALSE(Instance(&host, &filter));
-  EXPECT_EQ(2, filter.enumeratorsMade());   // one per pin set
-  EXPECT_EQ(2u, driver.requests().size());  // the MAC, then the identity
-  for (const fakes::RefCounted* fake :
-       std::initializer_list<const fakes::RefCounted*>{&otherVendor, &input, &output, &ksObject, &filter}) {
-    EXPECT_EQ(fakes::kTestReference, fake->refs());
-    EXPECT_FALSE(fake->overReleased());
-  }
-  EXPECT_EQ(0, filter.enumeratorsAlive());
-  EXPECT_TRUE(handle.isOpen());
+  EXPECT_FALSE(Instance(&host, &tuner.filter));
+  EXPECT_EQ(2, tuner.filter.enumeratorsMade());   // one per pin set
+  EXPECT_EQ(2u, tuner.driver.requests().size());  // the MAC, then the identity
+  EXPECT_TRUE(tuner.refsAtStart());
+  EXPECT_TRUE(tuner.handle.isOpen());
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "fakes/bounded.h"
+
 namespace wine_test {
 namespace {
 
@@ -56,7 +58,7 @@ void Instance::Destroy() {
   void* object = object_;
   object_ = nullptr;
   const DestroyInstanceFn destroy = ExportsByOrdinal().destroy;
-  if (object != nullptr && destroy != nullptr) destroy(object);
+  if (object != nullptr && destroy != nullptr) fakes::DestroyWithinBound(destroy, object);
 }
 
 bool Instance::GetInfo(BdaExtInfo* info) const {

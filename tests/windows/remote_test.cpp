@@ -23,6 +23,7 @@ using Names = std::vector<std::string>;
 using remote_cases::kHeld;
 using remote_cases::kNoKey;
 using remote_cases::Reports;
+using remote_cases::ScriptNotServed;
 
 // Generous for a loaded machine and Wine's start-up; only a failing case waits this long.
 std::chrono::milliseconds ScriptTime(std::size_t polls) {
@@ -43,7 +44,8 @@ TEST(Remote, PinRoadThinsKeyHeldReports) {
     RoadTuner tuner(road);
     tuner.propertySet().ScriptRemote(reports);
     ASSERT_TRUE(tuner.Create());
-    ASSERT_TRUE(tuner.propertySet().WaitScriptServed(ScriptTime(reports.size())));
+    ASSERT_TRUE(tuner.propertySet().WaitScriptServed(ScriptTime(reports.size())))
+        << ScriptNotServed(reports.size(), ScriptTime(reports.size()));
     tuner.Destroy();
 
     EXPECT_EQ((Names{"Live", "Live", "Live", "Live"}), tuner.host().names());
@@ -79,7 +81,8 @@ TEST(Remote, PinRoadSequencesGiveTheHostsCommands) {
     RoadTuner tuner(road);
     tuner.propertySet().ScriptRemote(cases[i].reports);
     ASSERT_TRUE(tuner.Create());
-    ASSERT_TRUE(tuner.propertySet().WaitScriptServed(ScriptTime(cases[i].reports.size())));
+    ASSERT_TRUE(tuner.propertySet().WaitScriptServed(ScriptTime(cases[i].reports.size())))
+        << ScriptNotServed(cases[i].reports.size(), ScriptTime(cases[i].reports.size()));
     tuner.Destroy();
     EXPECT_EQ(cases[i].expected, tuner.host().names());
     ExpectOnTheWorkersThread(tuner.host());
@@ -92,7 +95,8 @@ TEST(Remote, FilterRoadSequencesGiveTheHostsCommands) {
     RoadTuner tuner(Road::Filter);
     tuner.driver().ScriptRemote(c.codes);
     ASSERT_TRUE(tuner.Create());
-    ASSERT_TRUE(tuner.driver().WaitScriptServed(ScriptTime(c.codes.size())));
+    ASSERT_TRUE(tuner.driver().WaitScriptServed(ScriptTime(c.codes.size())))
+        << ScriptNotServed(c.codes.size(), ScriptTime(c.codes.size()));
     tuner.Destroy();
     EXPECT_EQ(c.expected, tuner.host().names());
   }
@@ -104,7 +108,8 @@ TEST(Remote, FilterRoadNamesEveryKeyAndSkipsTheNoKeyValues) {
   RoadTuner tuner(Road::Filter);
   tuner.driver().ScriptRemote(codes);
   ASSERT_TRUE(tuner.Create());
-  ASSERT_TRUE(tuner.driver().WaitScriptServed(ScriptTime(codes.size())));
+  ASSERT_TRUE(tuner.driver().WaitScriptServed(ScriptTime(codes.size())))
+      << ScriptNotServed(codes.size(), ScriptTime(codes.size()));
   tuner.Destroy();
 
   EXPECT_EQ((Names{"VOL+", "ChannelList", "Power Off", "Power Off"}), tuner.host().names());
@@ -135,7 +140,7 @@ TEST(Remote, DestructionDuringTheWorkersWaitStopsIt) {
     ASSERT_TRUE(tuner.Create());
     const bool served = road == Road::Filter ? tuner.driver().WaitScriptServed(ScriptTime(1))
                                              : tuner.propertySet().WaitScriptServed(ScriptTime(1));
-    ASSERT_TRUE(served);
+    ASSERT_TRUE(served) << ScriptNotServed(1, ScriptTime(1));
     tuner.Destroy();
 
     // Destruction waits for the worker: nothing reaches the driver after it has returned.

@@ -5,10 +5,8 @@
 
 #include <platform/platform.h>
 
-#include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "fake_filter.h"
@@ -16,7 +14,8 @@
 #include "fake_property_set.h"
 #include "platform_access.h"
 #include "scenario.h"
-#include "trace.h"
+#include "tools/common/creation_gate.h"
+#include "tools/common/trace.h"
 
 namespace sim {
 
@@ -37,11 +36,8 @@ class DriverFaults {
 class RemoteModel {
  public:
   explicit RemoteModel(const RemoteConfig& remote) : remote_(remote) {}
-  struct Reading {
-    std::int64_t value;
-    bool idle;
-  };
-  Reading Next(double nowMs);
+  // The value the driver reports at this read.
+  std::int64_t Next(double nowMs);
 
  private:
   RemoteConfig remote_;
@@ -52,29 +48,12 @@ class RemoteModel {
   std::int32_t lastCode_ = 0;
 };
 
-// Holds back requests of other threads (the plug-in's worker) while the host is inside
-// BdaExt_CreateInstance2, so that the trace shows the creation's result before the worker's first
-// request, every time. A plug-in that waited for its worker during creation would only be slowed by
-// the limit, not stopped.
-class CreationGate {
- public:
-  void Close();  // by the host thread, before it creates the instance
-  void Open();
-  void PassIfAllowed();
-
- private:
-  std::mutex mutex_;
-  std::condition_variable opened_;
-  bool closed_ = false;
-  std::thread::id host_;
-};
-
 // What the driver models of the pin road and of the filter road share.
 struct DriverContext {
-  Trace* trace;
+  tools::Trace* trace;
   DriverFaults* faults;
   RemoteModel* remote;
-  CreationGate* gate;
+  tools::CreationGate* gate;
 };
 
 // A pin's IKsPropertySet. It is a FakePropertySet (the fake pin hands that type over, and the
@@ -91,7 +70,6 @@ class SimPropertySet final : public fakes::FakePropertySet {
   HRESULT STDMETHODCALLTYPE QuerySupported(REFGUID set, DWORD id, DWORD* typeSupport) override;
 
  private:
-  Event Request(const char* verb, REFGUID set, DWORD id) const;
   bool Answers(REFGUID set) const;
 
   int pin_;
@@ -116,20 +94,20 @@ class SimFilterDriver {
 // the filter driver.
 class SimTuner {
  public:
-  SimTuner(const Scenario& scenario, Trace* trace);
+  SimTuner(const Scenario& scenario, tools::Trace* trace);
   SimTuner(const SimTuner&) = delete;
   SimTuner& operator=(const SimTuner&) = delete;
   ~SimTuner();
 
   IBaseFilter* filter() { return &filter_; }
-  CreationGate& gate() { return gate_; }
+  tools::CreationGate& gate() { return gate_; }
   // False when a COM object was left with references the plug-in took and did not give back.
   bool referencesBack() const;
 
  private:
   DriverFaults faults_;
   RemoteModel remote_;
-  CreationGate gate_;
+  tools::CreationGate gate_;
   SimFilterDriver driver_;
   DeviceHandle handle_;
   std::vector<std::unique_ptr<SimPropertySet>> propertySets_;

@@ -6,39 +6,23 @@
 #include <thread>
 
 #include "device_model.h"
-#include "names.h"
+#include "tools/common/host_events.h"
 
 namespace sim {
 namespace {
 
+using tools::Event;
+using tools::HostEvent;
+using tools::Trace;
+
 class SimHost : public bdaext::IBdaExtCallback {
  public:
   explicit SimHost(Trace* trace) : trace_(trace) {}
-  void OnCommand(const char* name) override {
-    Event event;
-    event.source = "plugin";
-    const std::string text = name == nullptr ? "(null)" : name;
-    event.text = "OnCommand \"" + text + "\"";
-    event.fields = {{"event", "OnCommand"}, {"name", text}};
-    event.command = text;
-    trace_->Emit(std::move(event));
-  }
+  void OnCommand(const char* name) override { trace_->Emit(tools::CommandEvent(name)); }
 
  private:
   Trace* trace_;
 };
-
-Event HostEvent(const std::string& verb, const std::string& details) {
-  Event event;
-  event.source = "host";
-  event.text = details.empty() ? verb : verb + " " + details;
-  event.fields = {{"event", verb}};
-  return event;
-}
-
-std::string RecordText(const bdaext::BdaExtInfo& info) {
-  return Hex(reinterpret_cast<const std::uint8_t*>(&info), sizeof(info));
-}
 
 void DoDiSEqC(const Action& action, bdaext::IBdaExtInterface* instance, Trace& trace) {
   bdaext::DiSEqCCommand command{};
@@ -46,18 +30,9 @@ void DoDiSEqC(const Action& action, bdaext::IBdaExtInterface* instance, Trace& t
   command.length = action.length;
   command.count = action.count;
   command.pauseMs = action.pauseMs;
-  const std::string bytes = Hex(command.message, action.bytes.size());
-  Event call =
-      HostEvent("SendDiSEqC", bytes + " length " + std::to_string(action.length) + " count " +
-                                  std::to_string(action.count) + " pause " + std::to_string(action.pauseMs) + " ms");
-  call.fields.update(
-      {{"bytes", bytes}, {"length", action.length}, {"count", action.count}, {"pauseMs", action.pauseMs}});
-  trace.Emit(std::move(call));
+  trace.Emit(tools::DiSEqCCallEvent(command, action.bytes.size()));
   const bool result = instance->SendDiSEqC(&command);
-  const std::string after = Hex(command.message, action.bytes.size());
-  Event done = HostEvent("SendDiSEqC", std::string("-> ") + (result ? "true" : "false") + ", record now " + after);
-  done.fields.update({{"returned", result}, {"recordAfter", after}});
-  trace.Emit(std::move(done));
+  trace.Emit(tools::DiSEqCResultEvent(result, command, action.bytes.size()));
 }
 
 }  // namespace
@@ -88,10 +63,7 @@ bool RunScenario(const Scenario& scenario, const PluginExports& plugin, Trace& t
       if (action.kind == Action::Kind::OfflineInfo) {
         bdaext::BdaExtInfo info{};
         const bool result = plugin.offlineInfo(nullptr, &info);
-        Event event =
-            HostEvent("BdaExt_GetOfflineInfo", std::string("-> ") + (result ? "true " : "false ") + RecordText(info));
-        event.fields["record"] = RecordText(info);
-        trace.Emit(std::move(event));
+        trace.Emit(tools::InfoEvent("BdaExt_GetOfflineInfo", result, info));
         continue;
       }
       if (instance == nullptr) {
@@ -105,9 +77,7 @@ bool RunScenario(const Scenario& scenario, const PluginExports& plugin, Trace& t
         case Action::Kind::GetInfo: {
           bdaext::BdaExtInfo info{};
           const bool result = instance->GetInfo(&info);
-          Event event = HostEvent("GetInfo", std::string("-> ") + (result ? "true " : "false ") + RecordText(info));
-          event.fields["record"] = RecordText(info);
-          trace.Emit(std::move(event));
+          trace.Emit(tools::InfoEvent("GetInfo", result, info));
           break;
         }
         case Action::Kind::Destroy:

@@ -10,7 +10,7 @@
 #include "host.h"
 #include "platform_access.h"
 #include "scenario.h"
-#include "trace.h"
+#include "tools/common/trace.h"
 
 namespace {
 
@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
     return kExitNoPlugin;
   }
 
-  sim::Trace trace(stdout, json ? sim::Trace::Format::Json : sim::Trace::Format::Text);
+  tools::Trace trace(stdout, json ? tools::Trace::Format::Json : tools::Trace::Format::Text);
   if (!json && !scenario.description.empty()) std::printf("# %s\n", scenario.description.c_str());
   return sim::RunScenario(scenario, *plugin, trace) ? kExitRan : kExitLeak;
 }

@@ -9,21 +9,11 @@
 #include <optional>
 #include <string>
 
-#include "plugin/host_interface.h"
+#include "tools/common/plugin_exports.h"
 
 namespace sim {
 
-using CreateInstanceFn = bdaext::IBdaExtInterface* (*)(bdaext::IBdaExtCallback* callback, void* reserved,
-                                                       IBaseFilter* filter);
-using DestroyInstanceFn = void (*)(bdaext::IBdaExtInterface* instance);
-using GetOfflineInfoFn = bool (*)(void* reserved, bdaext::BdaExtInfo* info);
-
-struct PluginExports {
-  CreateInstanceFn create = nullptr;
-  DestroyInstanceFn destroy = nullptr;
-  GetOfflineInfoFn offlineInfo = nullptr;
-  std::string origin;  // where the plug-in came from, for the trace's first line
-};
+using tools::PluginExports;
 
 // The exports of the plug-in at `path` (empty: the default one), or none with `error` saying why.
 std::optional<PluginExports> LoadPlugin(const std::string& path, std::string& error);

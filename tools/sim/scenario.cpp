@@ -11,14 +11,19 @@
 #include <sstream>
 
 #include "device/property_sets.h"
-#include "names.h"
 #include "plugin/host_interface.h"
 #include "tools/common/diseqc_words.h"
+#include "tools/common/names.h"
 
 namespace sim {
 namespace {
 
 using nlohmann::json;
+using tools::PinProperty;
+using tools::PropertyFromName;
+using tools::PropertyName;
+using tools::RoadFromName;
+using tools::SupportFromName;
 
 constexpr double kLongestScenarioMs = 60000;
 constexpr double kPollPeriodMs = 100;

@@ -10,23 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "tools/common/names.h"
+
 namespace sim {
 
-enum class Road { PinA, PinB, Filter };
-
-// The property a request names, on either road; also the key of support, faults and the summary.
-enum class Property {
-  Prop0,
-  Prop1,
-  DiSEqC,
-  RemoteCode,
-  RemoteControl,
-  FilterDiSEqC,
-  FilterMac,
-  FilterDeviceId,
-  FilterRemote,
-};
-inline constexpr int kPinPropertyCount = 5;  // Prop0 .. RemoteControl, in property-number order
+using tools::kPinPropertyCount;
+using tools::Property;
+using tools::Road;
 
 struct PinConfig {
   PIN_DIRECTION direction = PINDIR_INPUT;

@@ -3,34 +3,18 @@
 # next to both. Like the Wine test program it uses the posix-threads compiler, for std::thread.
 set(posix_threads sh ${CMAKE_SOURCE_DIR}/tests/windows/posix_threads.sh)
 
-# Debian's nlohmann-json is header-only; its CMake package is for the native toolchain, so the cross
-# build takes a copy of the headers (the system include folder itself would bring glibc's headers).
-set(sim_json_include ${CMAKE_CURRENT_BINARY_DIR}/json_include)
-if(NOT EXISTS ${sim_json_include}/nlohmann/json.hpp)
-  file(COPY /usr/include/nlohmann DESTINATION ${sim_json_include})
-endif()
-
 add_executable(bdaext-sim ${sim_sources} platform_win32.cpp
   ${fakes_dir}/bytes.cpp ${fakes_dir}/fake_property_set.cpp ${fakes_dir}/fake_filter.cpp
   ${fakes_dir}/fake_filter_driver.cpp)
-target_include_directories(bdaext-sim PRIVATE ${fakes_dir}/win32 ${fakes_dir} ${CMAKE_SOURCE_DIR} ${sim_json_include}
-  $<TARGET_PROPERTY:bdaext_platform,INTERFACE_INCLUDE_DIRECTORIES>)
-target_link_libraries(bdaext-sim PRIVATE ksproxy_standin bdaext_tools_common)
+target_include_directories(bdaext-sim PRIVATE ${fakes_dir}/win32 ${fakes_dir})
+target_link_libraries(bdaext-sim PRIVATE bdaext_tools_common ksproxy_standin)
 target_compile_options(bdaext-sim PRIVATE -Wall -Wextra -fexceptions)
 target_link_options(bdaext-sim PRIVATE -static -static-libgcc -static-libstdc++)
 set_target_properties(bdaext-sim PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
                                             CXX_COMPILER_LAUNCHER "${posix_threads}"
                                             CXX_LINKER_LAUNCHER "${posix_threads}")
 
-set(sim_dll ${CMAKE_CURRENT_BINARY_DIR}/BdaExtOrlisk.dll)
-set(sim_ksproxy ${CMAKE_CURRENT_BINARY_DIR}/ksproxy.ax)
-add_custom_command(OUTPUT ${sim_dll} ${sim_ksproxy}
-  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:BdaExtOrlisk> ${sim_dll}
-  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:ksproxy_standin> ${sim_ksproxy}
-  DEPENDS BdaExtOrlisk ksproxy_standin
-  COMMENT "The shipping BdaExtOrlisk.dll and the stand-in ksproxy.ax beside bdaext-sim.exe")
-add_custom_target(bdaext_sim_modules ALL DEPENDS ${sim_dll} ${sim_ksproxy})
-add_dependencies(bdaext-sim bdaext_sim_modules)
+bdaext_modules_beside(bdaext-sim STANDIN)
 
 # The tests run it under wine, in the Wine tests' prefix once their first test has made it.
 set(BDAEXT_SIM_COMMAND wine $<TARGET_FILE:bdaext-sim>)

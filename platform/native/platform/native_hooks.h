@@ -1,5 +1,6 @@
 // Hooks of the Linux platform layer for tests, tools and benchmarks: kernel-streaming devices
-// behind handles, fault injection for object creation, and counts of live kernel objects.
+// behind handles, fault injection for object creation, counts of live kernel objects and of device
+// calls, and a look into Sleep.
 #pragma once
 
 #include <platform/platform.h>
@@ -30,10 +31,22 @@ bool IsHandleOpen(HANDLE handle);
 int OpenHandleCount();
 int RunningThreadCount();
 
-// Makes the next `count` calls of CreateEventW / CreateThread fail (return null).
+// Makes the next `count` calls of CreateEventW / CreateThread fail (return null). A thread creation
+// fails where the system would refuse the thread, so the same clean-up runs as for a real refusal.
 void FailNextEventCreations(int count);
 void FailNextThreadCreations(int count);
 // Makes the next `count` calls of WaitForSingleObject fail (return WAIT_FAILED) without waiting.
 void FailNextWaits(int count);
+
+// Calls of KsSynchronousDeviceControl so far, on any handle: one on a handle that names no device
+// fails before any device sees it, and is counted all the same.
+int KsDeviceControlCallCount();
+
+// While set, Sleep hands each request to `hook`, which returns how long the call really sleeps.
+// Windows' Sleep follows the timer tick and may end early; a hook lets a test make it do so, and see
+// every sleep asked for. Null removes the hook. Set and remove it while no other thread sleeps: a
+// Sleep in progress may still call the hook it found.
+using SleepHook = DWORD (*)(void* context, DWORD milliseconds);
+void SetSleepHook(SleepHook hook, void* context);
 
 }  // namespace native

@@ -88,6 +88,47 @@ extern "C" int _purecall() { Abort("a pure virtual function of the host's declar
 
 namespace {
 
+// ---- Destruction within a bound -------------------------------------------------------------------
+
+// Destruction waits for the worker without a limit. A watchdog ends the program, saying so, once a
+// destruction has taken longer than this, rather than leaving the test to the runner's limit.
+constexpr win32::DWORD kDestructionBoundMs = 5000;
+// GetTickCount() when the destruction in progress began (made odd, so never 0), or 0.
+win32::DWORD g_destructionStarted = 0;
+
+win32::DWORD Watchdog(void* /*parameter*/) {
+  for (;;) {
+    Sleep(100);
+    const win32::DWORD started = __atomic_load_n(&g_destructionStarted, __ATOMIC_SEQ_CST);
+    // Signed: the odd start may lie a millisecond ahead of the clock.
+    const long elapsed = static_cast<long>(GetTickCount() - started);
+    if (started != 0 && elapsed > static_cast<long>(kDestructionBoundMs)) {
+      Abort(
+          "the instance's destruction did not return within 5000 ms: its worker never ended (the stop event "
+          "was not signalled, or the worker never saw it)");
+    }
+  }
+}
+
+void StartWatchdog() {
+  const win32::HANDLE thread = CreateThread(nullptr, 0, &Watchdog, nullptr, 0, nullptr);
+  if (thread == nullptr) Abort("no watchdog thread");
+  CloseHandle(thread);
+}
+
+// Runs `end`, which ends an instance, under the watchdog.
+template <class End>
+void WithinBound(End end) {
+  __atomic_store_n(&g_destructionStarted, GetTickCount() | 1, __ATOMIC_SEQ_CST);
+  end();
+  __atomic_store_n(&g_destructionStarted, 0, __ATOMIC_SEQ_CST);
+}
+
+// The host's own way of ending an instance.
+void Delete(IBdaExtInterface* p) {
+  WithinBound([p] { delete p; });
+}
+
 // ---- The process: heap and threads ---------------------------------------------------------------
 
 struct HeapFigures {
@@ -266,7 +307,7 @@ void CaseInfo() {
     Check(reinterpret_cast<const u8*>(&p->m_info) - reinterpret_cast<const u8*>(p) == 8,
           "the host's declaration puts the record at offset 8");
     Check(SameBytes(&p->m_info, offline, 33), "the record at offset 8 is the offline record, byte for byte");
-    delete p;
+    Delete(p);
     Check(tuner.RefsAtStart(), "after delete p every reference is back");
   }
 }
@@ -289,7 +330,7 @@ void CaseTrivial() {
     Check(allFalse, "operations 5, 7 to 12 and 14 to 17 answer false");
     Check(SameBytes(&p->m_info, kPluginRecord, 33), "the record is unchanged");
     Check(g_fakes.diseqcCount(tuner.fakes()) == 0, "nothing was transmitted");
-    delete p;
+    Delete(p);
     Check(tuner.RefsAtStart(), "after delete p every reference is back");
   }
 }
@@ -322,7 +363,7 @@ void CaseDiSEqC() {
       Check(receivedLength == expectedLength && expectedLength > 0 && SameBytes(received, expected, expectedLength),
             i == 0 ? "the first carries E0 10 38 F0, byte for byte" : "the second carries E1 10 38 F0, byte for byte");
     }
-    delete p;
+    Delete(p);
     Check(tuner.RefsAtStart(), "after delete p every reference is back");
   }
 }
@@ -330,7 +371,7 @@ void CaseDiSEqC() {
 // How an instance is ended in the delete case.
 enum class Ending { DeleteP, DestroyExport, SlotSeventeen };
 
-void EndInstance(IBdaExtInterface* p, Ending ending) {
+void EndInstanceNow(IBdaExtInterface* p, Ending ending) {
   switch (ending) {
     case Ending::DeleteP:
       delete p;
@@ -346,6 +387,10 @@ void EndInstance(IBdaExtInterface* p, Ending ending) {
       break;
     }
   }
+}
+
+void EndInstance(IBdaExtInterface* p, Ending ending) {
+  WithinBound([p, ending] { EndInstanceNow(p, ending); });
 }
 
 void CaseDelete() {
@@ -418,7 +463,7 @@ void CaseCycles(const char* roadName, i64 cycles) {
     Heading("create and delete p, cycles", road);
     Tuner tuner(road);
     for (int i = 0; i < 100; ++i) {
-      delete tuner.Create();
+      Delete(tuner.Create());
       g_fakes.clearRequests(tuner.fakes());
     }
     const int threadsBefore = ThreadsOfThisProcess();
@@ -428,7 +473,7 @@ void CaseCycles(const char* roadName, i64 cycles) {
     for (i64 i = 0; i < cycles && created; ++i) {
       IBdaExtInterface* p = tuner.Create();
       created = p != nullptr;
-      delete p;
+      Delete(p);
       g_fakes.clearRequests(tuner.fakes());
     }
     const win32::DWORD took = GetTickCount() - start;
@@ -486,6 +531,7 @@ extern "C" void HostMain() {
   NextWord(rest, count, sizeof(count));
 
   Load();
+  StartWatchdog();
   if (Equal(which, "info")) {
     CaseInfo();
   } else if (Equal(which, "trivial")) {

@@ -62,4 +62,7 @@ __declspec(dllimport) win32::HANDLE CreateToolhelp32Snapshot(win32::DWORD flags,
 __declspec(dllimport) win32::BOOL Thread32First(win32::HANDLE snapshot, win32::ThreadEntry32* entry);
 __declspec(dllimport) win32::BOOL Thread32Next(win32::HANDLE snapshot, win32::ThreadEntry32* entry);
 __declspec(dllimport) win32::BOOL CloseHandle(win32::HANDLE handle);
+__declspec(dllimport) win32::HANDLE
+    CreateThread(void* attributes, decltype(sizeof(0)) stackSize, win32::DWORD (*start)(void* parameter),
+                 void* parameter, win32::DWORD flags, win32::DWORD* threadId);
 }

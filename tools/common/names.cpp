@@ -1,13 +1,14 @@
 // The name tables behind names.h: one row per value, read both ways.
-#include "names.h"
+#include "tools/common/names.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "device/property_sets.h"
 #include "tools/common/diseqc_words.h"
 
-namespace sim {
+namespace tools {
 namespace {
 
 struct RoadRow {
@@ -58,9 +59,29 @@ struct ResultRow {
   HRESULT result;
   const char* name;
 };
+// A Win32 error as a kernel-streaming proxy reports it: HRESULT_FROM_WIN32.
+constexpr HRESULT FromWin32(std::uint32_t error) { return static_cast<HRESULT>(0x80070000U | error); }
 constexpr ResultRow kResults[] = {
-    {S_OK, "S_OK"},           {S_FALSE, "S_FALSE"}, {E_NOTIMPL, "E_NOTIMPL"},      {E_NOINTERFACE, "E_NOINTERFACE"},
-    {E_POINTER, "E_POINTER"}, {E_FAIL, "E_FAIL"},   {E_INVALIDARG, "E_INVALIDARG"}};
+    {S_OK, "S_OK"},
+    {S_FALSE, "S_FALSE"},
+    {E_NOTIMPL, "E_NOTIMPL"},
+    {E_NOINTERFACE, "E_NOINTERFACE"},
+    {E_POINTER, "E_POINTER"},
+    {E_FAIL, "E_FAIL"},
+    {E_INVALIDARG, "E_INVALIDARG"},
+    {E_HANDLE, "E_HANDLE"},
+    {E_OUTOFMEMORY, "E_OUTOFMEMORY"},
+    {static_cast<HRESULT>(0x8000FFFFU), "E_UNEXPECTED"},
+    // What drivers answer through the proxy for requests they do not take.
+    {FromWin32(1), "ERROR_INVALID_FUNCTION"},
+    {FromWin32(31), "ERROR_GEN_FAILURE"},
+    {FromWin32(50), "ERROR_NOT_SUPPORTED"},
+    {FromWin32(122), "ERROR_INSUFFICIENT_BUFFER"},
+    {FromWin32(234), "ERROR_MORE_DATA"},
+    {FromWin32(1167), "ERROR_DEVICE_NOT_CONNECTED"},
+    {FromWin32(1168), "ERROR_NOT_FOUND"},
+    {FromWin32(1170), "ERROR_SET_NOT_FOUND"},
+};
 
 }  // namespace
 
@@ -80,6 +101,12 @@ std::optional<Road> RoadFromName(const std::string& name) {
 
 const GUID& RoadSet(Road road) {
   return road == Road::PinB ? bdaext::KSPROPSETID_TunerExtB : bdaext::KSPROPSETID_TunerExtA;
+}
+
+std::optional<Road> PinRoadOf(const GUID& set) {
+  if (set == bdaext::KSPROPSETID_TunerExtA) return Road::PinA;
+  if (set == bdaext::KSPROPSETID_TunerExtB) return Road::PinB;
+  return std::nullopt;
 }
 
 std::string GuidText(const GUID& guid) {
@@ -124,6 +151,11 @@ std::optional<Property> FilterProperty(const GUID& set) {
   return std::nullopt;
 }
 
+std::string PinPropertyName(const GUID& set, DWORD id) {
+  std::optional<Property> property = PinProperty(id);
+  return SetName(set) + ":" + (property ? PropertyName(*property) : std::to_string(id));
+}
+
 std::string SupportName(DWORD support) {
   for (const SupportRow& row : kSupports) {
     if (row.support == support) return row.name;
@@ -153,4 +185,10 @@ std::string Hex32(std::uint32_t value) {
   return text;
 }
 
-}  // namespace sim
+std::string MacText(const std::uint8_t* bytes) {
+  std::string mac = Hex(bytes, bdaext::kFilterMacLength);
+  std::replace(mac.begin(), mac.end(), ' ', ':');
+  return mac;
+}
+
+}  // namespace tools

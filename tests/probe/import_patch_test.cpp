@@ -1,0 +1,126 @@
+// The import patch on the shipping DLL: the entry it rewrites is the DLL's import of
+// KsSynchronousDeviceControl from ksproxy.ax, the page keeps its protection, the original comes back
+// at the end unless something else changed the entry meanwhile, and a missing import is said.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "device_control_hook.h"
+#include "import_patch.h"
+#include "probed_plugin.h"
+
+namespace {
+
+HRESULT WINAPI Replacement(HANDLE, ULONG, PVOID, ULONG, PVOID, ULONG, PULONG) { return E_NOTIMPL; }
+HRESULT WINAPI Other(HANDLE, ULONG, PVOID, ULONG, PVOID, ULONG, PULONG) { return E_FAIL; }
+
+class ImportPatchTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    module_ = LoadLibraryW(tools_path().c_str());
+    ASSERT_NE(nullptr, module_);
+  }
+  void TearDown() override { FreeLibrary(module_); }
+  static std::wstring tools_path() {
+    const std::string path = probe::PluginBesideProgram();
+    return std::wstring(path.begin(), path.end());
+  }
+  static DWORD Protection(const void* address) {
+    MEMORY_BASIC_INFORMATION page{};
+    VirtualQuery(address, &page, sizeof(page));
+    return page.Protect;
+  }
+
+  HMODULE module_ = nullptr;
+};
+
+TEST_F(ImportPatchTest, RewritesTheDllsImportAndRestoresIt) {
+  void** entry = probe::FindImportEntry(module_, "ksproxy.ax", "KsSynchronousDeviceControl");
+  ASSERT_NE(nullptr, entry);
+  void* const exported =
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ksproxy.ax"), "KsSynchronousDeviceControl"));
+  EXPECT_EQ(exported, *entry);
+  const DWORD protection = Protection(entry);
+  {
+    std::string error;
+    auto patch = probe::ImportPatch::Apply(module_, "KSPROXY.AX", "KsSynchronousDeviceControl",
+                                           reinterpret_cast<void*>(&Replacement), error);
+    ASSERT_NE(nullptr, patch) << error;
+    EXPECT_EQ(entry, patch->entry());
+    EXPECT_EQ(exported, patch->original());
+    EXPECT_EQ(reinterpret_cast<void*>(&Replacement), *entry);
+    EXPECT_EQ(protection, Protection(entry));
+  }
+  EXPECT_EQ(exported, *entry);
+  EXPECT_EQ(protection, Protection(entry));
+}
+
+TEST_F(ImportPatchTest, LeavesAnEntrySomethingElseChanged) {
+  void** entry = probe::FindImportEntry(module_, "ksproxy.ax", "KsSynchronousDeviceControl");
+  ASSERT_NE(nullptr, entry);
+  void* const original = *entry;
+  {
+    std::string error;
+    auto patch = probe::ImportPatch::Apply(module_, "ksproxy.ax", "KsSynchronousDeviceControl",
+                                           reinterpret_cast<void*>(&Replacement), error);
+    ASSERT_NE(nullptr, patch);
+    ASSERT_TRUE(probe::WriteEntry(entry, reinterpret_cast<void*>(&Other)));
+  }
+  EXPECT_EQ(reinterpret_cast<void*>(&Other), *entry);
+  ASSERT_TRUE(probe::WriteEntry(entry, original));
+}
+
+TEST_F(ImportPatchTest, SaysWhatTheDllDoesNotImport) {
+  struct Case {
+    const char* library;
+    const char* function;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"ksproxy.ax", "KsOpenDefaultDevice", "the DLL does not import KsOpenDefaultDevice from ksproxy.ax"},
+      {"ole32.dll", "CoCreateInstance", "the DLL does not import CoCreateInstance from ole32.dll"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_EQ(nullptr,
+              probe::ImportPatch::Apply(module_, c.library, c.function, reinterpret_cast<void*>(&Replacement), error));
+    EXPECT_EQ(c.error, error);
+  }
+}
+
+TEST(ProbedPlugin, RoutesTheDllsDeviceControlThroughTheRecordingOne) {
+  std::string error;
+  auto plugin = probe::ProbedPlugin::Load(probe::PluginBesideProgram(), error);
+  ASSERT_NE(nullptr, plugin) << error;
+  EXPECT_TRUE(plugin->deviceControlTraced());
+  void** entry = probe::FindImportEntry(plugin->module(), "ksproxy.ax", "KsSynchronousDeviceControl");
+  ASSERT_NE(nullptr, entry);
+  EXPECT_EQ(reinterpret_cast<void*>(&probe::RecordingDeviceControl), *entry);
+  EXPECT_NE(nullptr, plugin->exports().create);
+  EXPECT_NE(nullptr, plugin->exports().destroy);
+  EXPECT_NE(nullptr, plugin->exports().offlineInfo);
+}
+
+TEST(ProbedPlugin, SaysWhyADllCannotBeLoaded) {
+  const std::string folder = probe::PluginBesideProgram().substr(
+      0, probe::PluginBesideProgram().size() - std::string(probe::kPluginFileName).size());
+  struct Case {
+    std::string path;
+    std::string error;
+  };
+  const Case cases[] = {
+      {folder + "no-such.dll", "cannot load " + folder + "no-such.dll: there is no such file"},
+      {folder + "ksproxy.ax",
+       folder + "ksproxy.ax lacks the export BdaExt_CreateInstance2: it is not a plug-in of this kind"},
+      {folder.substr(0, folder.size() - 1),
+       "cannot load " + folder.substr(0, folder.size() - 1) + ": it is a folder, not a DLL"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_EQ(nullptr, probe::ProbedPlugin::Load(c.path, error));
+    EXPECT_EQ(c.error, error);
+  }
+}
+
+}  // namespace

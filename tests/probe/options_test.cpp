@@ -1,0 +1,114 @@
+// bdaext-probe's command line: what each form gives, and the sentence for each that is refused.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "options.h"
+
+namespace {
+
+using Args = std::vector<std::string>;
+using Bytes = std::vector<std::uint8_t>;
+
+TEST(Options, TheFormsThatAreTaken) {
+  std::string error;
+  std::optional<probe::Options> options = probe::ParseOptions({}, error);
+  ASSERT_TRUE(options);
+  EXPECT_FALSE(options->list || options->json || options->help || options->device || options->diseqc);
+  EXPECT_TRUE(options->dll.empty());
+  EXPECT_EQ(0, options->remoteSeconds);
+
+  options = probe::ParseOptions({"--device", "1", "--dll", "C:\\x\\BdaExtOrlisk.dll", "--diseqc", "E0 10 38 F0",
+                                 "--repeat", "3", "--pause", "25", "--remote", "30", "--json"},
+                                error);
+  ASSERT_TRUE(options) << error;
+  EXPECT_EQ(1, options->device);
+  EXPECT_EQ("C:\\x\\BdaExtOrlisk.dll", options->dll);
+  ASSERT_TRUE(options->diseqc);
+  EXPECT_EQ((Bytes{0xE0, 0x10, 0x38, 0xF0}), options->diseqc->bytes);
+  EXPECT_EQ(3, options->diseqc->count);
+  EXPECT_EQ(25, options->diseqc->pauseMs);
+  EXPECT_EQ(30, options->remoteSeconds);
+  EXPECT_TRUE(options->json);
+
+  options = probe::ParseOptions({"--diseqc", "E2 31 6B 03"}, error);
+  ASSERT_TRUE(options);
+  EXPECT_EQ(1, options->diseqc->count);  // the host's record: one transmission, no pause
+  EXPECT_EQ(0, options->diseqc->pauseMs);
+
+  options = probe::ParseOptions({"--list", "--json"}, error);
+  ASSERT_TRUE(options);
+  EXPECT_TRUE(options->list);
+  EXPECT_TRUE(probe::ParseOptions({"--help"}, error)->help);
+}
+
+TEST(Options, TheFormsThatAreRefused) {
+  struct Case {
+    Args arguments;
+    const char* error;
+  };
+  const Case cases[] = {
+      {{"--frequency", "11"}, "unknown option --frequency"},
+      {{"tuner"}, "unexpected argument tuner"},
+      {{"--device"}, "--device needs a value"},
+      {{"--device", "one"}, "--device one: expected a tuner number from 0 to 255"},
+      {{"--device", "-1"}, "--device -1: expected a tuner number from 0 to 255"},
+      {{"--device", "256"}, "--device 256: expected a tuner number from 0 to 255"},
+      {{"--dll", ""}, "--dll needs a path"},
+      {{"--diseqc", "E0 1G"}, "--diseqc \"E0 1G\": \"1G\" is not a hexadecimal byte"},
+      {{"--diseqc", "E0 10 38 F0", "--repeat", "0"}, "--repeat 0: expected a count from 1 to 16"},
+      {{"--diseqc", "E0 10 38 F0", "--repeat", "17"}, "--repeat 17: expected a count from 1 to 16"},
+      {{"--diseqc", "E0 10 38 F0", "--pause", "1001"}, "--pause 1001: expected milliseconds from 0 to 1000"},
+      {{"--repeat", "2"}, "--repeat goes with --diseqc"},
+      {{"--pause", "20"}, "--pause goes with --diseqc"},
+      {{"--remote", "0"}, "--remote 0: expected seconds from 1 to 3600"},
+      {{"--remote", "1.5"}, "--remote 1.5: expected seconds from 1 to 3600"},
+      {{"--list", "--device", "0"}, "--list takes no other option but --json"},
+      {{"--list", "--diseqc", "E0"}, "--list takes no other option but --json"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    std::string error;
+    EXPECT_FALSE(probe::ParseOptions(c.arguments, error));
+    EXPECT_EQ(c.error, error);
+  }
+}
+
+TEST(Options, DiSEqCBytesInEachWritingAndTheirLimits) {
+  struct Case {
+    const char* text;
+    Bytes bytes;  // empty: refused with `error`
+    const char* error;
+  };
+  const Case cases[] = {
+      {"E0 10 38 F0", {0xE0, 0x10, 0x38, 0xF0}, ""},
+      {"e0,10,38,f0", {0xE0, 0x10, 0x38, 0xF0}, ""},
+      {"0xE0 0x31 0x6B 0x03", {0xE0, 0x31, 0x6B, 0x03}, ""},
+      {"E01038F0", {0xE0, 0x10, 0x38, 0xF0}, ""},
+      {"  E0   0 ", {0xE0, 0x00}, ""},
+      {"E0 31 6E D3 20 00 00 00 00 00 00 01", {0xE0, 0x31, 0x6E, 0xD3, 0x20, 0, 0, 0, 0, 0, 0, 0x01}, ""},
+      {"", {}, "--diseqc \"\": a DiSEqC command has 1 to 12 bytes, found 0"},
+      {"E0 10 38 F0 00 00 00 00 00 00 00 00 00",
+       {},
+       "--diseqc \"E0 10 38 F0 00 00 00 00 00 00 00 00 00\": a DiSEqC "
+       "command has 1 to 12 bytes, found 13"},
+      {"E0103", {}, "--diseqc \"E0103\": \"E0103\" is not a hexadecimal byte"},
+      {"E0;10", {}, "--diseqc \"E0;10\": \"E0;10\" is not a hexadecimal byte"},
+      {"0x", {}, "--diseqc \"0x\": \"0x\" is not a hexadecimal byte"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string error;
+    const std::optional<Bytes> bytes = probe::ParseDiSEqCBytes(c.text, error);
+    if (c.bytes.empty()) {
+      EXPECT_FALSE(bytes);
+      EXPECT_EQ(c.error, error);
+    } else {
+      ASSERT_TRUE(bytes) << error;
+      EXPECT_EQ(c.bytes, *bytes);
+    }
+  }
+}
+
+}  // namespace

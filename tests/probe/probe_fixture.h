@@ -1,0 +1,95 @@
+// What the probe's tests share: the shipping DLL loaded as the probe loads it, a trace captured line
+// by line, the timing-dependent parts of a trace masked as the simulator's trace tests mask them,
+// and a fake tuner on each road.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "fakes/roads.h"
+#include "fakes/tuners.h"
+#include "probe_session.h"
+#include "probed_plugin.h"
+#include "tools/common/trace.h"
+
+namespace probe_test {
+
+using fakes::Road;
+
+inline std::unique_ptr<probe::ProbedPlugin> LoadShipped() {
+  std::string error;
+  std::unique_ptr<probe::ProbedPlugin> plugin = probe::ProbedPlugin::Load(probe::PluginBesideProgram(), error);
+  EXPECT_NE(nullptr, plugin) << error;
+  return plugin;
+}
+
+// A trace whose lines are kept for the test.
+class CapturedTrace {
+ public:
+  explicit CapturedTrace(tools::Trace::Format format = tools::Trace::Format::Text)
+      : trace_(
+            [this](const std::string& line) {
+              std::lock_guard<std::mutex> lock(mutex_);
+              lines_.push_back(line);
+            },
+            format) {}
+  tools::Trace& trace() { return trace_; }
+  std::vector<std::string> lines() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return lines_;
+  }
+  std::string text() const {
+    std::string all;
+    for (const std::string& line : lines()) all += line + "\n";
+    return all;
+  }
+  // The text with the times as [T], the idle remote polls left out (how many fall between two
+  // events depends on timing) and their number in the summary as #.
+  std::string Masked() const {
+    static const std::regex stamp(R"(^\[ *[0-9]+\.[0-9] ms\])");
+    static const std::regex polls(R"(^remote polls: [0-9]+)");
+    std::string masked;
+    for (const std::string& line : lines()) {
+      if (line.find(" -> no key ") != std::string::npos) continue;
+      masked += std::regex_replace(std::regex_replace(line, stamp, "[T]"), polls, "remote polls: #") + "\n";
+    }
+    return masked;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::string> lines_;
+  tools::Trace trace_;
+};
+
+// One fake tuner on a road, with the checks every case ends with: each fake's references back
+// where they began and the lent device handle still open.
+class FakeTuner {
+ public:
+  explicit FakeTuner(Road road) : road_(road) {
+    if (road == Road::Filter) {
+      filterTuner_ = std::make_unique<fakes::FilterTuner>();
+    } else {
+      pinTuner_ = std::make_unique<fakes::PinTuner>(fakes::PinSet(road));
+    }
+  }
+  IBaseFilter* filter() { return pinTuner_ ? &pinTuner_->filter : &filterTuner_->filter; }
+  Road road() const { return road_; }
+  bool refsAtStart() const {
+    return pinTuner_ ? pinTuner_->refsAtStart() : filterTuner_->refsAtStart() && filterTuner_->handle.isOpen();
+  }
+  fakes::FakePropertySet& propertySet() { return pinTuner_->propertySet; }
+  fakes::FakeFilterDriver& driver() { return filterTuner_->driver; }
+
+ private:
+  Road road_;
+  std::unique_ptr<fakes::PinTuner> pinTuner_;
+  std::unique_ptr<fakes::FilterTuner> filterTuner_;
+};
+
+}  // namespace probe_test

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# bdaext-probe.exe run end to end under wine, where no BDA tuner exists: each command line's exit
+# code and the first line it writes to stderr (or, for --json, the last line on stdout).
+# Usage: program_cases.sh PROBE.EXE CRASHING-PLUGIN.DLL (run with the Wine tests' environment)
+set -u
+probe=$1
+crashing=$2
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+cd "$(dirname "$probe")"
+failures=0
+no_tuner="bdaext-probe: no tuner found: the system device enumerator lists no BDA network tuner on this machine (is the tuner connected and its driver installed?)"
+
+# expect CODE PATTERN ARGS...: the exit code and the first line on stderr (a glob pattern).
+expect() {
+  local code=$1 want=$2
+  shift 2
+  local got status
+  got=$(wine ./bdaext-probe.exe "$@" 2>&1 >/dev/null </dev/null | tr -d '\r' | head -n 1)
+  wine ./bdaext-probe.exe "$@" >/dev/null 2>&1 </dev/null
+  status=$?
+  # shellcheck disable=SC2053 # the pattern is meant to match as a glob
+  if [[ $status != "$code" || $got != $want ]]; then
+    echo "FAIL: bdaext-probe $*"
+    echo "  expected exit $code: $want"
+    echo "  got exit $status:      $got"
+    failures=$((failures + 1))
+  else
+    echo "ok: bdaext-probe $* -> $status"
+  fi
+}
+
+expect 1 "$no_tuner"
+expect 1 "$no_tuner" --list
+expect 1 "$no_tuner" --device 0 --diseqc "E0 10 38 F0" --repeat 2 --pause 20
+expect 1 "$no_tuner" --remote 5
+expect 1 "$no_tuner" --dll BdaExtOrlisk.dll
+
+# A DLL that cannot be loaded or is not the plug-in, and the bad command lines.
+printf 'not a DLL\n' >"$dir/text.dll"
+expect 2 "bdaext-probe: cannot load *\\no-such.dll: there is no such file" --dll no-such.dll
+expect 2 "bdaext-probe: *\\ksproxy.ax lacks the export BdaExt_CreateInstance2: it is not a plug-in of this kind" \
+  --dll ksproxy.ax
+expect 2 "bdaext-probe: cannot load *text.dll (error 193): it is not a 64-bit Windows DLL" --dll "$dir/text.dll"
+expect 3 "bdaext-probe: the program crashed: exception 0xC0000005 at *crashing-plugin.dll+0x*" --dll "$crashing"
+expect 2 "bdaext-probe: unknown option --frequency (bdaext-probe --help shows the options)" --frequency 11
+expect 2 "bdaext-probe: --diseqc \"E0 1G\": \"1G\" is not a hexadecimal byte (bdaext-probe --help shows the options)" \
+  --diseqc "E0 1G"
+expect 2 "bdaext-probe: --repeat goes with --diseqc (bdaext-probe --help shows the options)" --repeat 2
+
+# --help: the usage on stdout, exit 0.
+help=$(wine ./bdaext-probe.exe --help 2>/dev/null | tr -d '\r' | head -n 1)
+if [[ $help != "usage: bdaext-probe "* ]]; then
+  echo "FAIL: --help printed: $help"
+  failures=$((failures + 1))
+fi
+
+# --json: JSON lines on stdout, the result last.
+last=$(wine ./bdaext-probe.exe --json 2>/dev/null | tr -d '\r' | tail -n 1)
+if [[ $last != '{"event":"result","exitCode":1,"message":"no tuner found: '* ]]; then
+  echo "FAIL: --json ended with: $last"
+  failures=$((failures + 1))
+fi
+
+if ((failures)); then
+  echo "$failures case(s) failed"
+  exit 1
+fi
+echo "every case answered as expected"

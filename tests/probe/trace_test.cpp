@@ -1,0 +1,308 @@
+// The probe's core over the fake tuners on each road with the shipping DLL: the trace byte for
+// byte against tests/probe/expected (times and idle polls masked), the verdict, every reference
+// back, and the driver receiving exactly what it receives without the probe.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include "fakes/fake_host.h"
+#include "probe_fixture.h"
+#include "windows/plugin_dll.h"
+
+namespace {
+
+using fakes::Bytes;
+using probe_test::CapturedTrace;
+using probe_test::FakeTuner;
+using probe_test::Road;
+
+const char* const kLabel = "tuner 0 \"fake\"";
+
+// The expected trace of a road, as tests/probe/expected/<road>.trace holds it, with the times and
+// the idle polls masked. With BDAEXT_PROBE_UPDATE=1 the file is rewritten from the trace instead.
+void ExpectTrace(const char* road, const std::string& masked) {
+  const std::string path = std::string(BDAEXT_PROBE_EXPECTED_DIR) + "/" + road + ".trace";
+  const char* update = std::getenv("BDAEXT_PROBE_UPDATE");
+  if (update != nullptr && std::string(update) == "1") {
+    std::ofstream(path, std::ios::binary) << masked;
+    return;
+  }
+  std::ifstream file(path, std::ios::binary);
+  ASSERT_TRUE(file) << "cannot read " << path;
+  std::ostringstream expected;
+  expected << file.rdbuf();
+  EXPECT_EQ(expected.str(), masked) << "against " << path;
+}
+
+tools::Road ToolsRoad(Road road) {
+  switch (road) {
+    case Road::PinA:
+      return tools::Road::PinA;
+    case Road::PinB:
+      return tools::Road::PinB;
+    case Road::Filter:
+      break;
+  }
+  return tools::Road::Filter;
+}
+
+probe::HostActions SwitchToLnb1() {
+  probe::HostActions actions;
+  actions.diseqc = probe::DiSEqCRequest{{0xE0, 0x10, 0x38, 0xF0}, 2, 20};
+  return actions;
+}
+
+// Each case with the shipping DLL loaded as the probe loads it.
+class ProbeTrace : public testing::Test {
+ protected:
+  void SetUp() override {
+    plugin_ = probe_test::LoadShipped();
+    ASSERT_TRUE(plugin_);
+  }
+  probe::TunerResult Probe(FakeTuner& tuner, const probe::HostActions& actions, CapturedTrace& captured) {
+    captured.trace().Start();
+    return probe::ProbeTuner(*plugin_, tuner.filter(), actions, kLabel, captured.trace());
+  }
+
+  std::unique_ptr<probe::ProbedPlugin> plugin_;
+};
+
+TEST_F(ProbeTrace, EachRoadByteForByte) {
+  for (Road road : fakes::kRoads) {
+    const char* name = tools::RoadName(ToolsRoad(road));
+    SCOPED_TRACE(name);
+    FakeTuner tuner(road);
+    CapturedTrace captured;
+    const probe::TunerResult result = Probe(tuner, SwitchToLnb1(), captured);
+    // The trace as the probe prints it, for whoever reads the test's output.
+    std::printf("---- %s ----\n%s", name, captured.text().c_str());
+    ExpectTrace(name, captured.Masked());
+    EXPECT_TRUE(result.driven);
+    EXPECT_EQ(ToolsRoad(road), result.road);
+    if (road != Road::Filter) {
+      EXPECT_EQ(0, result.pin);
+    }
+    EXPECT_EQ(true, result.diseqcAccepted);
+    EXPECT_TRUE(result.referencesBack());
+    EXPECT_TRUE(tuner.refsAtStart());
+  }
+}
+
+TEST_F(ProbeTrace, FilterRoadByIdentityIsSaid) {
+  FakeTuner tuner(Road::Filter);
+  tuner.driver().SetMac({0x00, 0x18, 0xBD, 0x00, 0x00, 0x01});
+  tuner.driver().SetIdentity(0x9022, 0xD650, 2);
+  CapturedTrace captured;
+  const probe::TunerResult result = Probe(tuner, {}, captured);
+  EXPECT_TRUE(result.driven);
+  EXPECT_EQ(tools::Property::FilterDeviceId, result.identifiedBy);
+  EXPECT_EQ(
+      "tuner 0 \"fake\": the plug-in drives it by the filter road (the filter's kernel handle), the device known by "
+      "its vendor 0x00009022, product 0x0000D650 and variant 2; every reference it took on the tuner's objects was "
+      "given back.",
+      result.verdict);
+  const std::string masked = captured.Masked();
+  EXPECT_NE(std::string::npos,
+            masked.find("[T] driver DeviceControl KSPROPSETID_FilterDeviceId in 24 out 12 -> vendor 0x00009022 "
+                        "product 0x0000D650 variant 2 S_OK\n[T] host   BdaExt_CreateInstance2 -> instance\n"));
+  EXPECT_TRUE(tuner.refsAtStart());
+}
+
+// The requests as the fakes recorded them, without times: what the driver received, in order on
+// the host's thread and on the plug-in's worker each (the two may interleave either way).
+struct Received {
+  using PinRequest = std::tuple<bool, int, std::string, DWORD, Bytes, Bytes, DWORD, bool>;
+  using DeviceRequest = std::tuple<bool, ULONG, Bytes, Bytes, ULONG, bool, bool>;
+  std::vector<PinRequest> pin;
+  std::vector<DeviceRequest> filter;
+  bool operator==(const Received& other) const { return pin == other.pin && filter == other.filter; }
+};
+
+Received ReceivedBy(FakeTuner& tuner) {
+  const std::thread::id host = std::this_thread::get_id();
+  Received received;
+  if (tuner.road() == Road::Filter) {
+    for (const fakes::DeviceRequest& r : tuner.driver().requests()) {
+      // Remote polls depend on timing; every other request must match.
+      if (r.set() == bdaext::KSPROPSETID_FilterRemote) continue;
+      received.filter.emplace_back(r.thread == host, r.ioControl, r.input, r.outputBefore, r.outputLength, r.outputNull,
+                                   r.bytesReturnedZero);
+    }
+  } else {
+    for (const fakes::PropertyRequest& r : tuner.propertySet().requests()) {
+      if (r.id == bdaext::TUNEREXT_REMOTE_CODE && r.kind == fakes::PropertyRequest::Kind::Get) continue;
+      received.pin.emplace_back(r.thread == host, static_cast<int>(r.kind), tools::GuidText(r.set), r.id, r.instance,
+                                r.value, r.valueLength, r.sameBuffer);
+    }
+  }
+  std::stable_sort(received.pin.begin(), received.pin.end(),
+                   [](const auto& a, const auto& b) { return std::get<0>(a) > std::get<0>(b); });
+  std::stable_sort(received.filter.begin(), received.filter.end(),
+                   [](const auto& a, const auto& b) { return std::get<0>(a) > std::get<0>(b); });
+  return received;
+}
+
+TEST(ProbeRequests, TheDriverReceivesWhatItReceivesWithoutTheProbe) {
+  const probe::DiSEqCRequest command{{0xE0, 0x31, 0x6E, 0xD3, 0x20}, 3, 5};
+  for (Road road : fakes::kRoads) {
+    SCOPED_TRACE(fakes::RoadName(road));
+    FakeTuner direct(road);
+    {
+      fakes::FakeHost host;
+      wine_test::Instance instance(&host, direct.filter());
+      ASSERT_TRUE(instance);
+      bdaext::DiSEqCCommand record{};
+      std::copy(command.bytes.begin(), command.bytes.end(), record.message);
+      record.length = static_cast<std::int32_t>(command.bytes.size());
+      record.count = command.count;
+      record.pauseMs = command.pauseMs;
+      EXPECT_TRUE(instance.SendDiSEqC(&record));
+    }
+    FakeTuner probed(road);
+    {
+      auto plugin = probe_test::LoadShipped();
+      ASSERT_TRUE(plugin);
+      CapturedTrace captured;
+      probe::HostActions actions;
+      actions.diseqc = command;
+      captured.trace().Start();
+      EXPECT_TRUE(probe::ProbeTuner(*plugin, probed.filter(), actions, kLabel, captured.trace()).driven);
+    }
+    const Received expected = ReceivedBy(direct);
+    EXPECT_FALSE(expected.pin.empty() && expected.filter.empty());
+    EXPECT_TRUE(expected == ReceivedBy(probed));
+    EXPECT_TRUE(direct.refsAtStart());
+    EXPECT_TRUE(probed.refsAtStart());
+  }
+}
+
+TEST_F(ProbeTrace, AForeignFilterIsRefusedAndTheVerdictSaysWhy) {
+  // Another vendor's tuner, with a third pin that knows set A but offers one property with another
+  // support than the plug-in needs.
+  fakes::ForeignTuner tuner;
+  fakes::FakePropertySet almost;
+  almost.SupportTunerExt(bdaext::KSPROPSETID_TunerExtA);
+  almost.SetSupport(bdaext::KSPROPSETID_TunerExtA, bdaext::TUNEREXT_PROP1,
+                    KSPROPERTY_SUPPORT_GET | KSPROPERTY_SUPPORT_SET);
+  fakes::FakePin input2(PINDIR_INPUT, &almost);
+  tuner.filter.AddPin(&input2);
+
+  CapturedTrace captured;
+  captured.trace().Start();
+  const probe::TunerResult result = probe::ProbeTuner(*plugin_, &tuner.filter, {}, kLabel, captured.trace());
+  EXPECT_FALSE(result.driven);
+  EXPECT_EQ(
+      "tuner 0 \"fake\": the plug-in does not drive it: input pin 0 knows neither KSPROPSETID_TunerExtA nor "
+      "KSPROPSETID_TunerExtB; input pin 2 answers KSPROPSETID_TunerExtA with TUNEREXT_PROP1 get+set where get is "
+      "needed; on the filter's kernel handle its MAC address 00:11:22:33:44:55 is not one of this vendor's and its "
+      "identity (vendor 0x00001234, product 0x00005678, variant 2) is not this vendor's device; every reference it "
+      "took on the tuner's objects was given back.",
+      result.verdict);
+  const std::string masked = captured.Masked();
+  EXPECT_NE(std::string::npos, masked.find("\nroad detected: none (no instance)\n"));
+  EXPECT_NE(std::string::npos, masked.find("[T] host   BdaExt_CreateInstance2 -> null (refused)\n"));
+  EXPECT_TRUE(tuner.refsAtStart());
+  EXPECT_EQ(fakes::kTestReference, almost.refs());
+  EXPECT_EQ(fakes::kTestReference, input2.refs());
+  EXPECT_TRUE(tuner.handle.isOpen());
+}
+
+TEST_F(ProbeTrace, TheRemotesCommandsArriveWithTheirTimes) {
+  for (Road road : {Road::PinA, Road::Filter}) {
+    SCOPED_TRACE(fakes::RoadName(road));
+    FakeTuner tuner(road);
+    if (road == Road::Filter) {
+      tuner.driver().ScriptRemote({0x09, 0xFF, 0x4A});
+    } else {
+      tuner.propertySet().ScriptRemote({{S_OK, 0x09}, {S_OK, 0xFFFF}, {S_OK, 0x4A}});
+    }
+    probe::HostActions actions;
+    actions.remote = std::chrono::milliseconds(700);
+    CapturedTrace captured;
+    const probe::TunerResult result = Probe(tuner, actions, captured);
+    EXPECT_EQ(2, result.commands);
+    EXPECT_TRUE(result.listenedInFull);
+    const std::regex command(R"re(^\[ *[0-9]+\.[0-9] ms\] plugin OnCommand "(VOL\+|ChannelList)"$)re");
+    std::vector<std::string> commands;
+    for (const std::string& line : captured.lines()) {
+      std::smatch match;
+      if (std::regex_match(line, match, command)) commands.push_back(match[1]);
+    }
+    EXPECT_EQ((std::vector<std::string>{"VOL+", "ChannelList"}), commands);
+    EXPECT_NE(std::string::npos, captured.text().find("host commands: 2 \"VOL+\" x1, \"ChannelList\" x1\n"));
+    EXPECT_NE(std::string::npos,
+              captured.Masked().find("[T] host   listening to the remote for 0.7 s: press its keys now\n"));
+    EXPECT_TRUE(tuner.refsAtStart());
+  }
+}
+
+TEST_F(ProbeTrace, AnInterruptEndsTheListeningAndStillDestroys) {
+  FakeTuner tuner(Road::PinB);
+  HANDLE interrupt = CreateEventW(nullptr, TRUE, TRUE, nullptr);
+  probe::HostActions actions;
+  actions.remote = std::chrono::seconds(60);
+  actions.interrupt = interrupt;
+  CapturedTrace captured;
+  const probe::TunerResult result = Probe(tuner, actions, captured);
+  CloseHandle(interrupt);
+  EXPECT_FALSE(result.listenedInFull);
+  EXPECT_NE(std::string::npos,
+            captured.Masked().find("[T] host   listening -> interrupted\n[T] host   BdaExt_DestroyInstance\n"
+                                   "[T] driver pin 0 Set KSPROPSETID_TunerExtB:TUNEREXT_REMOTE_CONTROL stop (02) "
+                                   "instance 1 bytes S_OK\n"));
+  EXPECT_TRUE(tuner.refsAtStart());
+}
+
+TEST_F(ProbeTrace, ARefusedCommandIsSaid) {
+  FakeTuner tuner(Road::PinA);
+  tuner.propertySet().SetResultFor(bdaext::TUNEREXT_DISEQC, E_FAIL);
+  CapturedTrace captured;
+  const probe::TunerResult result = Probe(tuner, SwitchToLnb1(), captured);
+  EXPECT_EQ(false, result.diseqcAccepted);
+  EXPECT_NE(std::string::npos, result.verdict.find("; it refused the DiSEqC command (SendDiSEqC returned false);"));
+  EXPECT_NE(std::string::npos, captured.text().find("Set KSPROPSETID_TunerExtA:TUNEREXT_DISEQC"
+                                                    "                         2 (2 failed)\n"));
+  EXPECT_TRUE(tuner.refsAtStart());
+}
+
+TEST_F(ProbeTrace, JsonLinesCarryTheEventsTheSummaryAndTheVerdict) {
+  FakeTuner tuner(Road::Filter);
+  CapturedTrace captured(tools::Trace::Format::Json);
+  Probe(tuner, SwitchToLnb1(), captured);
+  std::vector<nlohmann::json> lines;
+  for (const std::string& line : captured.lines()) lines.push_back(nlohmann::json::parse(line));
+  ASSERT_GE(lines.size(), 3u);
+  const nlohmann::json& mac = lines[1];
+  EXPECT_EQ("driver", mac["source"]);
+  EXPECT_EQ("DeviceControl", mac["event"]);
+  EXPECT_EQ("KSPROPSETID_FilterMac", mac["set"]);
+  EXPECT_EQ("00:18:BD:5A:18:4D", mac["mac"]);
+  EXPECT_EQ("S_OK", mac["result"]);
+  EXPECT_TRUE(mac["ms"].is_number());
+  const nlohmann::json& summary = lines[lines.size() - 2];
+  EXPECT_EQ("summary", summary["event"]);
+  EXPECT_EQ("filter", summary["road"]);
+  EXPECT_EQ(2, summary["requests"]["DeviceControl KSPROPSETID_FilterDiSEqC"]["requests"]);
+  const nlohmann::json& verdict = lines.back();
+  EXPECT_EQ("verdict", verdict["event"]);
+  EXPECT_EQ(true, verdict["drives"]);
+  EXPECT_EQ("filter", verdict["road"]);
+  EXPECT_EQ("mac", verdict["identifiedBy"]);
+  EXPECT_EQ(true, verdict["diseqcAccepted"]);
+  EXPECT_EQ(true, verdict["referencesBack"]);
+  EXPECT_EQ(verdict["filterReferences"]["before"], verdict["filterReferences"]["after"]);
+  EXPECT_TRUE(tuner.refsAtStart());
+}
+
+}  // namespace

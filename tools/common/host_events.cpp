@@ -1,0 +1,51 @@
+#include "tools/common/host_events.h"
+
+namespace tools {
+
+Event HostEvent(const std::string& verb, const std::string& details) {
+  Event event;
+  event.source = "host";
+  event.text = details.empty() ? verb : verb + " " + details;
+  event.fields = {{"event", verb}};
+  return event;
+}
+
+std::string RecordText(const bdaext::BdaExtInfo& info) {
+  return Hex(reinterpret_cast<const std::uint8_t*>(&info), sizeof(info));
+}
+
+Event InfoEvent(const std::string& verb, bool result, const bdaext::BdaExtInfo& info) {
+  Event event = HostEvent(verb, std::string("-> ") + (result ? "true " : "false ") + RecordText(info));
+  event.fields["returned"] = result;
+  event.fields["record"] = RecordText(info);
+  return event;
+}
+
+Event DiSEqCCallEvent(const bdaext::DiSEqCCommand& command, std::size_t shown) {
+  const std::string bytes = Hex(command.message, shown);
+  Event event =
+      HostEvent("SendDiSEqC", bytes + " length " + std::to_string(command.length) + " count " +
+                                  std::to_string(command.count) + " pause " + std::to_string(command.pauseMs) + " ms");
+  event.fields.update(
+      {{"bytes", bytes}, {"length", command.length}, {"count", command.count}, {"pauseMs", command.pauseMs}});
+  return event;
+}
+
+Event DiSEqCResultEvent(bool result, const bdaext::DiSEqCCommand& command, std::size_t shown) {
+  const std::string after = Hex(command.message, shown);
+  Event event = HostEvent("SendDiSEqC", std::string("-> ") + (result ? "true" : "false") + ", record now " + after);
+  event.fields.update({{"returned", result}, {"recordAfter", after}});
+  return event;
+}
+
+Event CommandEvent(const char* name) {
+  Event event;
+  event.source = "plugin";
+  const std::string text = name == nullptr ? "(null)" : name;
+  event.text = "OnCommand \"" + text + "\"";
+  event.fields = {{"event", "OnCommand"}, {"name", text}};
+  event.command = text;
+  return event;
+}
+
+}  // namespace tools

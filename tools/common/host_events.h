@@ -1,0 +1,29 @@
+// The trace events of the host's side: its calls into the plug-in and what they returned, and the
+// commands the plug-in hands to its callback. The simulator's host and the probe word them alike.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "plugin/host_interface.h"
+#include "tools/common/trace.h"
+
+namespace tools {
+
+// "BdaExt_CreateInstance2", "load C:\...", ...: a verb and what follows it.
+Event HostEvent(const std::string& verb, const std::string& details);
+
+// The 33 bytes of an information record, in hex.
+std::string RecordText(const bdaext::BdaExtInfo& info);
+// "GetInfo -> true 21 00 ..." or "BdaExt_GetOfflineInfo -> ...".
+Event InfoEvent(const std::string& verb, bool result, const bdaext::BdaExtInfo& info);
+
+// SendDiSEqC as the host calls it (the first `shown` message bytes, the length, count and pause),
+// and what it returned with the record's message afterwards.
+Event DiSEqCCallEvent(const bdaext::DiSEqCCommand& command, std::size_t shown);
+Event DiSEqCResultEvent(bool result, const bdaext::DiSEqCCommand& command, std::size_t shown);
+
+// OnCommand as the host's callback receives it.
+Event CommandEvent(const char* name);
+
+}  // namespace tools

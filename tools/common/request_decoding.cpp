@@ -1,0 +1,182 @@
+// The layouts behind each request, read back into words. A remote read counts as idle when its code
+// is one the plug-in takes for "no key", whatever the driver meant by it.
+#include "tools/common/request_decoding.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "device/property_sets.h"
+
+namespace tools {
+namespace {
+
+void Finish(Event& event, HRESULT result) {
+  event.failed = result != S_OK;
+  event.text += " " + ResultName(result);
+  event.fields["result"] = ResultName(result);
+}
+
+std::string PinText(int pin) {
+  if (pin == kOnFilter) return "filter";
+  if (pin < 0) return "pin ?";
+  return "pin " + std::to_string(pin);
+}
+
+nlohmann::json PinField(int pin) {
+  if (pin == kOnFilter) return "filter";
+  if (pin < 0) return "?";
+  return pin;
+}
+
+const char* VerbOf(PinRequest::Kind kind) {
+  switch (kind) {
+    case PinRequest::Kind::QuerySupported:
+      return "QuerySupported";
+    case PinRequest::Kind::Set:
+      return "Set";
+    case PinRequest::Kind::Get:
+      return "Get";
+  }
+  return "?";
+}
+
+template <class T>
+T Read(const void* bytes) {
+  T value{};
+  std::memcpy(&value, bytes, sizeof(value));
+  return value;
+}
+
+void DecodeSetValue(const PinRequest& request, Event& event) {
+  const auto* value = static_cast<const std::uint8_t*>(request.value);
+  const DWORD length = request.valueLength;
+  if (request.id == bdaext::TUNEREXT_DISEQC && value != nullptr && length >= sizeof(bdaext::TunerExtDiSEqCBuffer)) {
+    const auto buffer = Read<bdaext::TunerExtDiSEqCBuffer>(value);
+    const std::size_t shown = std::min<std::size_t>(buffer.length, sizeof(buffer.message));
+    event.text += " " + Hex(buffer.message, shown) + " length " + std::to_string(buffer.length) + " last " +
+                  std::to_string(buffer.lastTransmission);
+    event.fields["bytes"] = Hex(buffer.message, shown);
+    event.fields["length"] = buffer.length;
+    event.fields["last"] = buffer.lastTransmission;
+  } else if (request.id == bdaext::TUNEREXT_REMOTE_CONTROL && value != nullptr && length >= 1) {
+    const char* control = value[0] == bdaext::kRemoteReceptionStart  ? "start"
+                          : value[0] == bdaext::kRemoteReceptionStop ? "stop"
+                                                                     : "?";
+    event.text += std::string(" ") + control + " (" + Hex(value, 1) + ")";
+    event.fields["control"] = control;
+  } else {
+    event.text += " value " + (value != nullptr ? Hex(value, length) : std::string("null"));
+    event.fields["value"] = value != nullptr ? Hex(value, length) : "";
+  }
+}
+
+void DecodeRemoteCode(const PinRequest& request, Event& event) {
+  event.remotePoll = true;
+  if (request.result != S_OK) return;
+  const auto code = Read<bdaext::TunerExtRemoteValue>(request.value).code;
+  event.idle = code == bdaext::kTunerExtNoKey;
+  event.text += std::string(" -> ") + (event.idle ? "no key " : "") + Hex32(code);
+  event.fields["code"] = Hex32(code);
+}
+
+}  // namespace
+
+Event DecodePinRequest(const PinRequest& request) {
+  const char* verb = VerbOf(request.kind);
+  Event event;
+  event.source = "driver";
+  event.requestKind = std::string(verb) + " " + PinPropertyName(request.set, request.id);
+  event.road = PinRoadOf(request.set);
+  event.text = PinText(request.pin) + " " + event.requestKind;
+  event.fields = {{"event", verb},
+                  {"pin", PinField(request.pin)},
+                  {"set", SetName(request.set)},
+                  {"property", PinPropertyName(request.set, request.id)}};
+  switch (request.kind) {
+    case PinRequest::Kind::QuerySupported:
+      if (request.result == S_OK) {
+        event.text += " -> " + SupportName(request.support);
+        event.fields["support"] = SupportName(request.support);
+      }
+      Finish(event, request.result);
+      // The answers to detection's questions are not faults of the driver: only Set and Get count.
+      event.failed = false;
+      return event;
+    case PinRequest::Kind::Set:
+      DecodeSetValue(request, event);
+      event.text += " instance " + std::to_string(request.instanceLength) + " bytes";
+      break;
+    case PinRequest::Kind::Get:
+      if (PinRoadOf(request.set) && request.id == bdaext::TUNEREXT_REMOTE_CODE && request.value != nullptr &&
+          request.valueLength >= sizeof(bdaext::TunerExtRemoteValue)) {
+        DecodeRemoteCode(request, event);
+      }
+      break;
+  }
+  event.fields["instanceLength"] = request.instanceLength;
+  event.fields["valueLength"] = request.valueLength;
+  Finish(event, request.result);
+  return event;
+}
+
+Event DecodeDeviceControl(const DeviceControlRequest& request) {
+  Event event;
+  event.source = "driver";
+  event.road = Road::Filter;
+  const auto* in = static_cast<const std::uint8_t*>(request.input);
+  const auto* out = static_cast<const std::uint8_t*>(request.output);
+  const bool hasSet = in != nullptr && request.inputLength >= sizeof(GUID);
+  const GUID set = hasSet ? Read<GUID>(in) : GUID{};
+  const std::optional<Property> property = FilterProperty(set);  // none for the empty GUID
+  const std::string setName = hasSet ? SetName(set) : "(no set)";
+  event.requestKind = "DeviceControl " + setName;
+  event.text = event.requestKind;
+  event.fields = {{"event", "DeviceControl"},
+                  {"set", setName},
+                  {"inLength", request.inputLength},
+                  {"outLength", request.outputLength}};
+  if (request.ioControl != IOCTL_KS_PROPERTY) {
+    event.text += " ioctl " + Hex32(request.ioControl);
+    event.fields["ioctl"] = Hex32(request.ioControl);
+  }
+  if (property == Property::FilterDiSEqC && request.inputLength >= sizeof(bdaext::FilterDiSEqCRequest)) {
+    const auto message = Read<bdaext::FilterDiSEqCRequest>(in);
+    const std::size_t shown = std::min<std::size_t>(message.length, sizeof(message.message));
+    event.text += " " + Hex(message.message, shown) + " length " + std::to_string(message.length);
+    event.fields["bytes"] = Hex(message.message, shown);
+    event.fields["length"] = message.length;
+  } else if (in != nullptr && request.inputLength >= sizeof(bdaext::FilterRequestHeader)) {
+    const auto header = Read<bdaext::FilterRequestHeader>(in);
+    if (header.id != 0 || header.flags != 0) {
+      event.text += " Id " + std::to_string(header.id) + " Flags " + Hex32(header.flags);
+    }
+    event.fields["id"] = header.id;
+    event.fields["flags"] = header.flags;
+  }
+  event.text += " in " + std::to_string(request.inputLength) + " out " + std::to_string(request.outputLength);
+
+  if (property == Property::FilterRemote) event.remotePoll = true;
+  if (request.result == S_OK && out != nullptr) {
+    if (property == Property::FilterRemote && request.outputLength >= sizeof(bdaext::FilterRemoteCode)) {
+      const auto code = Read<bdaext::FilterRemoteCode>(out);
+      event.idle = code == bdaext::kFilterRemoteNoKey || code == bdaext::kFilterRemoteNoKeyAlt;
+      const std::string value = Hex32(static_cast<std::uint32_t>(code));
+      event.text += std::string(" -> ") + (event.idle ? "no key " : "") + value;
+      event.fields["code"] = value;
+    } else if (property == Property::FilterMac && request.outputLength >= bdaext::kFilterMacLength) {
+      event.text += " -> " + MacText(out);
+      event.fields["mac"] = MacText(out);
+    } else if (property == Property::FilterDeviceId && request.outputLength >= sizeof(bdaext::FilterDeviceIdentity)) {
+      const auto identity = Read<bdaext::FilterDeviceIdentity>(out);
+      event.text += " -> vendor " + Hex32(identity.vendorId) + " product " + Hex32(identity.productId) + " variant " +
+                    std::to_string(identity.variant);
+      event.fields["vendor"] = Hex32(identity.vendorId);
+      event.fields["product"] = Hex32(identity.productId);
+      event.fields["variant"] = identity.variant;
+    }
+  }
+  Finish(event, request.result);
+  return event;
+}
+
+}  // namespace tools

@@ -1,0 +1,167 @@
+// Writing the trace. Events arrive from the host's thread and the plug-in's worker at once; one lock
+// keeps lines whole and in the order they happened.
+#include "tools/common/trace.h"
+
+#include <algorithm>
+
+namespace tools {
+namespace {
+
+// Text that is not UTF-8 (a name from a foreign plug-in) is written with replacement characters
+// rather than stopping the trace.
+std::string JsonLine(const nlohmann::json& line) {
+  return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+}  // namespace
+
+Trace::Trace(std::FILE* out, Format format)
+    : Trace(
+          [out](const std::string& line) {
+            std::fprintf(out, "%s\n", line.c_str());
+            std::fflush(out);
+          },
+          format) {}
+
+Trace::Trace(LineSink sink, Format format)
+    : sink_(std::move(sink)), format_(format), start_(std::chrono::steady_clock::now()) {}
+
+double Trace::NowMs() const {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count();
+}
+
+void Trace::Emit(Event event) {
+  const double ms = NowMs();
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!event.requestKind.empty()) {
+    ++requests_;
+    if (event.road) lastRoad_ = event.road;
+    if (event.remotePoll) {
+      ++counts_.remotePolls;
+      if (event.failed) {
+        ++counts_.failedPolls;
+      } else if (!event.idle) {
+        ++counts_.keyPolls;
+      }
+    } else {
+      KindCount& count = counts_.kinds[event.requestKind];
+      ++count.requests;
+      if (event.failed) ++count.failed;
+    }
+  }
+  if (event.command) {
+    ++counts_.commandCount;
+    auto& commands = counts_.commands;
+    auto found = std::find_if(commands.begin(), commands.end(),
+                              [&](const std::pair<std::string, int>& seen) { return seen.first == *event.command; });
+    if (found == commands.end()) {
+      commands.emplace_back(*event.command, 1);
+    } else {
+      ++found->second;
+    }
+  }
+  if (format_ == Format::Json) {
+    Print(ms, event, 1);
+    return;
+  }
+  if (event.idle) {
+    if (folded_ && folded_->text == event.text) {
+      ++foldedCount_;
+      return;
+    }
+    FlushFolded();
+    folded_ = std::move(event);
+    foldedMs_ = ms;
+    foldedCount_ = 1;
+    return;
+  }
+  FlushFolded();
+  Print(ms, event, 1);
+}
+
+void Trace::Line(const std::string& text, const nlohmann::json& fields) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  FlushFolded();
+  Write(format_ == Format::Json ? JsonLine(fields) : text);
+}
+
+void Trace::Write(const std::string& line) { sink_(line); }
+
+void Trace::FlushFolded() {
+  if (!folded_) return;
+  Print(foldedMs_, *folded_, foldedCount_);
+  folded_.reset();
+}
+
+void Trace::Print(double ms, const Event& event, int repeats) {
+  if (format_ == Format::Json) {
+    nlohmann::json line = {{"ms", static_cast<double>(static_cast<long long>(ms * 10)) / 10}, {"source", event.source}};
+    line.update(event.fields);
+    Write(JsonLine(line));
+    return;
+  }
+  char stamp[32];
+  std::snprintf(stamp, sizeof(stamp), "[%8.1f ms] %-6s ", ms, event.source.c_str());
+  std::string line = stamp + event.text;
+  if (repeats > 1) line += " (x" + std::to_string(repeats) + ")";
+  Write(line);
+}
+
+std::optional<Road> Trace::lastRoad() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return lastRoad_;
+}
+
+std::size_t Trace::requestCount() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return requests_;
+}
+
+void Trace::Summary(const std::optional<Road>& detected) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  FlushFolded();
+  const Counts counts = std::move(counts_);
+  counts_ = Counts{};
+  requests_ = 0;
+  lastRoad_.reset();
+  if (format_ == Format::Json) {
+    nlohmann::json requests = nlohmann::json::object();
+    for (const auto& [kind, count] : counts.kinds) {
+      requests[kind] = {{"requests", count.requests}, {"failed", count.failed}};
+    }
+    nlohmann::json commands = nlohmann::json::object();
+    for (const auto& [name, count] : counts.commands) commands[name] = count;
+    nlohmann::json line = {{"event", "summary"},
+                           {"road", detected ? nlohmann::json(RoadName(*detected)) : nlohmann::json(nullptr)},
+                           {"requests", requests},
+                           {"remotePolls", counts.remotePolls},
+                           {"remotePollsWithKey", counts.keyPolls},
+                           {"commands", commands}};
+    if (counts.failedPolls > 0) line["remotePollsFailed"] = counts.failedPolls;
+    Write(JsonLine(line));
+    return;
+  }
+  Write("== summary ==");
+  Write(std::string("road detected: ") + (detected ? RoadName(*detected) : "none (no instance)"));
+  Write("requests by kind:");
+  char row[160];
+  for (const auto& [kind, count] : counts.kinds) {
+    if (count.failed > 0) {
+      std::snprintf(row, sizeof(row), "  %-62s %4d (%d failed)", kind.c_str(), count.requests, count.failed);
+    } else {
+      std::snprintf(row, sizeof(row), "  %-62s %4d", kind.c_str(), count.requests);
+    }
+    Write(row);
+  }
+  std::string polls =
+      "remote polls: " + std::to_string(counts.remotePolls) + " (with a key: " + std::to_string(counts.keyPolls);
+  if (counts.failedPolls > 0) polls += ", failed: " + std::to_string(counts.failedPolls);
+  Write(polls + ")");
+  std::string names;
+  for (const auto& [name, count] : counts.commands) {
+    names += (names.empty() ? " " : ", ") + ("\"" + name + "\" x" + std::to_string(count));
+  }
+  Write("host commands: " + std::to_string(counts.commandCount) + names);
+}
+
+}  // namespace tools

@@ -1,0 +1,44 @@
+#include "device_control_hook.h"
+
+#include <atomic>
+#include <vector>
+
+#include "recorder.h"
+#include "recorder_gate.h"
+
+namespace probe {
+namespace {
+
+// Process-wide, as the import is: one plug-in is patched at a time.
+std::atomic<DeviceControlFn> g_target{nullptr};
+RecorderGate g_gate;
+
+// Inputs larger than this are decoded from the caller's buffer rather than from a copy.
+constexpr ULONG kLargestCopied = 64 * 1024;
+
+}  // namespace
+
+HRESULT WINAPI RecordingDeviceControl(HANDLE handle, ULONG ioControl, PVOID input, ULONG inputLength, PVOID output,
+                                      ULONG outputLength, PULONG bytesReturned) {
+  const DeviceControlFn target = g_target.load();
+  if (target == nullptr) return E_NOTIMPL;  // not reached: the import is patched only with a target
+  RecorderGate::Lease lease = g_gate.Enter();
+  if (lease.get() == nullptr) return target(handle, ioControl, input, inputLength, output, outputLength, bytesReturned);
+
+  lease.get()->BeforeRequest();
+  // The input as the plug-in sent it, before the driver could write to it.
+  std::vector<std::uint8_t> sent;
+  const bool copied = input != nullptr && inputLength <= kLargestCopied;
+  if (copied) sent.assign(static_cast<std::uint8_t*>(input), static_cast<std::uint8_t*>(input) + inputLength);
+  const HRESULT result = target(handle, ioControl, input, inputLength, output, outputLength, bytesReturned);
+  lease.get()->DeviceControl({ioControl, copied ? sent.data() : input, inputLength, output, outputLength, result});
+  return result;
+}
+
+void SetDeviceControlTarget(DeviceControlFn target) { g_target.store(target); }
+
+DeviceControlRecording::DeviceControlRecording(Recorder* recorder) { g_gate.Open(recorder); }
+
+DeviceControlRecording::~DeviceControlRecording() { g_gate.Close(); }
+
+}  // namespace probe

@@ -1,0 +1,163 @@
+// Every option is checked for its form and range before anything is loaded or sent.
+#include "options.h"
+
+#include <cctype>
+
+#include "plugin/host_interface.h"
+
+namespace probe {
+namespace {
+
+bool IsHex(const std::string& text) {
+  if (text.empty()) return false;
+  for (char c : text) {
+    if (std::isxdigit(static_cast<unsigned char>(c)) == 0) return false;
+  }
+  return true;
+}
+
+// A whole number in [low, high]; none for anything else (signs, spaces, trailing text).
+std::optional<int> Number(const std::string& text, int low, int high) {
+  if (text.empty() || text.size() > 9) return std::nullopt;
+  int value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  if (value < low || value > high) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> ParseDiSEqCBytes(const std::string& text, std::string& error) {
+  std::vector<std::uint8_t> bytes;
+  std::string token;
+  auto take = [&]() -> bool {
+    if (token.empty()) return true;
+    std::string digits = token;
+    if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) digits = digits.substr(2);
+    if (!IsHex(digits) || (digits.size() > 2 && digits.size() % 2 != 0)) {
+      error = "--diseqc \"" + text + "\": \"" + token + "\" is not a hexadecimal byte";
+      return false;
+    }
+    const std::size_t step = digits.size() > 2 ? 2 : digits.size();
+    for (std::size_t i = 0; i < digits.size(); i += step) {
+      bytes.push_back(static_cast<std::uint8_t>(std::stoul(digits.substr(i, step), nullptr, 16)));
+    }
+    token.clear();
+    return true;
+  };
+  for (char c : text) {
+    if (c == ' ' || c == ',' || c == '\t') {
+      if (!take()) return std::nullopt;
+    } else {
+      token += c;
+    }
+  }
+  if (!take()) return std::nullopt;
+  if (bytes.empty() || bytes.size() > bdaext::kDiSEqCCommandMessageCapacity) {
+    error = "--diseqc \"" + text + "\": a DiSEqC command has 1 to " +
+            std::to_string(bdaext::kDiSEqCCommandMessageCapacity) + " bytes, found " + std::to_string(bytes.size());
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, std::string& error) {
+  Options options;
+  std::optional<int> repeat;
+  std::optional<int> pause;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    // The option's value, or none with the error set when it is missing.
+    auto value = [&]() -> std::optional<std::string> {
+      if (i + 1 >= arguments.size()) {
+        error = argument + " needs a value";
+        return std::nullopt;
+      }
+      return arguments[++i];
+    };
+    auto number = [&](int low, int high, const char* what) -> std::optional<int> {
+      const std::optional<std::string> text = value();
+      if (!text) return std::nullopt;
+      const std::optional<int> parsed = Number(*text, low, high);
+      if (!parsed) {
+        error = argument + " " + *text + ": expected " + what + " from " + std::to_string(low) + " to " +
+                std::to_string(high);
+      }
+      return parsed;
+    };
+    if (argument == "--help" || argument == "-h" || argument == "/?") {
+      options.help = true;
+    } else if (argument == "--list") {
+      options.list = true;
+    } else if (argument == "--json") {
+      options.json = true;
+    } else if (argument == "--device") {
+      options.device = number(0, kLargestDevice, "a tuner number");
+      if (!options.device) return std::nullopt;
+    } else if (argument == "--dll") {
+      const std::optional<std::string> path = value();
+      if (!path) return std::nullopt;
+      if (path->empty()) {
+        error = "--dll needs a path";
+        return std::nullopt;
+      }
+      options.dll = *path;
+    } else if (argument == "--diseqc") {
+      const std::optional<std::string> text = value();
+      if (!text) return std::nullopt;
+      std::optional<std::vector<std::uint8_t>> bytes = ParseDiSEqCBytes(*text, error);
+      if (!bytes) return std::nullopt;
+      options.diseqc = DiSEqCRequest{*bytes, 1, 0};
+    } else if (argument == "--repeat") {
+      repeat = number(1, kLargestRepeat, "a count");
+      if (!repeat) return std::nullopt;
+    } else if (argument == "--pause") {
+      pause = number(0, kLongestPauseMs, "milliseconds");
+      if (!pause) return std::nullopt;
+    } else if (argument == "--remote") {
+      const std::optional<int> seconds = number(1, kLongestRemoteSeconds, "seconds");
+      if (!seconds) return std::nullopt;
+      options.remoteSeconds = *seconds;
+    } else {
+      error = (!argument.empty() && argument[0] == '-' ? "unknown option " : "unexpected argument ") + argument;
+      return std::nullopt;
+    }
+  }
+  if ((repeat || pause) && !options.diseqc) {
+    error = std::string(repeat ? "--repeat" : "--pause") + " goes with --diseqc";
+    return std::nullopt;
+  }
+  if (options.diseqc) {
+    if (repeat) options.diseqc->count = *repeat;
+    if (pause) options.diseqc->pauseMs = *pause;
+  }
+  if (options.list && (options.device || !options.dll.empty() || options.diseqc || options.remoteSeconds > 0)) {
+    error = "--list takes no other option but --json";
+    return std::nullopt;
+  }
+  return options;
+}
+
+const char* UsageText() {
+  return "usage: bdaext-probe [--list] [--device N] [--dll PATH] [--diseqc \"E0 10 38 F0\" [--repeat N] [--pause MS]]\n"
+         "                    [--remote SECONDS] [--json]\n"
+         "Loads the plug-in as the host does, offers it the machine's BDA tuners and shows every request it\n"
+         "makes of the tuner's driver, with the driver's answers.\n"
+         "  --list              list the BDA tuners (nothing is opened)\n"
+         "  --device N          only tuner N of the list (default: each in turn)\n"
+         "  --dll PATH          the plug-in DLL (default: BdaExtOrlisk.dll beside this program)\n"
+         "  --diseqc BYTES      send this DiSEqC command through the plug-in, 1 to 12 hexadecimal bytes\n"
+         "  --repeat N          send it N times (1 to 16, default 1), as the host's repeat count\n"
+         "  --pause MS          wait MS milliseconds between repeats (0 to 1000, default 0)\n"
+         "  --remote SECONDS    show the remote's commands for that long (1 to 3600)\n"
+         "  --json              one JSON object a line instead of the text trace\n"
+         "Nothing is sent to the dish unless --diseqc is given.\n"
+         "Exit codes: 0 the plug-in drives the tuner (and took the command); 1 no tuner, or none it drives;\n"
+         "2 a bad command line, or a DLL that cannot be loaded or lacks the exports; 3 the plug-in drives\n"
+         "the tuner but refused the command or did not give back every reference it took, or it crashed.\n";
+}
+
+}  // namespace probe

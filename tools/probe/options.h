@@ -1,0 +1,37 @@
+// bdaext-probe's command line.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "probe_session.h"
+
+namespace probe {
+
+struct Options {
+  bool help = false;
+  bool list = false;
+  bool json = false;
+  std::optional<int> device;  // none: every tuner in turn
+  std::string dll;            // UTF-8; empty: BdaExtOrlisk.dll beside the program
+  std::optional<DiSEqCRequest> diseqc;
+  int remoteSeconds = 0;
+};
+
+inline constexpr int kLargestRepeat = 16;
+inline constexpr int kLongestPauseMs = 1000;
+inline constexpr int kLongestRemoteSeconds = 3600;
+inline constexpr int kLargestDevice = 255;
+
+// The options from the arguments after the program's name; none, with a sentence in `error`, for a
+// command line that cannot be carried out.
+std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, std::string& error);
+
+// "E0 10 38 F0", "E0,10,38,F0", "0xE0 0x10" or "E01038F0": 1 to 12 bytes; none, with a sentence in
+// `error`, for anything else.
+std::optional<std::vector<std::uint8_t>> ParseDiSEqCBytes(const std::string& text, std::string& error);
+
+const char* UsageText();
+
+}  // namespace probe

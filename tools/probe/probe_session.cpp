@@ -1,0 +1,187 @@
+// The host's side of a probe. The instance is called through its vtable by slot, as a host built
+// by another compiler calls it, and destroyed through the exported function only.
+#include "probe_session.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <memory>
+
+#include "com_wrappers.h"
+#include "device_control_hook.h"
+#include "tools/common/host_events.h"
+#include "verdict.h"
+
+namespace probe {
+namespace {
+
+using tools::HostEvent;
+
+// The plug-in's worker starts at creation; its first request (the receiver switched on, or the
+// first poll 100 ms later) comes well within this time, and the wait ends as soon as it has come.
+constexpr std::chrono::milliseconds kWorkerStart{1000};
+
+constexpr int kGetInfoSlot = 0;
+constexpr int kSendDiSEqCSlot = 5;
+
+void* Slot(bdaext::IBdaExtInterface* instance, int slot) {
+  return (*reinterpret_cast<void* const* const*>(instance))[slot];
+}
+
+bool CallGetInfo(bdaext::IBdaExtInterface* instance, bdaext::BdaExtInfo* info) {
+  using Fn = bool (*)(void* self, bdaext::BdaExtInfo* info);
+  return reinterpret_cast<Fn>(Slot(instance, kGetInfoSlot))(instance, info);
+}
+
+bool CallSendDiSEqC(bdaext::IBdaExtInterface* instance, bdaext::DiSEqCCommand* command) {
+  using Fn = bool (*)(void* self, bdaext::DiSEqCCommand* command);
+  return reinterpret_cast<Fn>(Slot(instance, kSendDiSEqCSlot))(instance, command);
+}
+
+// The host's callback: every command name goes into the trace with its time.
+class ProbeHost final : public bdaext::IBdaExtCallback {
+ public:
+  explicit ProbeHost(tools::Trace* trace) : trace_(trace) {}
+  void OnCommand(const char* name) override {
+    commands_.fetch_add(1);
+    trace_->Emit(tools::CommandEvent(name));
+  }
+  int commands() const { return commands_.load(); }
+
+ private:
+  tools::Trace* trace_;
+  std::atomic<int> commands_{0};
+};
+
+// The count the object reports, by one AddRef and one Release of the probe's own.
+ULONG CurrentCount(IBaseFilter* filter) {
+  filter->AddRef();
+  return filter->Release();
+}
+
+std::string SecondsText(std::chrono::milliseconds duration) {
+  char text[32];
+  std::snprintf(text, sizeof(text), "%g s", static_cast<double>(duration.count()) / 1000);
+  return text;
+}
+
+// Waits the given time with the thread's messages dispatched, as a host's thread would; false when
+// `interrupt` was signalled first.
+bool Listen(std::chrono::milliseconds duration, HANDLE interrupt) {
+  const auto end = std::chrono::steady_clock::now() + duration;
+  while (true) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return true;
+    const DWORD handles = interrupt != nullptr ? 1 : 0;
+    const DWORD woke = MsgWaitForMultipleObjects(handles, interrupt != nullptr ? &interrupt : nullptr, FALSE,
+                                                 static_cast<DWORD>(left.count()), QS_ALLINPUT);
+    if (handles == 1 && woke == WAIT_OBJECT_0) return false;
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) != FALSE) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+  }
+}
+
+void SendCommand(bdaext::IBdaExtInterface* instance, const DiSEqCRequest& request, tools::Trace& trace,
+                 TunerResult& result) {
+  bdaext::DiSEqCCommand command{};
+  const std::size_t length = std::min(request.bytes.size(), bdaext::kDiSEqCCommandMessageCapacity);
+  std::copy(request.bytes.begin(), request.bytes.begin() + static_cast<std::ptrdiff_t>(length), command.message);
+  command.length = static_cast<std::int32_t>(length);
+  command.count = request.count;
+  command.pauseMs = request.pauseMs;
+  trace.Emit(tools::DiSEqCCallEvent(command, length));
+  const bool accepted = CallSendDiSEqC(instance, &command);
+  trace.Emit(tools::DiSEqCResultEvent(accepted, command, length));
+  result.diseqcAccepted = accepted;
+}
+
+// The road the instance took, from what the plug-in kept when creation returned.
+void FindRoad(const std::vector<Membrane::Held>& kept, const std::optional<tools::Road>& lastRoad,
+              TunerResult& result) {
+  for (const Membrane::Held& held : kept) {
+    if (held.kind == WrapperBase::Kind::KsObject) {
+      result.road = tools::Road::Filter;
+      result.identifiedBy = result.observations.lastReadBeforeCreation;
+      return;
+    }
+  }
+  for (const Membrane::Held& held : kept) {
+    if (held.kind == WrapperBase::Kind::PropertySet) {
+      result.road = lastRoad && *lastRoad != tools::Road::Filter ? lastRoad : std::nullopt;
+      result.pin = held.owner;
+      return;
+    }
+  }
+  result.road = lastRoad;
+}
+
+}  // namespace
+
+TunerResult ProbeTuner(const ProbedPlugin& plugin, IBaseFilter* filter, const HostActions& actions,
+                       const std::string& label, tools::Trace& trace) {
+  TunerResult result;
+  const tools::PluginExports& exports = plugin.exports();
+  result.filterCountBefore = CurrentCount(filter);
+  ProbeHost host(&trace);
+  Recorder recorder(trace);
+  std::vector<Membrane::Held> kept;
+  std::optional<tools::Road> lastRoad;
+  {
+    const DeviceControlRecording recording(&recorder);
+    auto membrane = std::make_unique<Membrane>(&recorder);
+    IBaseFilter* wrapped = membrane->Enter(filter);
+
+    trace.Emit(HostEvent("BdaExt_CreateInstance2", ""));
+    recorder.CreationStarts();
+    bdaext::IBdaExtInterface* instance = exports.create(&host, nullptr, wrapped);
+    lastRoad = trace.lastRoad();
+    kept = membrane->held();
+    tools::Event created =
+        HostEvent("BdaExt_CreateInstance2", instance != nullptr ? "-> instance" : "-> null (refused)");
+    created.fields["instance"] = instance != nullptr;
+    trace.Emit(std::move(created));
+    recorder.CreationReturned();
+
+    if (instance != nullptr) {
+      result.driven = true;
+      recorder.WaitForWorker(kWorkerStart);
+      bdaext::BdaExtInfo info{};
+      const bool gotInfo = CallGetInfo(instance, &info);
+      trace.Emit(tools::InfoEvent("GetInfo", gotInfo, info));
+      if (actions.diseqc) SendCommand(instance, *actions.diseqc, trace, result);
+      if (actions.remote.count() > 0) {
+        trace.Emit(HostEvent("listening", "to the remote for " + SecondsText(actions.remote) + ": press its keys now"));
+        result.listenedInFull = Listen(actions.remote, actions.interrupt);
+        if (!result.listenedInFull) trace.Emit(HostEvent("listening", "-> interrupted"));
+      }
+      trace.Emit(HostEvent("BdaExt_DestroyInstance", ""));
+      exports.destroy(instance);
+      trace.Emit(HostEvent("BdaExt_DestroyInstance", "-> returned"));
+    }
+
+    membrane->Seal();
+    for (const Membrane::Held& held : membrane->held()) {
+      result.leftBehind.push_back(held.what + " (" + std::to_string(held.references) + " reference" +
+                                  (held.references == 1 ? "" : "s") + ")");
+    }
+    result.misuse = membrane->misuse();
+    membrane->Leave();
+    // Wrappers the plug-in still holds must outlive this call, and so must what they point to.
+    if (!result.leftBehind.empty()) static_cast<void>(membrane.release());
+  }
+  result.filterCountAfter = CurrentCount(filter);
+  result.commands = host.commands();
+  result.observations = recorder.observations();
+  FindRoad(kept, lastRoad, result);
+
+  trace.Summary(result.driven ? result.road : std::nullopt);
+  const Verdict verdict = Judge(result, label, plugin.deviceControlTraced() ? "" : plugin.untraced());
+  result.verdict = verdict.text;
+  trace.Line("verdict: " + verdict.text, verdict.fields);
+  return result;
+}
+
+}  // namespace probe

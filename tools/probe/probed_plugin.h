@@ -1,0 +1,49 @@
+// The plug-in DLL as the probe loads it: by its full path, its exports found by name as the host
+// finds them, and its import of KsSynchronousDeviceControl pointed at the recording one for as long
+// as it stays loaded. The import is restored before the DLL is freed.
+#pragma once
+
+#include <platform/platform.h>
+
+#include <memory>
+#include <string>
+
+#include "import_patch.h"
+#include "tools/common/plugin_exports.h"
+
+namespace probe {
+
+inline constexpr const char* kPluginFileName = "BdaExtOrlisk.dll";
+inline constexpr const char* kKsProxyModule = "ksproxy.ax";
+inline constexpr const char* kDeviceControlImport = "KsSynchronousDeviceControl";
+
+class ProbedPlugin {
+ public:
+  // Loads the DLL at `path` (UTF-8; a relative path is taken from the current folder). Null, with a
+  // sentence in `error`, when it cannot be loaded or lacks an export.
+  static std::unique_ptr<ProbedPlugin> Load(const std::string& path, std::string& error);
+  ProbedPlugin(const ProbedPlugin&) = delete;
+  ProbedPlugin& operator=(const ProbedPlugin&) = delete;
+  ~ProbedPlugin();
+
+  const tools::PluginExports& exports() const { return exports_; }
+  const std::string& path() const { return path_; }
+  HMODULE module() const { return module_; }
+  // Whether the filter road's requests reach the trace; if not, why.
+  bool deviceControlTraced() const { return patch_ != nullptr; }
+  const std::string& untraced() const { return untraced_; }
+
+ private:
+  ProbedPlugin() = default;
+
+  HMODULE module_ = nullptr;
+  tools::PluginExports exports_;
+  std::string path_;
+  std::unique_ptr<ImportPatch> patch_;
+  std::string untraced_;
+};
+
+// BdaExtOrlisk.dll in the folder of the running program.
+std::string PluginBesideProgram();
+
+}  // namespace probe

@@ -1,0 +1,118 @@
+#include "recorder.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "device/property_sets.h"
+#include "tools/common/names.h"
+
+namespace probe {
+
+void Recorder::PinRequest(const tools::PinRequest& request) {
+  if (request.kind == tools::PinRequest::Kind::QuerySupported) {
+    const std::optional<tools::Road> road = tools::PinRoadOf(request.set);
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (road) {
+      std::vector<Observations::QueryAnswer>& answers = observations_.pins[request.pin].queries[*road];
+      auto same = std::find_if(answers.begin(), answers.end(),
+                               [&](const Observations::QueryAnswer& answer) { return answer.id == request.id; });
+      const Observations::QueryAnswer answer{request.id, request.result, request.support};
+      if (same == answers.end()) {
+        answers.push_back(answer);
+      } else {
+        *same = answer;
+      }
+    }
+  }
+  trace_.Emit(tools::DecodePinRequest(request));
+  Recorded();
+}
+
+void Recorder::DeviceControl(const tools::DeviceControlRequest& request) {
+  GUID set{};
+  if (request.input != nullptr && request.inputLength >= sizeof(GUID)) std::memcpy(&set, request.input, sizeof(set));
+  const std::optional<tools::Property> property = tools::FilterProperty(set);
+  if (property == tools::Property::FilterMac || property == tools::Property::FilterDeviceId) {
+    const auto* out = static_cast<const std::uint8_t*>(request.output);
+    Observations::FilterRead read{request.result, {}};
+    if (out != nullptr) read.answer.assign(out, out + request.outputLength);
+    std::lock_guard<std::mutex> lock(mutex_);
+    (property == tools::Property::FilterMac ? observations_.mac : observations_.identity) = read;
+    if (!created_) observations_.lastReadBeforeCreation = property;
+  }
+  trace_.Emit(tools::DecodeDeviceControl(request));
+  Recorded();
+}
+
+void Recorder::Recorded() {
+  if (std::this_thread::get_id() == host_) return;
+  std::lock_guard<std::mutex> lock(mutex_);
+  workerRequested_ = true;
+  workerSeen_.notify_all();
+}
+
+bool Recorder::WaitForWorker(std::chrono::milliseconds limit) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return workerSeen_.wait_for(lock, limit, [this] { return workerRequested_; });
+}
+
+void Recorder::EnumeratedPins() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  ++observations_.enumerations;
+}
+
+void Recorder::PinDirection(int pin, HRESULT result, PIN_DIRECTION direction) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  Observations::Pin& seen = observations_.pins[pin];
+  if (SUCCEEDED(result)) seen.direction = direction;
+}
+
+void Recorder::PropertySetAnswer(int pin, HRESULT result) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  observations_.pins[pin].propertySetAnswer = result;
+}
+
+void Recorder::KsObjectAnswer(int owner, HRESULT result) {
+  if (owner != tools::kOnFilter) return;
+  std::lock_guard<std::mutex> lock(mutex_);
+  observations_.ksObjectAnswer = result;
+}
+
+void Recorder::ObjectHandle(int owner, HANDLE handle) {
+  if (owner != tools::kOnFilter) return;
+  std::lock_guard<std::mutex> lock(mutex_);
+  observations_.handle = handle;
+}
+
+void Recorder::PassedThrough(const std::string& owner, const IID& iid) {
+  const std::string what = owner + " " + tools::GuidText(iid);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<std::string>& passed = observations_.passedThrough;
+    if (std::find(passed.begin(), passed.end(), what) != passed.end()) return;
+    passed.push_back(what);
+  }
+  tools::Event event;
+  event.source = "probe";
+  event.text = owner + " QueryInterface " + tools::GuidText(iid) +
+               " handed over as the object gave it: requests through it are not traced";
+  event.fields = {{"event", "passedThrough"}, {"owner", owner}, {"iid", tools::GuidText(iid)}};
+  trace_.Emit(std::move(event));
+}
+
+void Recorder::CreationStarts() { gate_.Close(); }
+
+void Recorder::CreationReturned() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    created_ = true;
+  }
+  gate_.Open();
+}
+
+Observations Recorder::observations() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return observations_;
+}
+
+}  // namespace probe

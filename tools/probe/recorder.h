@@ -1,0 +1,98 @@
+// The probe's recorder: every request the plug-in makes of the driver, from the forwarding COM
+// objects and from the recording KsSynchronousDeviceControl, decoded into the trace; and what the
+// verdict needs to know of the filter's answers (its pins, their directions and property sets, its
+// kernel handle, the MAC address and identity its driver gave).
+#pragma once
+
+#include <platform/platform.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tools/common/creation_gate.h"
+#include "tools/common/request_decoding.h"
+#include "tools/common/trace.h"
+
+namespace probe {
+
+// What the filter showed the plug-in.
+struct Observations {
+  struct QueryAnswer {
+    DWORD id;
+    HRESULT result;
+    DWORD support;
+  };
+  struct Pin {
+    std::optional<PIN_DIRECTION> direction;                   // once QueryDirection succeeded
+    std::optional<HRESULT> propertySetAnswer;                 // QueryInterface for IKsPropertySet
+    std::map<tools::Road, std::vector<QueryAnswer>> queries;  // the last QuerySupported of each id, per set
+  };
+  std::map<int, Pin> pins;  // by place in the enumeration
+  int enumerations = 0;
+  std::optional<HRESULT> ksObjectAnswer;  // the filter's QueryInterface for IKsObject
+  std::optional<HANDLE> handle;           // what KsGetObjectHandle gave
+  struct FilterRead {
+    HRESULT result;
+    std::vector<std::uint8_t> answer;  // the output as the driver left it
+  };
+  std::optional<FilterRead> mac;
+  std::optional<FilterRead> identity;
+  // The filter read that came last before the instance was returned: how the device was identified.
+  std::optional<tools::Property> lastReadBeforeCreation;
+  std::vector<std::string> passedThrough;  // interfaces handed over without a recording wrapper
+};
+
+class Recorder {
+ public:
+  // Made on the host's thread: requests of other threads are the plug-in's worker's.
+  explicit Recorder(tools::Trace& trace) : trace_(trace), host_(std::this_thread::get_id()) {}
+  Recorder(const Recorder&) = delete;
+  Recorder& operator=(const Recorder&) = delete;
+
+  tools::Trace& trace() { return trace_; }
+
+  // A property set request and its answer, as a recording IKsPropertySet passed it on.
+  void PinRequest(const tools::PinRequest& request);
+  // A KsSynchronousDeviceControl call and its answer; `input` is a copy taken before the call.
+  void DeviceControl(const tools::DeviceControlRequest& request);
+
+  void EnumeratedPins();
+  void PinDirection(int pin, HRESULT result, PIN_DIRECTION direction);
+  void PropertySetAnswer(int pin, HRESULT result);
+  void KsObjectAnswer(int owner, HRESULT result);
+  void ObjectHandle(int owner, HANDLE handle);
+  // An interface the plug-in asked for that the probe hands over as the object gave it: calls on it
+  // are not recorded, which the trace says once per interface and owner.
+  void PassedThrough(const std::string& owner, const IID& iid);
+  // Around BdaExt_CreateInstance2: requests of other threads wait (a little) until it has returned,
+  // and filter reads after it no longer tell how the device was identified.
+  void CreationStarts();
+  void CreationReturned();
+  // Before a request is passed on to the driver.
+  void BeforeRequest() { gate_.PassIfAllowed(); }
+  // Waits until the plug-in's worker has made a request and it is in the trace, up to `limit`, so
+  // that what the host does next does not race the worker's first lines.
+  bool WaitForWorker(std::chrono::milliseconds limit);
+
+  Observations observations() const;
+
+ private:
+  void Recorded();
+
+  tools::Trace& trace_;
+  const std::thread::id host_;
+  tools::CreationGate gate_;
+  mutable std::mutex mutex_;
+  std::condition_variable workerSeen_;
+  Observations observations_;
+  bool created_ = false;
+  bool workerRequested_ = false;
+};
+
+}  // namespace probe
