@@ -37,6 +37,11 @@ TEST(Options, TheFormsThatAreTaken) {
   EXPECT_EQ(1, options->diseqc->count);  // the host's record: one transmission, no pause
   EXPECT_EQ(0, options->diseqc->pauseMs);
 
+  options = probe::ParseOptions({"--diseqc", "help"}, error);
+  ASSERT_TRUE(options);
+  EXPECT_TRUE(options->diseqcHelp);
+  EXPECT_FALSE(options->diseqc);  // nothing to send
+
   options = probe::ParseOptions({"--list", "--json"}, error);
   ASSERT_TRUE(options);
   EXPECT_TRUE(options->list);
@@ -57,6 +62,18 @@ TEST(Options, TheFormsThatAreRefused) {
       {{"--device", "256"}, "--device 256: expected a tuner number from 0 to 255"},
       {{"--dll", ""}, "--dll needs a path"},
       {{"--diseqc", "E0 1G"}, "--diseqc \"E0 1G\": \"1G\" is not a hexadecimal byte"},
+      {{"--diseqc", "switch 5 vertical low"},
+       "--diseqc \"switch 5 vertical low\": LNB 5 is out of range: a committed switch has LNB 1 to 4"},
+      {{"--diseqc", "uncommitted 17"},
+       "--diseqc \"uncommitted 17\": input 17 is out of range: an uncommitted switch has inputs 1 to 16"},
+      {{"--diseqc", "goto 256"}, "--diseqc \"goto 256\": position 256 is out of range: positions are 0 to 255"},
+      {{"--diseqc", "angle 95E"},
+       "--diseqc \"angle 95E\": angle 95E is past the motor's range: at most 90 degrees east or west of the "
+       "reference"},
+      {{"--diseqc", "usals 100.0W at 52.0N 0.0E"},
+       "--diseqc \"usals 100.0W at 52.0N 0.0E\": satellite 100.0W is out of sight from 52.0N 0.0E"},
+      {{"--diseqc", "swich 2 horizontal high"},
+       "--diseqc \"swich 2 horizontal high\": unknown DiSEqC command \"swich 2 horizontal high\""},
       {{"--diseqc", "E0 10 38 F0", "--repeat", "0"}, "--repeat 0: expected a count from 1 to 16"},
       {{"--diseqc", "E0 10 38 F0", "--repeat", "17"}, "--repeat 17: expected a count from 1 to 16"},
       {{"--diseqc", "E0 10 38 F0", "--pause", "1001"}, "--pause 1001: expected milliseconds from 0 to 1000"},
@@ -75,7 +92,7 @@ TEST(Options, TheFormsThatAreRefused) {
   }
 }
 
-TEST(Options, DiSEqCBytesInEachWritingAndTheirLimits) {
+TEST(Options, DiSEqCInEachWritingAndItsLimits) {
   struct Case {
     const char* text;
     Bytes bytes;  // empty: refused with `error`
@@ -88,7 +105,10 @@ TEST(Options, DiSEqCBytesInEachWritingAndTheirLimits) {
       {"E01038F0", {0xE0, 0x10, 0x38, 0xF0}, ""},
       {"  E0   0 ", {0xE0, 0x00}, ""},
       {"E0 31 6E D3 20 00 00 00 00 00 00 01", {0xE0, 0x31, 0x6E, 0xD3, 0x20, 0, 0, 0, 0, 0, 0, 0x01}, ""},
-      {"", {}, "--diseqc \"\": a DiSEqC command has 1 to 12 bytes, found 0"},
+      {"switch 2 horizontal high", {0xE0, 0x10, 0x38, 0xF7}, ""},
+      {"usals 19.2E at 52.0N 0.0E", {0xE0, 0x31, 0x6E, 0xE1, 0x52}, ""},
+      {"West 2 s", {0xE0, 0x31, 0x69, 0x02}, ""},
+      {"", {}, "--diseqc \"\": no DiSEqC command given"},
       {"E0 10 38 F0 00 00 00 00 00 00 00 00 00",
        {},
        "--diseqc \"E0 10 38 F0 00 00 00 00 00 00 00 00 00\": a DiSEqC "
@@ -100,7 +120,7 @@ TEST(Options, DiSEqCBytesInEachWritingAndTheirLimits) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     std::string error;
-    const std::optional<Bytes> bytes = probe::ParseDiSEqCBytes(c.text, error);
+    const std::optional<Bytes> bytes = probe::ParseDiSEqC(c.text, error);
     if (c.bytes.empty()) {
       EXPECT_FALSE(bytes);
       EXPECT_EQ(c.error, error);

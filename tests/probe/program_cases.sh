@@ -33,6 +33,7 @@ expect() {
 expect 1 "$no_tuner"
 expect 1 "$no_tuner" --list
 expect 1 "$no_tuner" --device 0 --diseqc "E0 10 38 F0" --repeat 2 --pause 20
+expect 1 "$no_tuner" --device 0 --diseqc "switch 2 horizontal high" --repeat 2
 expect 1 "$no_tuner" --remote 5
 expect 1 "$no_tuner" --dll BdaExtOrlisk.dll
 
@@ -44,14 +45,25 @@ expect 2 "bdaext-probe: *\\ksproxy.ax lacks the export BdaExt_CreateInstance2: i
 expect 2 "bdaext-probe: cannot load *text.dll (error 193): it is not a 64-bit Windows DLL" --dll "$dir/text.dll"
 expect 3 "bdaext-probe: the program crashed: exception 0xC0000005 at *crashing-plugin.dll+0x*" --dll "$crashing"
 expect 2 "bdaext-probe: unknown option --frequency (bdaext-probe --help shows the options)" --frequency 11
-expect 2 "bdaext-probe: --diseqc \"E0 1G\": \"1G\" is not a hexadecimal byte (bdaext-probe --help shows the options)" \
+expect 2 "bdaext-probe: --diseqc \"E0 1G\": \"1G\" is not a hexadecimal byte (bdaext-probe --diseqc help lists the commands)" \
   --diseqc "E0 1G"
+expect 2 "bdaext-probe: --diseqc \"switch 5 vertical low\": LNB 5 is out of range: a committed switch has LNB 1 to 4 (bdaext-probe --diseqc help lists the commands)" \
+  --diseqc "switch 5 vertical low"
 expect 2 "bdaext-probe: --repeat goes with --diseqc (bdaext-probe --help shows the options)" --repeat 2
 
 # --help: the usage on stdout, exit 0.
 help=$(wine ./bdaext-probe.exe --help 2>/dev/null | tr -d '\r' | head -n 1)
 if [[ $help != "usage: bdaext-probe "* ]]; then
   echo "FAIL: --help printed: $help"
+  failures=$((failures + 1))
+fi
+
+# --diseqc help: the command names on stdout, exit 0, nothing probed.
+names=$(wine ./bdaext-probe.exe --diseqc help 2>/dev/null </dev/null | tr -d '\r')
+wine ./bdaext-probe.exe --diseqc help >/dev/null 2>&1 </dev/null
+status=$?
+if [[ $status != 0 || $(head -n 1 <<<"$names") != "DiSEqC commands by name"* || $names != *"usals SAT at LAT LON"* ]]; then
+  echo "FAIL: --diseqc help exited $status and printed: $(head -n 1 <<<"$names")"
   failures=$((failures + 1))
 fi
 

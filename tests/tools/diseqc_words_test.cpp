@@ -236,15 +236,34 @@ TEST(DiSEqCWords, BadNamesAreRefusedWithASentence) {
 }
 
 TEST(DiSEqCWords, ParseTakesHexAsItStandsAndElseAName) {
-  EXPECT_EQ((Bytes{0xE0, 0x10, 0x38, 0xF0}), tools::ParseDiSEqC("E0 10 38 F0").bytes);
-  EXPECT_EQ((Bytes{0xE0, 0x10, 0x38, 0xF0}), tools::ParseDiSEqC("0xe0 0x10 0x38 0xF0").bytes);
-  EXPECT_EQ((Bytes{0xE0, 0x13, 0x38, 0x01}), tools::ParseDiSEqC("E0 13 38 0x1").bytes);  // unknown, as given
-  EXPECT_EQ((Bytes{0xE0, 0x31, 0x6B, 0x03}), tools::ParseDiSEqC("goto 3").bytes);
-  EXPECT_EQ("expected hex bytes such as \"E0 10 38 F0\", found \"FG\"", tools::ParseDiSEqC("E0 10 38 FG").error);
-  EXPECT_EQ("a DiSEqC message has 1 to 12 bytes, found 13",
-            tools::ParseDiSEqC("E0 10 38 F0 00 00 00 00 00 00 00 00 00").error);
-  EXPECT_EQ("LNB 5 is out of range: a committed switch has LNB 1 to 4",
-            tools::ParseDiSEqC("switch 5 vertical low").error);
+  struct Case {
+    const char* text;
+    const char* bytes;  // none: refused with `error`
+    const char* error;
+  };
+  const Case cases[] = {
+      {"E0 10 38 F0", "E0 10 38 F0", ""},
+      {"e0,10,38,f0", "E0 10 38 F0", ""},
+      {"0xE0 0x31 0x6B 0x3", "E0 31 6B 03", ""},
+      {"E01038F0", "E0 10 38 F0", ""},
+      {"  E0\t 0 ", "E0 00", ""},
+      {"E0 13 38 F0", "E0 13 38 F0", ""},  // not a known command: sent as given
+      {"goto 3", "E0 31 6B 03", ""},
+      {"east 10 steps", "E0 31 68 F6", ""},  // a name, though it begins with hex digits
+      {"E0 10 38 FG", "", "\"FG\" is not a hexadecimal byte"},
+      {"E0103", "", "\"E0103\" is not a hexadecimal byte"},
+      {"E0;10", "", "\"E0;10\" is not a hexadecimal byte"},
+      {"0x", "", "\"0x\" is not a hexadecimal byte"},
+      {"E0 10 38 F0 00 00 00 00 00 00 00 00 00", "", "a DiSEqC command has 1 to 12 bytes, found 13"},
+      {"switch 5 vertical low", "", "LNB 5 is out of range: a committed switch has LNB 1 to 4"},
+      {"", "", "no DiSEqC command given"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const tools::ComposedDiSEqC parsed = tools::ParseDiSEqC(c.text);
+    EXPECT_EQ(c.error, parsed.error);
+    EXPECT_EQ(Hex(c.bytes), parsed.bytes);
+  }
 }
 
 TEST(DiSEqCWords, ALineShowsTheBytesAndTheirWords) {

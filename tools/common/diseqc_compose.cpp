@@ -1,5 +1,6 @@
 // The composer: a named command into its DiSEqC bytes, or a sentence saying why not (an unknown name,
 // an argument out of range, a satellite out of sight), so that a tool can refuse before sending.
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <optional>
@@ -371,19 +372,46 @@ ComposedDiSEqC ComposeDiSEqC(const std::string& name) {
 }
 
 ComposedDiSEqC ParseDiSEqC(const std::string& text) {
-  const Tokens tokens = Split(text);
-  if (tokens.empty() || !HexByte(tokens[0])) return ComposeDiSEqC(text);
+  // Hex bytes apart by spaces, commas or tabs, each of one or two digits with or without 0x, or a run
+  // of pairs ("E01038F0"). Text whose first word has a digit or is all hex digits is meant as hex;
+  // no command's name begins so.
+  Tokens tokens;
+  std::string token;
+  for (char c : text + " ") {
+    if (c == ' ' || c == ',' || c == '\t') {
+      if (!token.empty()) tokens.push_back(token);
+      token.clear();
+    } else {
+      token += c;
+    }
+  }
+  auto digits = [](const std::string& word) {
+    return word.size() > 2 && Is(word.substr(0, 2), "0x") ? word.substr(2) : word;
+  };
+  auto allHex = [](const std::string& word) {
+    return !word.empty() && std::all_of(word.begin(), word.end(),
+                                        [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+  };
+  const bool hex =
+      !tokens.empty() && (allHex(digits(tokens[0])) || std::any_of(tokens[0].begin(), tokens[0].end(), [](char c) {
+                            return std::isdigit(static_cast<unsigned char>(c)) != 0;
+                          }));
+  if (!hex) return ComposeDiSEqC(text);
   ComposedDiSEqC composed;
-  for (const std::string& token : tokens) {
-    const std::optional<std::uint8_t> byte = HexByte(token);
-    if (!byte) {
-      composed.error = "expected hex bytes such as \"E0 10 38 F0\", found " + Quoted(token);
+  for (const std::string& word : tokens) {
+    const std::string pairs = digits(word);
+    if (!allHex(pairs) || (pairs.size() > 2 && pairs.size() % 2 != 0)) {
+      composed.error = Quoted(word) + " is not a hexadecimal byte";
+      composed.bytes.clear();
       return composed;
     }
-    composed.bytes.push_back(*byte);
+    const std::size_t step = pairs.size() > 2 ? 2 : pairs.size();
+    for (std::size_t i = 0; i < pairs.size(); i += step) {
+      composed.bytes.push_back(static_cast<std::uint8_t>(std::stoul(pairs.substr(i, step), nullptr, 16)));
+    }
   }
   if (composed.bytes.size() > kLongestMessage) {
-    composed.error = "a DiSEqC message has 1 to " + std::to_string(kLongestMessage) + " bytes, found " +
+    composed.error = "a DiSEqC command has 1 to " + std::to_string(kLongestMessage) + " bytes, found " +
                      std::to_string(composed.bytes.size());
     composed.bytes.clear();
   }

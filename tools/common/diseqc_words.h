@@ -48,7 +48,8 @@ struct ComposedDiSEqC {
 // A named command, as DiSEqCHelp lists them; case does not matter.
 ComposedDiSEqC ComposeDiSEqC(const std::string& name);
 
-// Hex bytes ("E0 10 38 F0", or with 0x before each) as they stand, or else a named command.
+// Hex bytes as they stand ("E0 10 38 F0", "e0,10,38,f0", "0xE0 0x10 0x38 0xF0", "E01038F0"), or else
+// a named command.
 ComposedDiSEqC ParseDiSEqC(const std::string& text);
 
 // The names the composer takes, one form a line, for a tool's "help".

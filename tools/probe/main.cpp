@@ -1,6 +1,6 @@
 // bdaext-probe: runs the plug-in DLL against the machine's real BDA tuners as the host application
 // would, and shows every request it makes of the tuner's driver with the driver's answers.
-//   bdaext-probe [--list] [--device N] [--dll PATH] [--diseqc BYTES [--repeat N] [--pause MS]]
+//   bdaext-probe [--list] [--device N] [--dll PATH] [--diseqc COMMAND [--repeat N] [--pause MS]]
 //                [--remote SECONDS] [--json]
 // Exit codes: 0 the plug-in drives the tuner (and took the command); 1 no tuner, or none it drives;
 // 2 a bad command line, or a DLL that cannot be loaded or lacks the exports; 3 the plug-in drives the
@@ -18,6 +18,7 @@
 #include "options.h"
 #include "probe_session.h"
 #include "probed_plugin.h"
+#include "tools/common/diseqc_words.h"
 #include "tools/common/host_events.h"
 #include "tools/common/plugin_library.h"
 #include "tools/common/trace.h"
@@ -202,11 +203,18 @@ int main() {
   std::string error;
   const std::optional<probe::Options> options = probe::ParseOptions(Arguments(), error);
   if (!options) {
-    std::fprintf(stderr, "bdaext-probe: %s (bdaext-probe --help shows the options)\n", error.c_str());
+    // A command that cannot be sent is best answered with the commands there are.
+    const bool command = error.rfind("--diseqc ", 0) == 0;
+    std::fprintf(stderr, "bdaext-probe: %s (bdaext-probe %s)\n", error.c_str(),
+                 command ? "--diseqc help lists the commands" : "--help shows the options");
     return kExitBadInput;
   }
   if (options->help) {
     std::fputs(probe::UsageText(), stdout);
+    return kExitDriven;
+  }
+  if (options->diseqcHelp) {
+    std::fputs(tools::DiSEqCHelp().c_str(), stdout);
     return kExitDriven;
   }
 

@@ -1,20 +1,10 @@
 // Every option is checked for its form and range before anything is loaded or sent.
 #include "options.h"
 
-#include <cctype>
-
-#include "plugin/host_interface.h"
+#include "tools/common/diseqc_words.h"
 
 namespace probe {
 namespace {
-
-bool IsHex(const std::string& text) {
-  if (text.empty()) return false;
-  for (char c : text) {
-    if (std::isxdigit(static_cast<unsigned char>(c)) == 0) return false;
-  }
-  return true;
-}
 
 // A whole number in [low, high]; none for anything else (signs, spaces, trailing text).
 std::optional<int> Number(const std::string& text, int low, int high) {
@@ -30,38 +20,13 @@ std::optional<int> Number(const std::string& text, int low, int high) {
 
 }  // namespace
 
-std::optional<std::vector<std::uint8_t>> ParseDiSEqCBytes(const std::string& text, std::string& error) {
-  std::vector<std::uint8_t> bytes;
-  std::string token;
-  auto take = [&]() -> bool {
-    if (token.empty()) return true;
-    std::string digits = token;
-    if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) digits = digits.substr(2);
-    if (!IsHex(digits) || (digits.size() > 2 && digits.size() % 2 != 0)) {
-      error = "--diseqc \"" + text + "\": \"" + token + "\" is not a hexadecimal byte";
-      return false;
-    }
-    const std::size_t step = digits.size() > 2 ? 2 : digits.size();
-    for (std::size_t i = 0; i < digits.size(); i += step) {
-      bytes.push_back(static_cast<std::uint8_t>(std::stoul(digits.substr(i, step), nullptr, 16)));
-    }
-    token.clear();
-    return true;
-  };
-  for (char c : text) {
-    if (c == ' ' || c == ',' || c == '\t') {
-      if (!take()) return std::nullopt;
-    } else {
-      token += c;
-    }
-  }
-  if (!take()) return std::nullopt;
-  if (bytes.empty() || bytes.size() > bdaext::kDiSEqCCommandMessageCapacity) {
-    error = "--diseqc \"" + text + "\": a DiSEqC command has 1 to " +
-            std::to_string(bdaext::kDiSEqCCommandMessageCapacity) + " bytes, found " + std::to_string(bytes.size());
+std::optional<std::vector<std::uint8_t>> ParseDiSEqC(const std::string& text, std::string& error) {
+  const tools::ComposedDiSEqC composed = tools::ParseDiSEqC(text);
+  if (!composed.ok()) {
+    error = "--diseqc \"" + text + "\": " + composed.error;
     return std::nullopt;
   }
-  return bytes;
+  return composed.bytes;
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, std::string& error) {
@@ -108,7 +73,11 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, s
     } else if (argument == "--diseqc") {
       const std::optional<std::string> text = value();
       if (!text) return std::nullopt;
-      std::optional<std::vector<std::uint8_t>> bytes = ParseDiSEqCBytes(*text, error);
+      if (*text == "help") {
+        options.diseqcHelp = true;
+        continue;
+      }
+      std::optional<std::vector<std::uint8_t>> bytes = ParseDiSEqC(*text, error);
       if (!bytes) return std::nullopt;
       options.diseqc = DiSEqCRequest{*bytes, 1, 0};
     } else if (argument == "--repeat") {
@@ -126,7 +95,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, s
       return std::nullopt;
     }
   }
-  if ((repeat || pause) && !options.diseqc) {
+  if ((repeat || pause) && !options.diseqc && !options.diseqcHelp) {
     error = std::string(repeat ? "--repeat" : "--pause") + " goes with --diseqc";
     return std::nullopt;
   }
@@ -142,14 +111,16 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, s
 }
 
 const char* UsageText() {
-  return "usage: bdaext-probe [--list] [--device N] [--dll PATH] [--diseqc \"E0 10 38 F0\" [--repeat N] [--pause MS]]\n"
+  return "usage: bdaext-probe [--list] [--device N] [--dll PATH] [--diseqc COMMAND [--repeat N] [--pause MS]]\n"
          "                    [--remote SECONDS] [--json]\n"
          "Loads the plug-in as the host does, offers it the machine's BDA tuners and shows every request it\n"
          "makes of the tuner's driver, with the driver's answers.\n"
          "  --list              list the BDA tuners (nothing is opened)\n"
          "  --device N          only tuner N of the list (default: each in turn)\n"
          "  --dll PATH          the plug-in DLL (default: BdaExtOrlisk.dll beside this program)\n"
-         "  --diseqc BYTES      send this DiSEqC command through the plug-in, 1 to 12 hexadecimal bytes\n"
+         "  --diseqc COMMAND    send this DiSEqC command through the plug-in: 1 to 12 hexadecimal bytes\n"
+         "                      (\"E0 10 38 F0\") or a name (\"switch 1 vertical low\", \"goto 3\",\n"
+         "                      \"usals 19.2E at 52.0N 0.0E\"); --diseqc help lists the names\n"
          "  --repeat N          send it N times (1 to 16, default 1), as the host's repeat count\n"
          "  --pause MS          wait MS milliseconds between repeats (0 to 1000, default 0)\n"
          "  --remote SECONDS    show the remote's commands for that long (1 to 3600)\n"

@@ -16,6 +16,7 @@ struct Options {
   std::optional<int> device;  // none: every tuner in turn
   std::string dll;            // UTF-8; empty: BdaExtOrlisk.dll beside the program
   std::optional<DiSEqCRequest> diseqc;
+  bool diseqcHelp = false;  // --diseqc help: list the command names
   int remoteSeconds = 0;
 };
 
@@ -28,9 +29,10 @@ inline constexpr int kLargestDevice = 255;
 // command line that cannot be carried out.
 std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, std::string& error);
 
-// "E0 10 38 F0", "E0,10,38,F0", "0xE0 0x10" or "E01038F0": 1 to 12 bytes; none, with a sentence in
-// `error`, for anything else.
-std::optional<std::vector<std::uint8_t>> ParseDiSEqCBytes(const std::string& text, std::string& error);
+// --diseqc's value: hex bytes ("E0 10 38 F0", "E0,10,38,F0", "0xE0 0x10" or "E01038F0", 1 to 12 of
+// them) or a command's name ("switch 2 horizontal high"); none, with a sentence in `error`, for a bad
+// name, an argument out of range or anything else.
+std::optional<std::vector<std::uint8_t>> ParseDiSEqC(const std::string& text, std::string& error);
 
 const char* UsageText();
 
