@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "fakes/fake_host.h"
+#include "options.h"
 #include "probe_fixture.h"
 #include "windows/plugin_dll.h"
 
@@ -57,9 +58,14 @@ tools::Road ToolsRoad(Road road) {
   return tools::Road::Filter;
 }
 
+// The command as a user names it on the probe's command line (E0 10 38 F0, twice, 20 ms apart).
 probe::HostActions SwitchToLnb1() {
+  std::string error;
+  const std::optional<probe::Options> options =
+      probe::ParseOptions({"--diseqc", "switch 1 vertical low", "--repeat", "2", "--pause", "20"}, error);
+  EXPECT_TRUE(options && options->diseqc) << error;
   probe::HostActions actions;
-  actions.diseqc = probe::DiSEqCRequest{{0xE0, 0x10, 0x38, 0xF0}, 2, 20};
+  if (options) actions.diseqc = options->diseqc;
   return actions;
 }
 
@@ -290,6 +296,19 @@ TEST_F(ProbeTrace, JsonLinesCarryTheEventsTheSummaryAndTheVerdict) {
   EXPECT_EQ("00:18:BD:5A:18:4D", mac["mac"]);
   EXPECT_EQ("S_OK", mac["result"]);
   EXPECT_TRUE(mac["ms"].is_number());
+  // Each DiSEqC request in words, with the name that composes it again; the repetition says so.
+  std::vector<nlohmann::json> sent;
+  for (const nlohmann::json& line : lines) {
+    if (line.value("set", "") == "KSPROPSETID_FilterDiSEqC") sent.push_back(line);
+  }
+  ASSERT_EQ(2u, sent.size());
+  EXPECT_EQ("E0 10 38 F0", sent[0]["bytes"]);
+  EXPECT_EQ("committed switch: LNB 1, vertical, low band", sent[0]["words"]);
+  EXPECT_EQ("switch 1 vertical low", sent[0]["command"]);
+  EXPECT_EQ(false, sent[0]["repeat"]);
+  EXPECT_EQ("committed switch: LNB 1, vertical, low band (repeat)", sent[1]["words"]);
+  EXPECT_EQ("switch 1 vertical low framing E1", sent[1]["command"]);
+  EXPECT_EQ(true, sent[1]["repeat"]);
   const nlohmann::json& summary = lines[lines.size() - 2];
   EXPECT_EQ("summary", summary["event"]);
   EXPECT_EQ("filter", summary["road"]);

@@ -1,5 +1,7 @@
 #include "tools/common/host_events.h"
 
+#include "tools/common/diseqc_event.h"
+
 namespace tools {
 
 Event HostEvent(const std::string& verb, const std::string& details) {
@@ -28,6 +30,8 @@ Event DiSEqCCallEvent(const bdaext::DiSEqCCommand& command, std::size_t shown) {
                                   std::to_string(command.count) + " pause " + std::to_string(command.pauseMs) + " ms");
   event.fields.update(
       {{"bytes", bytes}, {"length", command.length}, {"count", command.count}, {"pauseMs", command.pauseMs}});
+  // The words of what the record's length asks the plug-in to send.
+  AddDiSEqCWords(event, command.message, command.length > 0 ? static_cast<std::size_t>(command.length) : 0);
   return event;
 }
 

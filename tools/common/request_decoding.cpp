@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "device/property_sets.h"
+#include "tools/common/diseqc_event.h"
 
 namespace tools {
 namespace {
@@ -47,7 +48,9 @@ T Read(const void* bytes) {
   return value;
 }
 
-void DecodeSetValue(const PinRequest& request, Event& event) {
+// Reads the value a Set carried into the event; a DiSEqC message's bytes also into `message`, so that
+// their words can end the line.
+void DecodeSetValue(const PinRequest& request, Event& event, std::vector<std::uint8_t>& message) {
   const auto* value = static_cast<const std::uint8_t*>(request.value);
   const DWORD length = request.valueLength;
   if (request.id == bdaext::TUNEREXT_DISEQC && value != nullptr && length >= sizeof(bdaext::TunerExtDiSEqCBuffer)) {
@@ -58,6 +61,7 @@ void DecodeSetValue(const PinRequest& request, Event& event) {
     event.fields["bytes"] = Hex(buffer.message, shown);
     event.fields["length"] = buffer.length;
     event.fields["last"] = buffer.lastTransmission;
+    message.assign(buffer.message, buffer.message + shown);
   } else if (request.id == bdaext::TUNEREXT_REMOTE_CONTROL && value != nullptr && length >= 1) {
     const char* control = value[0] == bdaext::kRemoteReceptionStart  ? "start"
                           : value[0] == bdaext::kRemoteReceptionStop ? "stop"
@@ -83,6 +87,7 @@ void DecodeRemoteCode(const PinRequest& request, Event& event) {
 
 Event DecodePinRequest(const PinRequest& request) {
   const char* verb = VerbOf(request.kind);
+  std::vector<std::uint8_t> diseqc;
   Event event;
   event.source = "driver";
   event.requestKind = std::string(verb) + " " + PinPropertyName(request.set, request.id);
@@ -103,7 +108,7 @@ Event DecodePinRequest(const PinRequest& request) {
       event.failed = false;
       return event;
     case PinRequest::Kind::Set:
-      DecodeSetValue(request, event);
+      DecodeSetValue(request, event, diseqc);
       event.text += " instance " + std::to_string(request.instanceLength) + " bytes";
       break;
     case PinRequest::Kind::Get:
@@ -116,6 +121,7 @@ Event DecodePinRequest(const PinRequest& request) {
   event.fields["instanceLength"] = request.instanceLength;
   event.fields["valueLength"] = request.valueLength;
   Finish(event, request.result);
+  if (!diseqc.empty()) AddDiSEqCWords(event, diseqc.data(), diseqc.size());
   return event;
 }
 
@@ -176,6 +182,10 @@ Event DecodeDeviceControl(const DeviceControlRequest& request) {
     }
   }
   Finish(event, request.result);
+  if (property == Property::FilterDiSEqC && request.inputLength >= sizeof(bdaext::FilterDiSEqCRequest)) {
+    const auto message = Read<bdaext::FilterDiSEqCRequest>(in);
+    AddDiSEqCWords(event, message.message, std::min<std::size_t>(message.length, sizeof(message.message)));
+  }
   return event;
 }
 

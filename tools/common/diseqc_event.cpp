@@ -1,0 +1,16 @@
+// The words of a DiSEqC message on a trace event, from the decoder.
+#include "tools/common/diseqc_event.h"
+
+#include "tools/common/diseqc_words.h"
+
+namespace tools {
+
+void AddDiSEqCWords(Event& event, const std::uint8_t* bytes, std::size_t length) {
+  const DiSEqCWords words = DecodeDiSEqC(bytes, length);
+  event.text += "  " + words.words;
+  event.fields["words"] = words.words;
+  event.fields["repeat"] = words.repeat;
+  if (words.known) event.fields["command"] = words.name;
+}
+
+}  // namespace tools
