@@ -29,7 +29,7 @@ bool CExtApiOrlisk::Open(IBaseFilter* filter) {
   ResetEvent(m_hStopEvent.get());
   if (!Detect(filter)) return false;
   // A worker that cannot start leaves an instance without remote control, which DiSEqC still serves.
-  m_hThread.Reset(CreateThread(nullptr, 0, &CExtApiOrlisk::RemoteThreadProc, this, 0, nullptr));
+  m_hThread.Reset(CreateThread(nullptr, 0, &CExtApiOrlisk::RemoteThreadProc, this, 0, &m_workerThreadId));
   return true;
 }
 
@@ -51,8 +51,16 @@ void CExtApiOrlisk::Close() {
 
 CExtApiOrlisk::~CExtApiOrlisk() {
   if (m_hStopEvent) SetEvent(m_hStopEvent.get());
-  // On the pin road the worker switches the receiver off before it ends; the wait has no limit.
-  if (m_hThread) WaitForSingleObject(m_hThread.get(), INFINITE);
+  if (m_hThread) {
+    if (GetCurrentThreadId() == m_workerThreadId) {
+      // The host destroys the instance from inside OnCommand: waiting for the worker would be this
+      // thread waiting for itself, for ever.
+      EndWorkerFromItsOwnThread();
+    } else {
+      // On the pin road the worker switches the receiver off before it ends; the wait has no limit.
+      WaitForSingleObject(m_hThread.get(), INFINITE);
+    }
+  }
   m_hThread.Close();
   m_hStopEvent.Close();
   Close();

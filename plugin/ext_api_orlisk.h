@@ -87,12 +87,22 @@ class CExtApiOrlisk final : public IBdaExtInterface {
   HRESULT SendFilterDiSEqC(const std::uint8_t* message, std::uint32_t length);
 
   // Remote-control worker.
+  // What the worker keeps on its own stack rather than in the instance: a destruction run by the
+  // host from inside OnCommand marks it, so that the worker, once OnCommand returns, knows the
+  // instance is gone without reading it.
+  struct WorkerFrame {
+    bool instanceEnded = false;
+  };
   static DWORD WINAPI RemoteThreadProc(LPVOID parameter);
-  void PollRemotePinSet(REFGUID set);
-  void PollRemoteFilter();
+  void PollRemotePinSet(REFGUID set, const WorkerFrame& frame);
+  void PollRemoteFilter(const WorkerFrame& frame);
   void DispatchRemoteKey(std::int32_t code);
   // Waits up to one poll period on the stop event; false once the worker is to stop.
   bool WaitForNextPoll();
+  void StopRemoteReception(REFGUID set);
+  // Destruction on the worker's own thread, from inside OnCommand: what the worker would do on its
+  // way out is done here, and the worker is told to leave without touching the instance again.
+  void EndWorkerFromItsOwnThread();
 
   IBdaExtCallback* m_pCallback;                     // borrowed from the host
   platform::ComPtr<IKsPropertySet> m_pPropertySet;  // pin road
@@ -101,6 +111,10 @@ class CExtApiOrlisk final : public IBdaExtInterface {
   HANDLE m_hDevice = nullptr;  // borrowed from the filter, never closed here
   DeviceKind m_nDeviceKind = DeviceKind::None;
   platform::UniqueHandle m_hThread;
+  // Tells destruction whether it runs on the worker; the open thread handle keeps the identifier
+  // from being given to another thread.
+  DWORD m_workerThreadId = 0;
+  WorkerFrame* m_pWorkerFrame = nullptr;  // on the worker's stack; read only on the worker's thread
 };
 
 }  // namespace bdaext

@@ -17,21 +17,61 @@ constexpr std::int32_t kSwallowedKeyHeldReports = 5;
 }  // namespace
 
 DWORD WINAPI CExtApiOrlisk::RemoteThreadProc(LPVOID parameter) {
+  // The worker holds the plug-in's module while it runs: a host may destroy the instance from inside
+  // OnCommand and free the plug-in before OnCommand returns, and this thread still has to get out of
+  // the module's code. The reference goes back as the thread's very last act.
+  HMODULE module = nullptr;
+  if (GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                         reinterpret_cast<LPCWSTR>(&CExtApiOrlisk::RemoteThreadProc), &module) == FALSE) {
+    module = nullptr;
+  }
   auto* self = static_cast<CExtApiOrlisk*>(parameter);
+  WorkerFrame frame;
+  // The instance points at the frame only while the frame lives: the worker clears the pointer on its
+  // way out, or destruction from inside OnCommand does. GCC cannot see the second and takes the
+  // pointer for one left dangling.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdangling-pointer"
+#endif
+  self->m_pWorkerFrame = &frame;
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
   switch (self->m_nDeviceKind) {
     case DeviceKind::PinSetA:
-      self->PollRemotePinSet(KSPROPSETID_TunerExtA);
+      self->PollRemotePinSet(KSPROPSETID_TunerExtA, frame);
       break;
     case DeviceKind::PinSetB:
-      self->PollRemotePinSet(KSPROPSETID_TunerExtB);
+      self->PollRemotePinSet(KSPROPSETID_TunerExtB, frame);
       break;
     case DeviceKind::FilterIoctl:
-      self->PollRemoteFilter();
+      self->PollRemoteFilter(frame);
       break;
     case DeviceKind::None:
       break;
   }
+  // Once destroyed from inside OnCommand, the instance's memory is the host's again.
+  if (!frame.instanceEnded) self->m_pWorkerFrame = nullptr;
+  if (module != nullptr) FreeLibraryAndExitThread(module, 0);
   return 0;
+}
+
+void CExtApiOrlisk::EndWorkerFromItsOwnThread() {
+  m_pWorkerFrame->instanceEnded = true;
+  m_pWorkerFrame = nullptr;
+  // OnCommand is only ever called once the receiver is on.
+  switch (m_nDeviceKind) {
+    case DeviceKind::PinSetA:
+      StopRemoteReception(KSPROPSETID_TunerExtA);
+      break;
+    case DeviceKind::PinSetB:
+      StopRemoteReception(KSPROPSETID_TunerExtB);
+      break;
+    case DeviceKind::FilterIoctl:
+    case DeviceKind::None:
+      break;
+  }
 }
 
 bool CExtApiOrlisk::WaitForNextPoll() {
@@ -40,15 +80,22 @@ bool CExtApiOrlisk::WaitForNextPoll() {
   return WaitForSingleObject(m_hStopEvent.get(), kRemotePollPeriodMs) == WAIT_TIMEOUT;
 }
 
-void CExtApiOrlisk::PollRemotePinSet(REFGUID set) {
+void CExtApiOrlisk::PollRemotePinSet(REFGUID set, const WorkerFrame& frame) {
   // The driver expects the control byte as both the instance data and the value.
   BYTE control = kRemoteReceptionStart;
   if (m_pPropertySet->Set(set, TUNEREXT_REMOTE_CONTROL, &control, 1, &control, 1) != S_OK) return;
 
   PinRemoteState state;
-  while (WaitForNextPoll()) PollRemotePinSetOnce(set, state);
+  while (WaitForNextPoll()) {
+    PollRemotePinSetOnce(set, state);
+    // Destroyed from inside OnCommand: the receiver was switched off there.
+    if (frame.instanceEnded) return;
+  }
+  StopRemoteReception(set);
+}
 
-  control = kRemoteReceptionStop;
+void CExtApiOrlisk::StopRemoteReception(REFGUID set) {
+  BYTE control = kRemoteReceptionStop;
   m_pPropertySet->Set(set, TUNEREXT_REMOTE_CONTROL, &control, 1, &control, 1);
 }
 
@@ -71,8 +118,11 @@ void CExtApiOrlisk::PollRemotePinSetOnce(REFGUID set, PinRemoteState& state) {
   DispatchRemoteKey(state.lastCode);
 }
 
-void CExtApiOrlisk::PollRemoteFilter() {
-  while (WaitForNextPoll()) PollRemoteFilterOnce();
+void CExtApiOrlisk::PollRemoteFilter(const WorkerFrame& frame) {
+  while (WaitForNextPoll()) {
+    PollRemoteFilterOnce();
+    if (frame.instanceEnded) return;
+  }
 }
 
 void CExtApiOrlisk::PollRemoteFilterOnce() {

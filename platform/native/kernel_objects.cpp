@@ -13,6 +13,8 @@
 #include <thread>
 #include <unordered_set>
 
+#include "threads.h"
+
 namespace native {
 namespace {
 
@@ -48,13 +50,13 @@ class ThreadObject final : public KernelObject {
 // when the system refuses the thread. std::thread reports that with an exception (std::system_error,
 // or std::bad_alloc for its start-up state), which must not reach the plug-in: it is built without
 // exceptions. An injected fault is thrown the same way, so that it takes the same road.
-bool StartThread(ThreadObject* thread, LPTHREAD_START_ROUTINE start, LPVOID parameter) {
+bool StartThread(ThreadObject* thread, DWORD id, LPTHREAD_START_ROUTINE start, LPVOID parameter) {
   try {
     if (TakeFault(g_failThreads)) {
       throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again), "injected fault");
     }
-    std::thread([thread, start, parameter] {
-      start(parameter);
+    std::thread([thread, id, start, parameter] {
+      RunThreadBody(id, start, parameter);
       g_runningThreads.fetch_sub(1);
       thread->Signal();
       thread->Release();
@@ -200,14 +202,17 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES /*attributes*/, SIZE_T /*stackSize*/, 
   if (thread == nullptr) return nullptr;
   thread->AddRef();  // the running thread's own reference, dropped when it ends
   native::g_runningThreads.fetch_add(1);
-  if (!native::StartThread(thread, start, parameter)) {
+  const DWORD id = native::NextThreadId();
+  // Written before the thread can run, as the platform does.
+  if (threadId != nullptr) *threadId = id;
+  if (!native::StartThread(thread, id, start, parameter)) {
     // As the platform does: null, and nothing left behind. The handle was never published.
     native::g_runningThreads.fetch_sub(1);
     thread->Release();  // the thread's that never ran
     thread->Release();  // the handle's
+    if (threadId != nullptr) *threadId = 0;
     return nullptr;
   }
-  if (threadId != nullptr) *threadId = 0;
   return native::Publish(thread);
 }
 

@@ -44,6 +44,22 @@ void RunWithin(std::chrono::milliseconds bound, const char* what, const char* wh
   helper.join();
 }
 
+// Waits up to `bound` for `done()` to hold, looking every millisecond. If it never does, prints
+// "<what> did not happen within <bound>: <why>" and ends the program with a failure: a thread is then
+// stuck inside the plug-in, and nothing may be destroyed under it.
+template <class Predicate>
+void AwaitWithin(std::chrono::milliseconds bound, const char* what, const char* why, Predicate done) {
+  const auto deadline = std::chrono::steady_clock::now() + bound;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      std::fprintf(stderr, "%s did not happen within %lld ms: %s\n", what, static_cast<long long>(bound.count()), why);
+      std::fflush(stderr);
+      std::_Exit(EXIT_FAILURE);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
 // Runs `destruction`, which destroys an instance in whatever way the test does, within kDestructionBound.
 template <class Fn>
 void DestructionWithinBound(Fn destruction) {

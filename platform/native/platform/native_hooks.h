@@ -31,6 +31,9 @@ bool IsHandleOpen(HANDLE handle);
 int OpenHandleCount();
 int RunningThreadCount();
 
+// References to the plug-in's module taken with GetModuleHandleExW and not yet given back.
+int ModuleReferenceCount();
+
 // Makes the next `count` calls of CreateEventW / CreateThread fail (return null). A thread creation
 // fails where the system would refuse the thread, so the same clean-up runs as for a real refusal.
 void FailNextEventCreations(int count);

@@ -24,6 +24,7 @@ using PULONG = ULONG*;
 using LPDWORD = DWORD*;
 using LPCWSTR = const wchar_t*;
 using HANDLE = void*;
+using HMODULE = void*;
 
 constexpr BOOL FALSE = 0;
 constexpr BOOL TRUE = 1;
@@ -94,9 +95,21 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 HANDLE CreateThread(LPSECURITY_ATTRIBUTES attributes, SIZE_T stackSize, LPTHREAD_START_ROUTINE start, LPVOID parameter,
                     DWORD creationFlags, LPDWORD threadId);
 BOOL CloseHandle(HANDLE handle);
+DWORD GetCurrentThreadId();
 void Sleep(DWORD milliseconds);
 BOOL QueryPerformanceCounter(LARGE_INTEGER* count);
 BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency);
+
+// ---- Modules ----------------------------------------------------------------------------------
+
+// The Linux build has one module, the plug-in's: any address names it.
+constexpr DWORD GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT = 0x2;
+constexpr DWORD GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS = 0x4;
+
+BOOL GetModuleHandleExW(DWORD flags, LPCWSTR moduleName, HMODULE* module);
+// Gives back one reference to `module` and ends the calling thread, which must be one that
+// CreateThread started; its stack is left as ExitThread leaves it, without unwinding.
+[[noreturn]] void FreeLibraryAndExitThread(HMODULE module, DWORD exitCode);
 
 // ---- COM and DirectShow -------------------------------------------------------------------------
 
