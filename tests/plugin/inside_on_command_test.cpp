@@ -16,6 +16,7 @@
 
 #include "device/property_sets.h"
 #include "fakes/fake_host.h"
+#include "fakes/key_tuner.h"
 #include "fakes/native/destroy.h"
 #include "fakes/native/sleep_recorder.h"
 #include "fakes/native/tuners.h"
@@ -29,53 +30,8 @@ using fakes::Bytes;
 using fakes::PropertyRequest;
 using fakes::Road;
 using Clock = std::chrono::steady_clock;
-
-constexpr std::uint32_t kLiveKey = 0x05;  // "Live"
-constexpr std::size_t kKeys = 4;          // a press on each of the first polls
-
-// A tuner on one road whose remote reports a key on each of its first kKeys polls.
-class KeyTuner {
- public:
-  explicit KeyTuner(Road road) : road_(road) {
-    if (road == Road::Filter) {
-      filterTuner_ = std::make_unique<fakes::FilterTuner>();
-      filterTuner_->driver.ScriptRemote(std::vector<std::int32_t>(kKeys, static_cast<std::int32_t>(kLiveKey)));
-    } else {
-      pinTuner_ = std::make_unique<fakes::PinTuner>(fakes::PinSet(road));
-      pinTuner_->propertySet.ScriptRemote(std::vector<fakes::RemoteReport>(kKeys, fakes::RemoteReport{S_OK, kLiveKey}));
-    }
-  }
-
-  IBaseFilter* filter() { return pinTuner_ ? &pinTuner_->filter : &filterTuner_->filter; }
-  bool refsAtStart() const { return pinTuner_ ? pinTuner_->refsAtStart() : filterTuner_->refsAtStart(); }
-  // The worker's remote reads so far.
-  std::size_t polls() const {
-    if (filterTuner_) return filterTuner_->driver.requests(bdaext::KSPROPSETID_FilterRemote).size();
-    return pinTuner_->propertySet.requests(PropertyRequest::Kind::Get, bdaext::TUNEREXT_REMOTE_CODE).size();
-  }
-  std::vector<Clock::time_point> pollTimes() const {
-    std::vector<Clock::time_point> times;
-    if (filterTuner_) {
-      for (const auto& read : filterTuner_->driver.requests(bdaext::KSPROPSETID_FilterRemote)) times.push_back(read.at);
-    } else {
-      for (const auto& read : pinTuner_->propertySet.requests(PropertyRequest::Kind::Get, bdaext::TUNEREXT_REMOTE_CODE))
-        times.push_back(read.at);
-    }
-    return times;
-  }
-  // The receiver's start and stop requests (none on the filter road).
-  std::vector<PropertyRequest> control() const {
-    if (!pinTuner_) return {};
-    return pinTuner_->propertySet.requests(PropertyRequest::Kind::Set, bdaext::TUNEREXT_REMOTE_CONTROL);
-  }
-  fakes::FakePropertySet* propertySet() { return pinTuner_ ? &pinTuner_->propertySet : nullptr; }
-  bool handleOpen() const { return !filterTuner_ || filterTuner_->handle.isOpen(); }
-
- private:
-  Road road_;
-  std::unique_ptr<fakes::PinTuner> pinTuner_;
-  std::unique_ptr<fakes::FilterTuner> filterTuner_;
-};
+using fakes::KeyTuner;
+using fakes::kLiveKey;
 
 // The worker has ended and given its module reference back.
 void AwaitWorkerEnd() {

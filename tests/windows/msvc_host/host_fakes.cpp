@@ -119,6 +119,24 @@ int HostFakes_ReceiverSwitches(HostFakesTuner* tuner, unsigned char* out, int ca
   return static_cast<int>(switches.size());
 }
 
+void HostFakes_ScriptKeys(HostFakesTuner* tuner, int code, int count) {
+  if (count < 0) count = 0;
+  if (tuner->filterTuner) {
+    tuner->filterTuner->driver.ScriptRemote(std::vector<std::int32_t>(static_cast<std::size_t>(count), code));
+  } else {
+    tuner->pinTuner->propertySet.ScriptRemote(std::vector<fakes::RemoteReport>(
+        static_cast<std::size_t>(count), fakes::RemoteReport{S_OK, static_cast<std::uint32_t>(code)}));
+  }
+}
+
+int HostFakes_RemotePolls(HostFakesTuner* tuner) {
+  if (tuner->filterTuner) {
+    return static_cast<int>(tuner->filterTuner->driver.requests(bdaext::KSPROPSETID_FilterRemote).size());
+  }
+  return static_cast<int>(
+      tuner->pinTuner->propertySet.requests(fakes::PropertyRequest::Kind::Get, bdaext::TUNEREXT_REMOTE_CODE).size());
+}
+
 void HostFakes_ClearRequests(HostFakesTuner* tuner) {
   if (tuner->filterTuner) {
     tuner->filterTuner->driver.ClearRequests();

@@ -33,6 +33,10 @@ int HostFakes_ExpectedDiSEqC(int road, const unsigned char* message, int length,
 // The pin road's receiver switches (TUNEREXT_REMOTE_CONTROL sets): their number, and their bytes
 // (1 on, 2 off) in order, as many as fit in `out`.
 int HostFakes_ReceiverSwitches(HostFakesTuner* tuner, unsigned char* out, int capacity);
+// Makes the tuner's remote report `code` on each of its next `count` polls, then no key.
+void HostFakes_ScriptKeys(HostFakesTuner* tuner, int code, int count);
+// The worker's remote reads the driver received so far.
+int HostFakes_RemotePolls(HostFakesTuner* tuner);
 // Forgets what was recorded, so that long runs do not grow the fakes' memory.
 void HostFakes_ClearRequests(HostFakesTuner* tuner);
 }

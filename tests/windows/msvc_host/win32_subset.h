@@ -16,6 +16,8 @@ using FARPROC = void*;
 inline constexpr DWORD kStdOutputHandle = static_cast<DWORD>(-11);
 inline constexpr WORD kProcessHeapEntryBusy = 0x0004;
 inline constexpr DWORD kSnapThread = 0x00000004;
+inline constexpr DWORD kSynchronize = 0x00100000;
+inline constexpr DWORD kWaitObject0 = 0;
 
 // One entry of a heap walk. Only the fields the program reads are named; the union that follows
 // them describes a block or a region and is not read.
@@ -62,6 +64,11 @@ __declspec(dllimport) win32::HANDLE CreateToolhelp32Snapshot(win32::DWORD flags,
 __declspec(dllimport) win32::BOOL Thread32First(win32::HANDLE snapshot, win32::ThreadEntry32* entry);
 __declspec(dllimport) win32::BOOL Thread32Next(win32::HANDLE snapshot, win32::ThreadEntry32* entry);
 __declspec(dllimport) win32::BOOL CloseHandle(win32::HANDLE handle);
+__declspec(dllimport) win32::DWORD GetCurrentThreadId();
+__declspec(dllimport) win32::HANDLE OpenThread(win32::DWORD access, win32::BOOL inherit, win32::DWORD threadId);
+__declspec(dllimport) win32::DWORD WaitForSingleObject(win32::HANDLE handle, win32::DWORD milliseconds);
+__declspec(dllimport) win32::BOOL QueryPerformanceCounter(long long* count);
+__declspec(dllimport) win32::BOOL QueryPerformanceFrequency(long long* frequency);
 __declspec(dllimport) win32::HANDLE
     CreateThread(void* attributes, decltype(sizeof(0)) stackSize, win32::DWORD (*start)(void* parameter),
                  void* parameter, win32::DWORD flags, win32::DWORD* threadId);
