@@ -1,11 +1,15 @@
 // Destruction latency: BdaExt_DestroyInstance of an instance whose worker waits for its next poll,
-// over 100 instances (median and max).
+// over 100 instances (median and max); and the host's destruction from inside OnCommand, on the
+// worker's own thread: how long the call takes, and when the worker has ended after it.
 #include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
 
+#include <platform/native_hooks.h>
+
 #include "bench_support.h"
+#include "fakes/key_tuner.h"
 
 namespace {
 
@@ -39,6 +43,69 @@ void BM_DestroyWaitingInstance(benchmark::State& state) {
 BENCHMARK(BM_DestroyWaitingInstance)
     ->ArgName("road")
     ->DenseRange(bench::kPinSetA, bench::kFilter)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// Destroys the instance it is given from inside the first OnCommand, and notes when the call began
+// and returned.
+class DestroyingHost final : public bdaext::IBdaExtCallback {
+ public:
+  void Arm(bdaext::IBdaExtInterface* instance) { instance_.store(instance); }
+  void OnCommand(const char* /*name*/) override {
+    bdaext::IBdaExtInterface* instance = instance_.exchange(nullptr);
+    if (instance == nullptr) return;
+    called_ = std::chrono::steady_clock::now();
+    BdaExt_DestroyInstance(instance);
+    returned_ = std::chrono::steady_clock::now();
+    done_.store(true);
+  }
+  bool done() const { return done_.load(); }
+  std::chrono::steady_clock::time_point called() const { return called_; }
+  std::chrono::steady_clock::time_point returned() const { return returned_; }
+
+ private:
+  std::atomic<bdaext::IBdaExtInterface*> instance_{nullptr};
+  std::atomic<bool> done_{false};
+  std::chrono::steady_clock::time_point called_;
+  std::chrono::steady_clock::time_point returned_;
+};
+
+constexpr int kInsideInstances = 20;  // one at a time: each waits 100 ms for its first poll
+
+void BM_DestroyFromInsideOnCommand(benchmark::State& state) {
+  const auto road = static_cast<fakes::Road>(state.range(0));
+  std::vector<std::chrono::nanoseconds> toReturn;
+  std::vector<std::chrono::nanoseconds> toWorkerEnd;
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the library's loop idiom
+    for (int i = 0; i < kInsideInstances; ++i) {
+      fakes::KeyTuner tuner(road);
+      DestroyingHost host;
+      bdaext::IBdaExtInterface* instance = BdaExt_CreateInstance2(&host, nullptr, tuner.filter());
+      if (instance == nullptr) {
+        state.SkipWithError("no instance");
+        return;
+      }
+      host.Arm(instance);
+      while (!host.done()) std::this_thread::yield();
+      // The worker's very last act gives back its reference on the module.
+      while (native::ModuleReferenceCount() != 0) std::this_thread::yield();
+      const auto ended = std::chrono::steady_clock::now();
+      toReturn.push_back(host.returned() - host.called());
+      toWorkerEnd.push_back(ended - host.called());
+    }
+  }
+  const bench::Spread returned = bench::SpreadOf(toReturn);
+  const bench::Spread ended = bench::SpreadOf(toWorkerEnd);
+  state.counters["instances"] = static_cast<double>(toReturn.size());
+  state.counters["return_median_ms"] = returned.medianMs;
+  state.counters["return_max_ms"] = returned.maxMs;
+  state.counters["end_median_ms"] = ended.medianMs;
+  state.counters["end_max_ms"] = ended.maxMs;
+  state.SetLabel(fakes::RoadName(road));
+}
+BENCHMARK(BM_DestroyFromInsideOnCommand)
+    ->ArgName("road")
+    ->DenseRange(0, 2)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
