@@ -80,20 +80,21 @@ TEST(InsideOnCommand, DestructionReturnsAtOnceAndTheWorkerLeavesWithoutTouchingT
       KeyTuner tuner(road);
       const int handlesAtStart = native::OpenHandleCount();  // the filter road's device handle included
       fakes::FakeHost host;
-      bdaext::IBdaExtInterface* instance = nullptr;
+      // Published to the worker as a host must share anything between its threads.
+      std::atomic<bdaext::IBdaExtInterface*> instance{nullptr};
       std::atomic<bool> returned{false};
       std::size_t pollsAtDestruction = 0;
       std::size_t controlAtDestruction = 0;
       host.SetReaction([&](std::size_t index) {
         if (index != 0) return;
-        DestroyAsHost(way, instance);
+        DestroyAsHost(way, instance.load());
         // What the driver had seen when the call returned.
         pollsAtDestruction = tuner.polls();
         controlAtDestruction = tuner.control().size();
         returned = true;
       });
       instance = BdaExt_CreateInstance2(&host, nullptr, tuner.filter());
-      ASSERT_NE(nullptr, instance);
+      ASSERT_NE(nullptr, instance.load());
       fakes::AwaitWithin(std::chrono::seconds(5), "destruction from inside OnCommand",
                          "it waited for the worker, which is the thread that called it",
                          [&] { return returned.load(); });
@@ -125,7 +126,7 @@ TEST(InsideOnCommand, SendDiSEqCKeepsItsCountAndPause) {
   tuner.propertySet.ScriptRemote({fakes::RemoteReport{S_OK, kLiveKey}, fakes::RemoteReport{S_OK, kLiveKey}});
   fakes::FakeHost host;
   fakes::SleepRecorder sleeps;
-  bdaext::IBdaExtInterface* instance = nullptr;
+  std::atomic<bdaext::IBdaExtInterface*> instance{nullptr};
   bool sent = false;
   bdaext::DiSEqCCommand command{};
   host.SetReaction([&](std::size_t index) {
@@ -135,12 +136,12 @@ TEST(InsideOnCommand, SendDiSEqCKeepsItsCountAndPause) {
     command.length = sizeof(message);
     command.count = 3;
     command.pauseMs = 20;
-    sent = instance->SendDiSEqC(&command);
+    sent = instance.load()->SendDiSEqC(&command);
   });
   instance = BdaExt_CreateInstance2(&host, nullptr, &tuner.filter);
-  ASSERT_NE(nullptr, instance);
+  ASSERT_NE(nullptr, instance.load());
   ASSERT_TRUE(host.WaitForCommands(2, std::chrono::seconds(5))) << "the worker stopped after SendDiSEqC";
-  fakes::DestroyWithinBound(instance);
+  fakes::DestroyWithinBound(instance.load());
 
   EXPECT_TRUE(sent);
   EXPECT_EQ(0xE1, command.message[0]);

@@ -117,20 +117,20 @@ TEST(InsideOnCommand, DestructionReturnsAtOnceOnEveryRoadByEveryWay) {
       KeyTuner tuner(road);
       fakes::FakeHost host;
       InsideCall call;
-      void* instance = nullptr;
+      std::atomic<void*> instance{nullptr};  // published to the worker as a host must
       host.SetReaction([&](std::size_t index) {
         if (index != 0) return;
-        EndFromInside(call, tuner, [&] {
+        EndFromInside(call, tuner, [&, object = instance.load()] {
           switch (way) {
             case Way::Export:
-              exports.destroy(instance);
+              exports.destroy(object);
               break;
             case Way::SlotSeventeenFlagOne:
-              SlotSeventeen(instance)(instance, 1);
+              SlotSeventeen(object)(object, 1);
               break;
             case Way::SlotSeventeenFlagZero: {
               // The memory is the host's the moment the call returns: wreck it and give it back.
-              void* memory = SlotSeventeen(instance)(instance, 0);
+              void* memory = SlotSeventeen(object)(object, 0);
               const SIZE_T size = HeapSize(GetProcessHeap(), 0, memory);
               if (size != static_cast<SIZE_T>(-1)) std::memset(memory, 0xA5, size);
               HeapFree(GetProcessHeap(), 0, memory);
@@ -140,7 +140,7 @@ TEST(InsideOnCommand, DestructionReturnsAtOnceOnEveryRoadByEveryWay) {
         });
       });
       instance = exports.create(&host, nullptr, tuner.filter());
-      ASSERT_NE(nullptr, instance);
+      ASSERT_NE(nullptr, instance.load());
       const LONGLONG ended = AwaitReturnAndWorkerEnd(call);
       PrintFigures(road, WayName(way), call, ended);
       ExpectEndedCleanly(tuner, host, call, road);
@@ -164,18 +164,18 @@ TEST(InsideOnCommand, FreeLibraryAfterDestructionUnloadsThePlugInOnceTheWorkerHa
     fakes::FakeHost host;
     InsideCall call;
     bool loadedAfterFree = false;
-    void* instance = nullptr;
+    std::atomic<void*> instance{nullptr};
     host.SetReaction([&](std::size_t index) {
       if (index != 0) return;
       EndFromInside(call, tuner, [&] {
-        destroy(instance);
+        destroy(instance.load());
         FreeLibrary(module);
         // The worker's own reference keeps the code it returns into.
         loadedAfterFree = GetModuleHandleA(wine_test::kDllName) != nullptr;
       });
     });
     instance = create(&host, nullptr, tuner.filter());
-    ASSERT_NE(nullptr, instance);
+    ASSERT_NE(nullptr, instance.load());
     const LONGLONG ended = AwaitReturnAndWorkerEnd(call);
     PrintFigures(road, "BdaExt_DestroyInstance and FreeLibrary", call, ended);
 

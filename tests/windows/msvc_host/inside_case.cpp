@@ -24,11 +24,11 @@ struct Inside {
 
 void DeleteFromInside(void* context, long /*index*/) {
   auto* inside = static_cast<Inside*>(context);
-  if (inside->p == nullptr) return;  // deleted already: a command after that is checked for below
+  // Published by the host's thread with a release store, as a host must share what its threads use.
+  IBdaExtInterface* p = __atomic_exchange_n(&inside->p, nullptr, __ATOMIC_ACQ_REL);
+  if (p == nullptr) return;  // deleted already: a command after that is checked for below
   inside->worker = OpenThread(win32::kSynchronize, 0, GetCurrentThreadId());
   inside->called = Ticks();
-  IBdaExtInterface* p = inside->p;
-  inside->p = nullptr;
   WithinBound([p] { delete p; });
   inside->back = Ticks();
   inside->pollsThen = g_fakes.remotePolls(inside->fakes);
@@ -42,8 +42,9 @@ bool RunOnce(const Tuner& tuner, Inside& inside) {
   inside.fakes = tuner.fakes();
   g_callback.SetReaction(&DeleteFromInside, &inside);
   // The worker's first poll is 100 ms away: the pointer is in place long before OnCommand can come.
-  inside.p = tuner.Create();
-  if (!Check(inside.p != nullptr, "the plug-in makes an instance")) return false;
+  IBdaExtInterface* p = tuner.Create();
+  if (!Check(p != nullptr, "the plug-in makes an instance")) return false;
+  __atomic_store_n(&inside.p, p, __ATOMIC_RELEASE);
   for (win32::DWORD waited = 0; __atomic_load_n(&inside.returned, __ATOMIC_SEQ_CST) == 0; ++waited) {
     if (waited > kBoundMs) Abort("no command reached the host's callback, or delete p never returned inside it");
     Sleep(1);
