@@ -1,7 +1,8 @@
 // The remote-control worker: every 100 ms it asks the driver for the last key code and hands the
 // host's command name for it to OnCommand, on this thread only. On the pin road it switches the
 // receiver on first and off last, and thins the driver's key-held reports. Nothing is allocated in
-// the loops.
+// the loops. The host may destroy the instance from inside OnCommand: the worker then leaves without
+// touching the instance again, and its last act gives back its reference on the plug-in's module.
 #include "device/filter_requests.h"
 #include "device/property_sets.h"
 #include "plugin/ext_api_orlisk.h"
@@ -58,7 +59,7 @@ DWORD WINAPI CExtApiOrlisk::RemoteThreadProc(LPVOID parameter) {
 }
 
 void CExtApiOrlisk::EndWorkerFromItsOwnThread() {
-  m_pWorkerFrame->instanceEnded = true;
+  if (m_pWorkerFrame != nullptr) m_pWorkerFrame->instanceEnded = true;
   m_pWorkerFrame = nullptr;
   // OnCommand is only ever called once the receiver is on.
   switch (m_nDeviceKind) {

@@ -20,7 +20,7 @@ constexpr std::size_t kKeys = 4;          // a press on each of the first polls
 // A tuner on one road whose remote reports a key on each of its first kKeys polls.
 class KeyTuner {
  public:
-  explicit KeyTuner(Road road) : road_(road) {
+  explicit KeyTuner(Road road) {
     if (road == Road::Filter) {
       filterTuner_ = std::make_unique<FilterTuner>();
       filterTuner_->driver.ScriptRemote(std::vector<std::int32_t>(kKeys, static_cast<std::int32_t>(kLiveKey)));
@@ -56,7 +56,6 @@ class KeyTuner {
   bool handleOpen() const { return !filterTuner_ || filterTuner_->handle.isOpen(); }
 
  private:
-  Road road_;
   std::unique_ptr<PinTuner> pinTuner_;
   std::unique_ptr<FilterTuner> filterTuner_;
 };
