@@ -173,7 +173,7 @@ TEST(DiSEqCWords, OtherWaysToNameACommand) {
       {"angle 90.0e", "E0 31 6E E5 A0"},
       // 21.123 degrees east, worked out in the USALS tests.
       {"usals 19.2E at 52.0N 0.0E", "E0 31 6E E1 52"},
-      {"usals 7.0e at 33.9s 18.4e", "E0 31 6E D0 D0"},
+      {"usals 7.0e at 33.9s 18.4e", "E0 31 6E E0 D0"},  // south of the equator: the motor's east
       {"usals 19.2E at 52.0N 0.0E address 30 framing E1", "E1 30 6E E1 52"},
       {"halt framing e1 address 30", "E1 30 60"},
   };

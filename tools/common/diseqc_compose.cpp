@@ -149,8 +149,9 @@ void AppendData(std::vector<std::uint8_t>& bytes, const CommandRow& row, const T
   }
 }
 
-// "usals SAT at LAT LON": the angle a USALS motor at the site turns to for the satellite.
-double UsalsDegrees(const Tokens& tokens) {
+// "usals SAT at LAT LON": the angle a USALS motor at the site turns to for the satellite, and the
+// note a southern site gets, since the motor's direction is then the other one than the sky's.
+double UsalsDegrees(const Tokens& tokens, std::string& note) {
   if (tokens.size() != 5 || !Is(tokens[2], "at")) {
     Refuse("a USALS command is \"usals SATELLITE at LATITUDE LONGITUDE\", for example \"usals 19.2E at 52.0N 0.0E\"");
   }
@@ -159,6 +160,7 @@ double UsalsDegrees(const Tokens& tokens) {
   const double longitude = Coordinate(tokens[4], "longitude", 'E', 'W', 180);
   const std::optional<double> angle = UsalsMotorAngle(satellite, latitude, longitude);
   if (!angle) Refuse("satellite " + tokens[1] + " is out of sight from " + tokens[3] + " " + tokens[4]);
+  if (UsalsSiteIsSouthern(latitude)) note = kSouthernUsalsNote;
   return *angle;
 }
 
@@ -184,36 +186,35 @@ std::vector<std::uint8_t> ComposeReply(const Tokens& tokens) {
   Refuse("a reply is \"reply ok\", \"reply not supported\", \"reply parity error\" or \"reply not recognised\"");
 }
 
-std::vector<std::uint8_t> Compose(const std::string& name) {
+ComposedDiSEqC Compose(const std::string& name) {
   Tokens tokens = Split(name);
   if (tokens.empty()) Refuse("no DiSEqC command given");
-  if (Is(tokens[0], "reply")) return ComposeReply(tokens);
+  if (Is(tokens[0], "reply")) return {ComposeReply(tokens), "", ""};
   const Options options = TakeOptions(tokens);
   std::vector<std::uint8_t> bytes = {options.framing.value_or(kFramingCommand), 0, 0};
   if (!tokens.empty() && Is(tokens[0], "usals")) {
     bytes[1] = options.address.value_or(kAddressPolarPositioner);
     bytes[2] = RowNamed("angle")->command;
-    AppendAngle(bytes, UsalsDegrees(tokens));
-    return bytes;
+    std::string note;
+    AppendAngle(bytes, UsalsDegrees(tokens, note));
+    return {bytes, "", note};
   }
   const auto [row, taken] = FindRow(tokens);
   if (row == nullptr) Refuse("unknown DiSEqC command " + Quoted(name));
   bytes[1] = options.address.value_or(row->address);
   bytes[2] = row->command;
   AppendData(bytes, *row, Tokens(tokens.begin() + static_cast<std::ptrdiff_t>(taken), tokens.end()));
-  return bytes;
+  return {bytes, "", ""};
 }
 
 }  // namespace
 
 ComposedDiSEqC ComposeDiSEqC(const std::string& name) {
-  ComposedDiSEqC composed;
   try {
-    composed.bytes = Compose(name);
+    return Compose(name);
   } catch (const Refusal& refusal) {
-    composed.error = refusal.what();
+    return {{}, refusal.what(), ""};
   }
-  return composed;
 }
 
 ComposedDiSEqC ParseDiSEqC(const std::string& text) {

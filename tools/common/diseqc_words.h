@@ -42,8 +42,15 @@ std::string DiSEqCLine(const std::uint8_t* bytes, std::size_t length);
 struct ComposedDiSEqC {
   std::vector<std::uint8_t> bytes;
   std::string error;
+  // What the bytes' words cannot say of the command, for the tool to show beside them (kSouthernUsalsNote).
+  std::string note;
   bool ok() const { return error.empty(); }
 };
+
+// The note of a USALS command composed for a site south of the equator: its bytes name the motor's
+// own direction, which is the other one than the sky's there.
+inline constexpr const char* kSouthernUsalsNote =
+    "turned for a site south of the equator, where the motor's east and west are the sky's west and east";
 
 // A named command, as DiSEqCHelp lists them; case does not matter.
 ComposedDiSEqC ComposeDiSEqC(const std::string& name);
