@@ -9,6 +9,7 @@
 #include "tools/common/diseqc_bus.h"
 #include "tools/common/diseqc_name_parser.h"
 #include "tools/common/diseqc_words.h"
+#include "tools/common/single_cable.h"
 #include "tools/common/usals.h"
 
 namespace tools {
@@ -68,21 +69,9 @@ std::pair<const CommandRow*, std::size_t> FindRow(const Tokens& tokens) {
 // ---- Data ---------------------------------------------------------------------------------------
 
 std::uint8_t CommittedData(const Tokens& args) {
-  const char* form = "a committed switch is \"switch LNB POLARISATION BAND\", for example \"switch 2 horizontal high\"";
-  if (args.size() < 3 || args.size() > 4 || (args.size() == 4 && !Is(args[3], "band"))) Refuse(form);
-  const long lnb =
-      NumberIn(args[0], "LNB", 1, kLnbCount, "a committed switch has LNB 1 to " + std::to_string(kLnbCount));
-  int bits = static_cast<int>(lnb - 1) << kCommittedLnbShift;
-  if (IsAny(args[1], {"horizontal", "h", "left"})) {
-    bits |= kCommittedHorizontal;
-  } else if (!IsAny(args[1], {"vertical", "v", "right"})) {
-    Refuse("unknown polarisation " + Quoted(args[1]) + ": vertical, horizontal, right or left");
-  }
-  if (Is(args[2], "high")) {
-    bits |= kCommittedHighBand;
-  } else if (!Is(args[2], "low")) {
-    Refuse("unknown band " + Quoted(args[2]) + ": low or high");
-  }
+  const int bits = SwitchBits(args, kLnbCount, "a committed switch has LNB 1 to " + std::to_string(kLnbCount),
+                              "a committed switch is \"switch LNB POLARISATION BAND\", for example \"switch 2 "
+                              "horizontal high\"");
   return static_cast<std::uint8_t>(kSwitchDataBase + bits);
 }
 
@@ -191,6 +180,8 @@ ComposedDiSEqC Compose(const std::string& name) {
   if (tokens.empty()) Refuse("no DiSEqC command given");
   if (Is(tokens[0], "reply")) return {ComposeReply(tokens), "", ""};
   const Options options = TakeOptions(tokens);
+  if (!tokens.empty() && Is(tokens[0], "unicable")) return {ComposeSingleCable(tokens, options), "", ""};
+  if (options.pin) Refuse("only a single-cable command takes a PIN");
   std::vector<std::uint8_t> bytes = {options.framing.value_or(kFramingCommand), 0, 0};
   if (!tokens.empty() && Is(tokens[0], "usals")) {
     bytes[1] = options.address.value_or(kAddressPolarPositioner);

@@ -6,6 +6,7 @@
 
 #include "tools/common/diseqc_bus.h"
 #include "tools/common/diseqc_words.h"
+#include "tools/common/single_cable.h"
 
 namespace tools::diseqc {
 namespace {
@@ -124,10 +125,33 @@ std::size_t Matches(const Tokens& tokens, const char* words) {
   return parts.size();
 }
 
+int SwitchBits(const Tokens& args, int lnbs, const std::string& range, const std::string& form) {
+  if (args.size() < 3 || args.size() > 4 || (args.size() == 4 && !Is(args[3], "band"))) Refuse(form);
+  const long lnb = NumberIn(args[0], "LNB", 1, lnbs, range);
+  int bits = static_cast<int>(lnb - 1) << kCommittedLnbShift;
+  if (IsAny(args[1], {"horizontal", "h", "left"})) {
+    bits |= kCommittedHorizontal;
+  } else if (!IsAny(args[1], {"vertical", "v", "right"})) {
+    Refuse("unknown polarisation " + Quoted(args[1]) + ": vertical, horizontal, right or left");
+  }
+  if (Is(args[2], "high")) {
+    bits |= kCommittedHighBand;
+  } else if (!Is(args[2], "low")) {
+    Refuse("unknown band " + Quoted(args[2]) + ": low or high");
+  }
+  return bits;
+}
+
 Options TakeOptions(Tokens& tokens) {
   Options options;
-  while (tokens.size() >= 2 && IsAny(tokens[tokens.size() - 2], {"address", "framing"})) {
+  while (tokens.size() >= 2 && IsAny(tokens[tokens.size() - 2], {"address", "framing", "pin"})) {
     const std::string key = Lower(tokens[tokens.size() - 2]);
+    if (key == "pin") {
+      if (options.pin) Refuse("\"pin\" is given twice");
+      options.pin = static_cast<int>(NumberIn(tokens.back(), "PIN", 0, kLastPin, "a PIN is 0 to 255"));
+      tokens.resize(tokens.size() - 2);
+      continue;
+    }
     const std::optional<std::uint8_t> value = HexByte(tokens.back());
     if (!value) Refuse("expected a hex byte after " + Quoted(key) + ", found " + Quoted(tokens.back()));
     std::optional<std::uint8_t>& slot = key == "address" ? options.address : options.framing;

@@ -1,6 +1,6 @@
 // The parser of command names, which every part of the composer reads its arguments with: the words
 // of a name, whole numbers, decimals, coordinates with their side's letter, and the options that may
-// end any name ("address XX", "framing XX"). What does not fit ends the composing with a
+// end any name ("address XX", "framing XX", "pin N"). What does not fit ends the composing with a
 // sentence (Refuse), which ComposeDiSEqC hands back as the error.
 #pragma once
 
@@ -44,10 +44,15 @@ double Coordinate(const std::string& token, const char* what, char positive, cha
 // How many leading tokens the words of `words` match, without regard to case, or 0.
 std::size_t Matches(const Tokens& tokens, const char* words);
 
+// A switch setting, "LNB POLARISATION BAND" ("2 horizontal high", "1 v low band", LNB 1 to `lnbs`):
+// (LNB - 1) << 2 | horizontal << 1 | high band. `range` says the LNBs there are, `form` the whole form.
+int SwitchBits(const Tokens& args, int lnbs, const std::string& range, const std::string& form);
+
 // What may end any name, taken off the tokens by TakeOptions.
 struct Options {
   std::optional<std::uint8_t> address;  // a known address of the command set
   std::optional<std::uint8_t> framing;  // E0 to E3
+  std::optional<int> pin;               // a single-cable PIN, 0 to 255
 };
 Options TakeOptions(Tokens& tokens);
 
