@@ -3,30 +3,17 @@
 // to name a command, and the names the composer refuses with their sentences.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "frames.h"
 #include "tools/common/diseqc_words.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-// "E0 10 38 F0" read apart from the parser under test.
-Bytes Hex(const std::string& text) {
-  std::istringstream digits(text);
-  Bytes bytes;
-  unsigned byte = 0;
-  while (digits >> std::hex >> byte) bytes.push_back(static_cast<std::uint8_t>(byte));
-  return bytes;
-}
-
-struct Frame {
-  const char* bytes;
-  const char* words;
-  const char* name;
-};
+using tools_test::Bytes;
+using tools_test::Frame;
+using tools_test::Hex;
 
 const Frame kFrames[] = {
     {"E0 00 00", "reset", "reset"},
@@ -275,10 +262,33 @@ TEST(DiSEqCWords, ALineShowsTheBytesAndTheirWords) {
 
 TEST(DiSEqCWords, HelpNamesEveryFormAndAddress) {
   const std::string help = tools::DiSEqCHelp();
-  for (const char* form :
-       {"switch LNB POL BAND", "uncommitted INPUT", "set option B", "power on", "halt", "limits off", "east limit",
-        "west limit", "east N steps", "goto N", "store N", "angle DEGREES", "usals SAT at LAT LON", "recalculate",
-        "reply parity error", "address XX", "framing XX", "71  interface for subscriber-controlled headends"}) {
+  for (const char* form : {"switch LNB POL BAND",
+                           "uncommitted INPUT",
+                           "set option B",
+                           "power on",
+                           "halt",
+                           "limits off",
+                           "east limit",
+                           "west limit",
+                           "east N steps",
+                           "goto N",
+                           "store N",
+                           "angle DEGREES",
+                           "usals SAT at LAT LON",
+                           "recalculate",
+                           "reply parity error",
+                           "address XX",
+                           "framing XX",
+                           "71  interface for subscriber-controlled headends",
+                           "unicable UB at FREQ tune IF switch LNB POL BAND",
+                           "unicable UB word T",
+                           "unicable UB off",
+                           "unicable signals on",
+                           "unicable UB config N",
+                           "unicable UB oscillator N",
+                           "unicable II UB tune IF switch LNB POL BAND",
+                           "unicable II UB off",
+                           "pin N"}) {
     EXPECT_NE(std::string::npos, help.find(form)) << form;
   }
 }
