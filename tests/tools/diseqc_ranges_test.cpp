@@ -93,9 +93,7 @@ TEST(DiSEqCRanges, TheLastValueInsideComposesAndTheFirstOutsideIsRefused) {
     if (edge.bytes != nullptr) {
       EXPECT_EQ(Hex(edge.bytes), inside.bytes);
     }
-    const tools::ComposedDiSEqC outside = tools::ComposeDiSEqC(edge.outside);
-    EXPECT_EQ(edge.error, outside.error) << edge.outside;
-    EXPECT_TRUE(outside.bytes.empty()) << edge.outside;
+    tools_test::ExpectRefused(edge.outside, edge.error);
   }
 }
 
@@ -131,12 +129,7 @@ TEST(DiSEqCRanges, SingleCableNamesOfAnotherFormAreRefused) {
       {"unicable 2 off pin 1 pin 2", "\"pin\" is given twice"},
       {"halt pin 3", "only a single-cable command takes a PIN"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const tools::ComposedDiSEqC composed = tools::ComposeDiSEqC(c.name);
-    EXPECT_EQ(c.error, composed.error);
-    EXPECT_TRUE(composed.bytes.empty());
-  }
+  for (const Case& c : cases) tools_test::ExpectRefused(c.name, c.error);
 }
 
 }  // namespace

@@ -71,24 +71,11 @@ const Frame kFrames[] = {
 };
 
 TEST(DiSEqCWords, EachFrameDecodesToItsWordsAndName) {
-  for (const Frame& frame : kFrames) {
-    SCOPED_TRACE(frame.bytes);
-    const Bytes bytes = Hex(frame.bytes);
-    const tools::DiSEqCWords decoded = tools::DecodeDiSEqC(bytes);
-    EXPECT_TRUE(decoded.known);
-    EXPECT_EQ(frame.words, decoded.words);
-    EXPECT_EQ(frame.name, decoded.name);
-    EXPECT_EQ(bytes[0] == 0xE1 || bytes[0] == 0xE3, decoded.repeat);
-  }
+  for (const Frame& frame : kFrames) tools_test::ExpectDecodes(frame);
 }
 
 TEST(DiSEqCWords, EachNameComposesItsFrame) {
-  for (const Frame& frame : kFrames) {
-    SCOPED_TRACE(frame.name);
-    const tools::ComposedDiSEqC composed = tools::ComposeDiSEqC(frame.name);
-    EXPECT_EQ("", composed.error);
-    EXPECT_EQ(Hex(frame.bytes), composed.bytes);
-  }
+  for (const Frame& frame : kFrames) tools_test::ExpectComposes(frame.name, frame.bytes);
 }
 
 TEST(DiSEqCWords, FramesOutsideTheKnownSetAreNotGuessed) {
@@ -115,13 +102,7 @@ TEST(DiSEqCWords, FramesOutsideTheKnownSetAreNotGuessed) {
       "E0 31 6E C1 52",                          // an angle neither east nor west
       "E0 10 38 F0 00 00 00 00 00 00 00 00 00",  // 13 bytes
   };
-  for (const char* frame : frames) {
-    SCOPED_TRACE(frame);
-    const tools::DiSEqCWords decoded = tools::DecodeDiSEqC(Hex(frame));
-    EXPECT_FALSE(decoded.known);
-    EXPECT_EQ("not a command this tool knows", decoded.words);
-    EXPECT_EQ("", decoded.name);
-  }
+  for (const char* frame : frames) tools_test::ExpectNotKnown(frame);
   EXPECT_FALSE(tools::DecodeDiSEqC(nullptr, 4).known);
   EXPECT_FALSE(tools::DecodeDiSEqC(Bytes{}).known);
 }
@@ -164,12 +145,7 @@ TEST(DiSEqCWords, OtherWaysToNameACommand) {
       {"usals 19.2E at 52.0N 0.0E address 30 framing E1", "E1 30 6E E1 52"},
       {"halt framing e1 address 30", "E1 30 60"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const tools::ComposedDiSEqC composed = tools::ComposeDiSEqC(c.name);
-    EXPECT_EQ("", composed.error);
-    EXPECT_EQ(Hex(c.bytes), composed.bytes);
-  }
+  for (const Case& c : cases) tools_test::ExpectComposes(c.name, c.bytes);
 }
 
 TEST(DiSEqCWords, BadNamesAreRefusedWithASentence) {
@@ -214,12 +190,7 @@ TEST(DiSEqCWords, BadNamesAreRefusedWithASentence) {
       {"reply maybe",
        "a reply is \"reply ok\", \"reply not supported\", \"reply parity error\" or \"reply not recognised\""},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const tools::ComposedDiSEqC composed = tools::ComposeDiSEqC(c.name);
-    EXPECT_EQ(c.error, composed.error);
-    EXPECT_TRUE(composed.bytes.empty());
-  }
+  for (const Case& c : cases) tools_test::ExpectRefused(c.name, c.error);
 }
 
 TEST(DiSEqCWords, ParseTakesHexAsItStandsAndElseAName) {

@@ -8,7 +8,6 @@
 
 namespace {
 
-using tools_test::Bytes;
 using tools_test::Frame;
 using tools_test::Hex;
 
@@ -74,23 +73,11 @@ const Frame kFrames[] = {
 };
 
 TEST(SingleCable, EachFrameDecodesToItsWordsAndName) {
-  for (const Frame& frame : kFrames) {
-    SCOPED_TRACE(frame.bytes);
-    const tools::DiSEqCWords decoded = tools::DecodeDiSEqC(Hex(frame.bytes));
-    EXPECT_TRUE(decoded.known);
-    EXPECT_EQ(frame.words, decoded.words);
-    EXPECT_EQ(frame.name, decoded.name);
-    EXPECT_EQ(Hex(frame.bytes)[0] == 0xE1, decoded.repeat);
-  }
+  for (const Frame& frame : kFrames) tools_test::ExpectDecodes(frame);
 }
 
 TEST(SingleCable, EachNameComposesItsFrame) {
-  for (const Frame& frame : kFrames) {
-    SCOPED_TRACE(frame.name);
-    const tools::ComposedDiSEqC composed = tools::ComposeDiSEqC(frame.name);
-    EXPECT_EQ("", composed.error);
-    EXPECT_EQ(Hex(frame.bytes), composed.bytes);
-  }
+  for (const Frame& frame : kFrames) tools_test::ExpectComposes(frame.name, frame.bytes);
 }
 
 // A channel change by the user band's frequency and the transponder's IF:
@@ -118,11 +105,8 @@ TEST(SingleCable, ATuneByFrequenciesGivesTheWordWorkedOutByHand) {
       {"unicable II 5 off pin 255", "71 20 00 00 FF"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const tools::ComposedDiSEqC composed = tools::ComposeDiSEqC(c.name);
-    EXPECT_EQ("", composed.error);
-    EXPECT_EQ(Hex(c.bytes), composed.bytes);
-    EXPECT_EQ("", composed.note);
+    tools_test::ExpectComposes(c.name, c.bytes);
+    EXPECT_EQ("", tools::ComposeDiSEqC(c.name).note) << c.name;
   }
   // As bytes the same messages are taken as they stand.
   EXPECT_EQ(Hex("70 25 28 08"), tools::ParseDiSEqC("70 25 28 08").bytes);
@@ -137,14 +121,7 @@ TEST(SingleCable, TheSecondGenerationsQueriesAreReadNotSent) {
       {"7E F8", "unicable II query: the switch settings of user band 32", ""},
       {"7E 00", "unicable II query: the switch settings of user band 1", ""},
   };
-  for (const Frame& query : queries) {
-    SCOPED_TRACE(query.bytes);
-    const tools::DiSEqCWords decoded = tools::DecodeDiSEqC(Hex(query.bytes));
-    EXPECT_TRUE(decoded.known);
-    EXPECT_FALSE(decoded.repeat);
-    EXPECT_EQ(query.words, decoded.words);
-    EXPECT_EQ("", decoded.name);
-  }
+  for (const Frame& query : queries) tools_test::ExpectDecodes(query);
 }
 
 TEST(SingleCable, AnIfOutsideTheTunersBandIsSaidSoAndNotComposed) {
@@ -186,13 +163,7 @@ TEST(SingleCable, FormsOutsideBothGenerationsAreNotGuessed) {
       "79",
       "7F",
   };
-  for (const char* frame : frames) {
-    SCOPED_TRACE(frame);
-    const tools::DiSEqCWords decoded = tools::DecodeDiSEqC(Hex(frame));
-    EXPECT_FALSE(decoded.known);
-    EXPECT_EQ("not a command this tool knows", decoded.words);
-    EXPECT_EQ("", decoded.name);
-  }
+  for (const char* frame : frames) tools_test::ExpectNotKnown(frame);
 }
 
 }  // namespace
