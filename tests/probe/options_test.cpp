@@ -36,6 +36,14 @@ TEST(Options, TheFormsThatAreTaken) {
   ASSERT_TRUE(options);
   EXPECT_EQ(1, options->diseqc->count);  // the host's record: one transmission, no pause
   EXPECT_EQ(0, options->diseqc->pauseMs);
+  EXPECT_EQ("", options->diseqc->note);
+
+  // A southern site's USALS command carries the composer's note to the trace.
+  options = probe::ParseOptions({"--diseqc", "usals 156.0E at 33.9S 151.2E", "--repeat", "2"}, error);
+  ASSERT_TRUE(options) << error;
+  EXPECT_EQ((Bytes{0xE0, 0x31, 0x6E, 0xD0, 0x58}), options->diseqc->bytes);
+  EXPECT_EQ(2, options->diseqc->count);
+  EXPECT_NE(std::string::npos, options->diseqc->note.find("south of the equator"));
 
   options = probe::ParseOptions({"--diseqc", "help"}, error);
   ASSERT_TRUE(options);
@@ -108,6 +116,7 @@ TEST(Options, DiSEqCInEachWritingAndItsLimits) {
       {"switch 2 horizontal high", {0xE0, 0x10, 0x38, 0xF7}, ""},
       {"usals 19.2E at 52.0N 0.0E", {0xE0, 0x31, 0x6E, 0xE1, 0x52}, ""},
       {"West 2 s", {0xE0, 0x31, 0x69, 0x02}, ""},
+      {"unicable 2 at 1284 tune 1420 switch 1 horizontal high", {0xE0, 0x10, 0x5A, 0x2D, 0x46}, ""},
       {"", {}, "--diseqc \"\": no DiSEqC command given"},
       {"E0 10 38 F0 00 00 00 00 00 00 00 00 00",
        {},
@@ -120,13 +129,14 @@ TEST(Options, DiSEqCInEachWritingAndItsLimits) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     std::string error;
-    const std::optional<Bytes> bytes = probe::ParseDiSEqC(c.text, error);
+    const std::optional<probe::DiSEqCRequest> request = probe::ParseDiSEqC(c.text, error);
     if (c.bytes.empty()) {
-      EXPECT_FALSE(bytes);
+      EXPECT_FALSE(request);
       EXPECT_EQ(c.error, error);
     } else {
-      ASSERT_TRUE(bytes) << error;
-      EXPECT_EQ(c.bytes, *bytes);
+      ASSERT_TRUE(request) << error;
+      EXPECT_EQ(c.bytes, request->bytes);
+      EXPECT_EQ(1, request->count);
     }
   }
 }

@@ -160,7 +160,7 @@ Received ReceivedBy(FakeTuner& tuner) {
 }
 
 TEST(ProbeRequests, TheDriverReceivesWhatItReceivesWithoutTheProbe) {
-  const probe::DiSEqCRequest command{{0xE0, 0x31, 0x6E, 0xD3, 0x20}, 3, 5};
+  const probe::DiSEqCRequest command{{0xE0, 0x31, 0x6E, 0xD3, 0x20}, 3, 5, ""};
   for (Road road : fakes::kRoads) {
     SCOPED_TRACE(fakes::RoadName(road));
     FakeTuner direct(road);

@@ -3,30 +3,17 @@
 // to name a command, and the names the composer refuses with their sentences.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "frames.h"
 #include "tools/common/diseqc_words.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-// "E0 10 38 F0" read apart from the parser under test.
-Bytes Hex(const std::string& text) {
-  std::istringstream digits(text);
-  Bytes bytes;
-  unsigned byte = 0;
-  while (digits >> std::hex >> byte) bytes.push_back(static_cast<std::uint8_t>(byte));
-  return bytes;
-}
-
-struct Frame {
-  const char* bytes;
-  const char* words;
-  const char* name;
-};
+using tools_test::Bytes;
+using tools_test::Frame;
+using tools_test::Hex;
 
 const Frame kFrames[] = {
     {"E0 00 00", "reset", "reset"},
@@ -84,24 +71,11 @@ const Frame kFrames[] = {
 };
 
 TEST(DiSEqCWords, EachFrameDecodesToItsWordsAndName) {
-  for (const Frame& frame : kFrames) {
-    SCOPED_TRACE(frame.bytes);
-    const Bytes bytes = Hex(frame.bytes);
-    const tools::DiSEqCWords decoded = tools::DecodeDiSEqC(bytes);
-    EXPECT_TRUE(decoded.known);
-    EXPECT_EQ(frame.words, decoded.words);
-    EXPECT_EQ(frame.name, decoded.name);
-    EXPECT_EQ(bytes[0] == 0xE1 || bytes[0] == 0xE3, decoded.repeat);
-  }
+  for (const Frame& frame : kFrames) tools_test::ExpectDecodes(frame);
 }
 
 TEST(DiSEqCWords, EachNameComposesItsFrame) {
-  for (const Frame& frame : kFrames) {
-    SCOPED_TRACE(frame.name);
-    const tools::ComposedDiSEqC composed = tools::ComposeDiSEqC(frame.name);
-    EXPECT_EQ("", composed.error);
-    EXPECT_EQ(Hex(frame.bytes), composed.bytes);
-  }
+  for (const Frame& frame : kFrames) tools_test::ExpectComposes(frame.name, frame.bytes);
 }
 
 TEST(DiSEqCWords, FramesOutsideTheKnownSetAreNotGuessed) {
@@ -128,13 +102,7 @@ TEST(DiSEqCWords, FramesOutsideTheKnownSetAreNotGuessed) {
       "E0 31 6E C1 52",                          // an angle neither east nor west
       "E0 10 38 F0 00 00 00 00 00 00 00 00 00",  // 13 bytes
   };
-  for (const char* frame : frames) {
-    SCOPED_TRACE(frame);
-    const tools::DiSEqCWords decoded = tools::DecodeDiSEqC(Hex(frame));
-    EXPECT_FALSE(decoded.known);
-    EXPECT_EQ("not a command this tool knows", decoded.words);
-    EXPECT_EQ("", decoded.name);
-  }
+  for (const char* frame : frames) tools_test::ExpectNotKnown(frame);
   EXPECT_FALSE(tools::DecodeDiSEqC(nullptr, 4).known);
   EXPECT_FALSE(tools::DecodeDiSEqC(Bytes{}).known);
 }
@@ -173,16 +141,11 @@ TEST(DiSEqCWords, OtherWaysToNameACommand) {
       {"angle 90.0e", "E0 31 6E E5 A0"},
       // 21.123 degrees east, worked out in the USALS tests.
       {"usals 19.2E at 52.0N 0.0E", "E0 31 6E E1 52"},
-      {"usals 7.0e at 33.9s 18.4e", "E0 31 6E D0 D0"},
+      {"usals 7.0e at 33.9s 18.4e", "E0 31 6E E0 D0"},  // south of the equator: the motor's east
       {"usals 19.2E at 52.0N 0.0E address 30 framing E1", "E1 30 6E E1 52"},
       {"halt framing e1 address 30", "E1 30 60"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const tools::ComposedDiSEqC composed = tools::ComposeDiSEqC(c.name);
-    EXPECT_EQ("", composed.error);
-    EXPECT_EQ(Hex(c.bytes), composed.bytes);
-  }
+  for (const Case& c : cases) tools_test::ExpectComposes(c.name, c.bytes);
 }
 
 TEST(DiSEqCWords, BadNamesAreRefusedWithASentence) {
@@ -227,12 +190,7 @@ TEST(DiSEqCWords, BadNamesAreRefusedWithASentence) {
       {"reply maybe",
        "a reply is \"reply ok\", \"reply not supported\", \"reply parity error\" or \"reply not recognised\""},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const tools::ComposedDiSEqC composed = tools::ComposeDiSEqC(c.name);
-    EXPECT_EQ(c.error, composed.error);
-    EXPECT_TRUE(composed.bytes.empty());
-  }
+  for (const Case& c : cases) tools_test::ExpectRefused(c.name, c.error);
 }
 
 TEST(DiSEqCWords, ParseTakesHexAsItStandsAndElseAName) {
@@ -275,10 +233,33 @@ TEST(DiSEqCWords, ALineShowsTheBytesAndTheirWords) {
 
 TEST(DiSEqCWords, HelpNamesEveryFormAndAddress) {
   const std::string help = tools::DiSEqCHelp();
-  for (const char* form :
-       {"switch LNB POL BAND", "uncommitted INPUT", "set option B", "power on", "halt", "limits off", "east limit",
-        "west limit", "east N steps", "goto N", "store N", "angle DEGREES", "usals SAT at LAT LON", "recalculate",
-        "reply parity error", "address XX", "framing XX", "71  interface for subscriber-controlled headends"}) {
+  for (const char* form : {"switch LNB POL BAND",
+                           "uncommitted INPUT",
+                           "set option B",
+                           "power on",
+                           "halt",
+                           "limits off",
+                           "east limit",
+                           "west limit",
+                           "east N steps",
+                           "goto N",
+                           "store N",
+                           "angle DEGREES",
+                           "usals SAT at LAT LON",
+                           "recalculate",
+                           "reply parity error",
+                           "address XX",
+                           "framing XX",
+                           "71  interface for subscriber-controlled headends",
+                           "unicable UB at FREQ tune IF switch LNB POL BAND",
+                           "unicable UB word T",
+                           "unicable UB off",
+                           "unicable signals on",
+                           "unicable UB config N",
+                           "unicable UB oscillator N",
+                           "unicable II UB tune IF switch LNB POL BAND",
+                           "unicable II UB off",
+                           "pin N"}) {
     EXPECT_NE(std::string::npos, help.find(form)) << form;
   }
 }

@@ -1,11 +1,14 @@
 // The USALS motor angle against a second method: the satellite's azimuth and elevation from vectors
 // in the site's east-north-up frame, turned into its hour angle by spherical trigonometry (the angle
-// a polar mount turns through), for sites in both hemispheres and satellites on both sides.
+// a polar mount turns through), for sites in both hemispheres and satellites on both sides; and the
+// motor's own turn, modelled as a motor built the same everywhere turning its dish about its axis.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <optional>
 
+#include "tools/common/diseqc_words.h"
 #include "tools/common/usals.h"
 
 namespace {
@@ -13,6 +16,15 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 double Radians(double degrees) { return degrees * kPi / 180; }
 double Degrees(double radians) { return radians * 180 / kPi; }
+
+struct Vector {
+  double x, y, z;
+};
+Vector Plus(Vector a, Vector b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+Vector Times(double k, Vector a) { return {k * a.x, k * a.y, k * a.z}; }
+double Dot(Vector a, Vector b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Vector Cross(Vector a, Vector b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+Vector Unit(Vector a) { return Times(1 / std::sqrt(Dot(a, a)), a); }
 
 struct Look {
   double elevation;  // degrees above the horizon
@@ -71,7 +83,7 @@ const Case kInSight[] = {
 TEST(UsalsMotorAngle, AgreesWithTheHourAngleFromAzimuthAndElevation) {
   for (const Case& c : kInSight) {
     SCOPED_TRACE(c.where);
-    const std::optional<double> angle = tools::UsalsMotorAngle(c.satellite, c.latitude, c.longitude);
+    const std::optional<double> angle = tools::UsalsHourAngle(c.satellite, c.latitude, c.longitude);
     const Look look = ByVectors(c.satellite, c.latitude, c.longitude);
     ASSERT_TRUE(angle.has_value());
     EXPECT_GT(look.elevation, 0);
@@ -90,7 +102,72 @@ TEST(UsalsMotorAngle, ASatelliteBelowTheHorizonIsOutOfSight) {
   for (const Case& c : kOutOfSight) {
     SCOPED_TRACE(c.where);
     EXPECT_LT(ByVectors(c.satellite, c.latitude, c.longitude).elevation, 0);
+    EXPECT_FALSE(tools::UsalsHourAngle(c.satellite, c.latitude, c.longitude).has_value());
     EXPECT_FALSE(tools::UsalsMotorAngle(c.satellite, c.latitude, c.longitude).has_value());
+  }
+}
+
+// The motor as built: its axis points at the pole above the horizon (the equator's mount at the north
+// pole), the dish at the reference looks along the site's meridian at the celestial equator, and a
+// turn east is right-handed about the axis, as it is in the north. Turned by the motor angle, the
+// dish must look into the plane through the axis and the satellite, on the satellite's side.
+TEST(UsalsMotorAngle, TurnsTheDishTowardsTheSatelliteOnEitherHemisphere) {
+  for (const Case& c : kInSight) {
+    SCOPED_TRACE(c.where);
+    const std::optional<double> motor = tools::UsalsMotorAngle(c.satellite, c.latitude, c.longitude);
+    ASSERT_TRUE(motor.has_value());
+    const double lat = Radians(c.latitude);
+    const double lon = Radians(c.longitude);
+    const double sat = Radians(c.satellite);
+    const Vector axis{0, 0, c.latitude < 0 ? -1.0 : 1.0};
+    const Vector up{std::cos(lat) * std::cos(lon), std::cos(lat) * std::sin(lon), std::sin(lat)};
+    const Vector site = Times(tools::kEarthRadiusKm, up);
+    const Vector bird = Times(tools::kGeostationaryRadiusKm, Vector{std::cos(sat), std::sin(sat), 0});
+    const Vector sight = Plus(bird, Times(-1, site));
+    const Vector reference = Unit(Plus(up, Times(-Dot(up, axis), axis)));
+    const double turn = Radians(*motor);
+    const Vector dish = Plus(Times(std::cos(turn), reference), Times(std::sin(turn), Cross(axis, reference)));
+    const Vector across = Unit(Plus(sight, Times(-Dot(sight, axis), axis)));
+    EXPECT_NEAR(1.0, Dot(dish, across), 1e-12);
+  }
+}
+
+// Each southern site of the table: the bytes from the second method's hour angle with the motor's
+// sense south of the equator (the other nibble), and the note the composed command carries.
+TEST(UsalsMotorAngle, ASouthernSiteGetsTheOtherDirectionAndSaysSo) {
+  struct Southern {
+    const char* name;
+    const char* bytes;  // worked by hand: 16 x |angle| rounded, E for a satellite west of the site
+  };
+  const Southern kSites[] = {
+      {"usals 7.0E at 33.9S 18.4E", "E0 31 6E E0 D0"},     // 13.021 W in the sky: 208.3 -> D0
+      {"usals 156.0E at 33.9S 151.2E", "E0 31 6E D0 58"},  // 5.488 E in the sky: 87.8 -> 58
+      {"usals 61.0W at 34.6S 58.4W", "E0 31 6E E0 30"},    // 2.970 W in the sky: 47.5 -> 30
+  };
+  for (const Southern& site : kSites) {
+    SCOPED_TRACE(site.name);
+    const tools::ComposedDiSEqC composed = tools::ComposeDiSEqC(site.name);
+    ASSERT_TRUE(composed.ok()) << composed.error;
+    EXPECT_EQ(site.bytes, tools::HexBytes(composed.bytes.data(), composed.bytes.size()));
+    EXPECT_EQ(tools::kSouthernUsalsNote, composed.note);
+  }
+  for (const Case& c : kInSight) {
+    SCOPED_TRACE(c.where);
+    const Look look = ByVectors(c.satellite, c.latitude, c.longitude);
+    const bool motorEast = (look.hourAngleEast > 0) != (c.latitude < 0);
+    const long sixteenths = std::lround(std::fabs(look.hourAngleEast) * 16);
+    const std::uint8_t expected[2] = {
+        static_cast<std::uint8_t>((motorEast || sixteenths == 0 ? 0xE0 : 0xD0) | sixteenths >> 8),
+        static_cast<std::uint8_t>(sixteenths & 0xFF)};
+    char name[96];
+    std::snprintf(name, sizeof(name), "usals %.1f%c at %.1f%c %.1f%c", std::fabs(c.satellite),
+                  c.satellite < 0 ? 'W' : 'E', std::fabs(c.latitude), c.latitude < 0 ? 'S' : 'N',
+                  std::fabs(c.longitude), c.longitude < 0 ? 'W' : 'E');
+    const tools::ComposedDiSEqC composed = tools::ComposeDiSEqC(name);
+    ASSERT_EQ(5u, composed.bytes.size()) << name << ": " << composed.error;
+    EXPECT_EQ(expected[0], composed.bytes[3]) << name;
+    EXPECT_EQ(expected[1], composed.bytes[4]) << name;
+    EXPECT_EQ(c.latitude < 0 ? tools::kSouthernUsalsNote : "", composed.note) << name;
   }
 }
 

@@ -1,130 +1,21 @@
-// The composer: a named command into its DiSEqC bytes, or a sentence saying why not (an unknown name,
-// an argument out of range, a satellite out of sight), so that a tool can refuse before sending.
+// The composer of the switch and positioner commands: a named command into its DiSEqC bytes, or a
+// sentence saying why not (an unknown name, an argument out of range, a satellite out of sight), so
+// that a tool can refuse before sending; and ParseDiSEqC, which takes hex bytes as they stand.
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <optional>
-#include <stdexcept>
 
 #include "tools/common/diseqc_bus.h"
+#include "tools/common/diseqc_name_parser.h"
 #include "tools/common/diseqc_words.h"
+#include "tools/common/single_cable.h"
 #include "tools/common/usals.h"
 
 namespace tools {
 namespace {
 
 using namespace diseqc;
-using Tokens = std::vector<std::string>;
-
-class Refusal : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-[[noreturn]] void Refuse(const std::string& sentence) { throw Refusal(sentence); }
-
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
-
-Tokens Split(const std::string& text) {
-  Tokens tokens;
-  std::string token;
-  for (char c : text + " ") {
-    if (std::isspace(static_cast<unsigned char>(c)) != 0) {
-      if (!token.empty()) tokens.push_back(token);
-      token.clear();
-    } else {
-      token += c;
-    }
-  }
-  return tokens;
-}
-
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
-bool Is(const std::string& token, const char* word) { return Lower(token) == word; }
-
-bool IsAny(const std::string& token, std::initializer_list<const char*> words) {
-  for (const char* word : words) {
-    if (Is(token, word)) return true;
-  }
-  return false;
-}
-
-std::optional<std::uint8_t> HexByte(const std::string& token) {
-  std::string digits = token;
-  if (digits.size() > 2 && Is(digits.substr(0, 2), "0x")) {
-    digits = digits.substr(2);
-    if (digits.size() == 1) digits = "0" + digits;
-  }
-  if (digits.size() != 2 || std::isxdigit(static_cast<unsigned char>(digits[0])) == 0 ||
-      std::isxdigit(static_cast<unsigned char>(digits[1])) == 0) {
-    return std::nullopt;
-  }
-  return static_cast<std::uint8_t>(std::stoul(digits, nullptr, 16));
-}
-
-// A whole number; one too long to read counts as out of any range, and the sentence quotes the token.
-long Number(const std::string& token, const std::string& what) {
-  constexpr std::size_t kLongestNumber = 9;
-  if (token.empty() || token.find_first_not_of("0123456789") != std::string::npos) {
-    Refuse("expected a number for " + what + ", found " + Quoted(token));
-  }
-  return token.size() > kLongestNumber ? -1 : std::stol(token);
-}
-
-long NumberIn(const std::string& token, const std::string& what, long low, long high, const std::string& range) {
-  const long number = Number(token, what);
-  if (number < low || number > high) Refuse(what + " " + token + " is out of range: " + range);
-  return number;
-}
-
-// A decimal such as "19.2", read by hand so that no locale changes the decimal point.
-std::optional<double> Decimal(const std::string& text) {
-  constexpr std::size_t kLongestDecimal = 12;
-  if (text.empty() || text.size() > kLongestDecimal || text == ".") return std::nullopt;
-  double value = 0;
-  double scale = 0;  // 0 before the point, then the weight of the next digit
-  for (char c : text) {
-    if (c == '.' && scale == 0) {
-      scale = 0.1;
-    } else if (std::isdigit(static_cast<unsigned char>(c)) != 0) {
-      if (scale == 0) {
-        value = value * 10 + (c - '0');
-      } else {
-        value += (c - '0') * scale;
-        scale /= 10;
-      }
-    } else {
-      return std::nullopt;
-    }
-  }
-  return value;
-}
-
-// "19.2E", "52.0N": degrees with the letter of their side; the side of `positive` gives a positive value.
-double Coordinate(const std::string& token, const char* what, char positive, char negative) {
-  const std::string example = std::string(positive == 'N' ? "52.0" : "19.2") + positive;
-  const char side = token.empty() ? '\0' : static_cast<char>(std::toupper(static_cast<unsigned char>(token.back())));
-  const std::optional<double> degrees = Decimal(token.substr(0, token.empty() ? 0 : token.size() - 1));
-  if ((side != positive && side != negative) || !degrees) {
-    const bool vowel = std::string("aeiou").find(what[0]) != std::string::npos;
-    Refuse(std::string(vowel ? "expected an " : "expected a ") + what + " such as " + example + ", found " +
-           Quoted(token));
-  }
-  return side == positive ? *degrees : -*degrees;
-}
-
-// A latitude or longitude: at most `limit` degrees either side.
-double Coordinate(const std::string& token, const char* what, char positive, char negative, int limit) {
-  const double degrees = Coordinate(token, what, positive, negative);
-  if (std::fabs(degrees) > limit) {
-    Refuse(std::string(what) + " " + token + " is out of range: at most " + std::to_string(limit) + " degrees " +
-           positive + " or " + negative);
-  }
-  return degrees;
-}
 
 // The two data bytes of "go to angle" for degrees east (negative: west), within the motor's range.
 void AppendAngle(std::vector<std::uint8_t>& bytes, double degreesEast) {
@@ -154,16 +45,6 @@ constexpr Alias kAliases[] = {
     {"recalculate positions", "recalculate"},
 };
 
-// How many leading tokens `words` matches, or 0.
-std::size_t Matches(const Tokens& tokens, const char* words) {
-  const Tokens parts = Split(words);
-  if (parts.size() > tokens.size()) return 0;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (Lower(tokens[i]) != Lower(parts[i])) return 0;
-  }
-  return parts.size();
-}
-
 const CommandRow* RowNamed(const std::string& name) {
   for (const CommandRow& row : kCommands) {
     if (Lower(row.name) == Lower(name)) return &row;
@@ -188,21 +69,9 @@ std::pair<const CommandRow*, std::size_t> FindRow(const Tokens& tokens) {
 // ---- Data ---------------------------------------------------------------------------------------
 
 std::uint8_t CommittedData(const Tokens& args) {
-  const char* form = "a committed switch is \"switch LNB POLARISATION BAND\", for example \"switch 2 horizontal high\"";
-  if (args.size() < 3 || args.size() > 4 || (args.size() == 4 && !Is(args[3], "band"))) Refuse(form);
-  const long lnb =
-      NumberIn(args[0], "LNB", 1, kLnbCount, "a committed switch has LNB 1 to " + std::to_string(kLnbCount));
-  int bits = static_cast<int>(lnb - 1) << kCommittedLnbShift;
-  if (IsAny(args[1], {"horizontal", "h", "left"})) {
-    bits |= kCommittedHorizontal;
-  } else if (!IsAny(args[1], {"vertical", "v", "right"})) {
-    Refuse("unknown polarisation " + Quoted(args[1]) + ": vertical, horizontal, right or left");
-  }
-  if (Is(args[2], "high")) {
-    bits |= kCommittedHighBand;
-  } else if (!Is(args[2], "low")) {
-    Refuse("unknown band " + Quoted(args[2]) + ": low or high");
-  }
+  const int bits = SwitchBits(args, kLnbCount, "a committed switch has LNB 1 to " + std::to_string(kLnbCount),
+                              "a committed switch is \"switch LNB POLARISATION BAND\", for example \"switch 2 "
+                              "horizontal high\"");
   return static_cast<std::uint8_t>(kSwitchDataBase + bits);
 }
 
@@ -269,8 +138,9 @@ void AppendData(std::vector<std::uint8_t>& bytes, const CommandRow& row, const T
   }
 }
 
-// "usals SAT at LAT LON": the angle a USALS motor at the site turns to for the satellite.
-double UsalsDegrees(const Tokens& tokens) {
+// "usals SAT at LAT LON": the angle a USALS motor at the site turns to for the satellite, and the
+// note a southern site gets, since the motor's direction is then the other one than the sky's.
+double UsalsDegrees(const Tokens& tokens, std::string& note) {
   if (tokens.size() != 5 || !Is(tokens[2], "at")) {
     Refuse("a USALS command is \"usals SATELLITE at LATITUDE LONGITUDE\", for example \"usals 19.2E at 52.0N 0.0E\"");
   }
@@ -279,6 +149,7 @@ double UsalsDegrees(const Tokens& tokens) {
   const double longitude = Coordinate(tokens[4], "longitude", 'E', 'W', 180);
   const std::optional<double> angle = UsalsMotorAngle(satellite, latitude, longitude);
   if (!angle) Refuse("satellite " + tokens[1] + " is out of sight from " + tokens[3] + " " + tokens[4]);
+  if (UsalsSiteIsSouthern(latitude)) note = kSouthernUsalsNote;
   return *angle;
 }
 
@@ -304,71 +175,37 @@ std::vector<std::uint8_t> ComposeReply(const Tokens& tokens) {
   Refuse("a reply is \"reply ok\", \"reply not supported\", \"reply parity error\" or \"reply not recognised\"");
 }
 
-// ---- Options ------------------------------------------------------------------------------------
-
-struct Options {
-  std::optional<std::uint8_t> address;
-  std::optional<std::uint8_t> framing;
-};
-
-// Takes "address XX" and "framing XX" off the end of the tokens.
-Options TakeOptions(Tokens& tokens) {
-  Options options;
-  while (tokens.size() >= 2 && IsAny(tokens[tokens.size() - 2], {"address", "framing"})) {
-    const std::string key = Lower(tokens[tokens.size() - 2]);
-    const std::optional<std::uint8_t> value = HexByte(tokens.back());
-    if (!value) Refuse("expected a hex byte after " + Quoted(key) + ", found " + Quoted(tokens.back()));
-    std::optional<std::uint8_t>& slot = key == "address" ? options.address : options.framing;
-    if (slot) Refuse(Quoted(key) + " is given twice");
-    slot = value;
-    tokens.resize(tokens.size() - 2);
-  }
-  if (options.address) {
-    bool known = false;
-    for (const AddressRow& row : kAddresses) known = known || row.address == *options.address;
-    const std::string hex = HexBytes(&*options.address, 1);
-    if (*options.address >= kFirstMakerAddress) {
-      Refuse("address " + hex + " is a maker's own: this tool does not know its commands (give the bytes in hex)");
-    }
-    if (!known) Refuse("address " + hex + " is not an address this tool knows");
-  }
-  if (options.framing && (*options.framing < kFramingCommand || *options.framing > kFramingLastCommand)) {
-    Refuse("framing " + HexBytes(&*options.framing, 1) +
-           " is not a command's: E0, E1 (a repetition), E2 or E3 (a reply wanted)");
-  }
-  return options;
-}
-
-std::vector<std::uint8_t> Compose(const std::string& name) {
+ComposedDiSEqC Compose(const std::string& name) {
   Tokens tokens = Split(name);
   if (tokens.empty()) Refuse("no DiSEqC command given");
-  if (Is(tokens[0], "reply")) return ComposeReply(tokens);
+  if (Is(tokens[0], "reply")) return {ComposeReply(tokens), "", ""};
   const Options options = TakeOptions(tokens);
+  if (!tokens.empty() && Is(tokens[0], "unicable")) return {ComposeSingleCable(tokens, options), "", ""};
+  if (options.pin) Refuse("only a single-cable command takes a PIN");
   std::vector<std::uint8_t> bytes = {options.framing.value_or(kFramingCommand), 0, 0};
   if (!tokens.empty() && Is(tokens[0], "usals")) {
     bytes[1] = options.address.value_or(kAddressPolarPositioner);
     bytes[2] = RowNamed("angle")->command;
-    AppendAngle(bytes, UsalsDegrees(tokens));
-    return bytes;
+    std::string note;
+    AppendAngle(bytes, UsalsDegrees(tokens, note));
+    return {bytes, "", note};
   }
   const auto [row, taken] = FindRow(tokens);
   if (row == nullptr) Refuse("unknown DiSEqC command " + Quoted(name));
   bytes[1] = options.address.value_or(row->address);
   bytes[2] = row->command;
   AppendData(bytes, *row, Tokens(tokens.begin() + static_cast<std::ptrdiff_t>(taken), tokens.end()));
-  return bytes;
+  return {bytes, "", ""};
 }
 
 }  // namespace
 
 ComposedDiSEqC ComposeDiSEqC(const std::string& name) {
-  ComposedDiSEqC composed;
   try {
-    composed.bytes = Compose(name);
+    return Compose(name);
   } catch (const Refusal& refusal) {
-    composed.error = refusal.what();
+    return {{}, refusal.what(), ""};
   }
-  return composed;
 }
 
 ComposedDiSEqC ParseDiSEqC(const std::string& text) {
@@ -416,36 +253,6 @@ ComposedDiSEqC ParseDiSEqC(const std::string& text) {
     composed.bytes.clear();
   }
   return composed;
-}
-
-std::string DiSEqCHelp() {
-  std::string help =
-      "DiSEqC commands by name (case does not matter), or the message's bytes in hex (\"E0 10 38 F0\"):\n"
-      "  switch LNB POL BAND     committed switch: LNB 1-4, vertical|horizontal (or right|left), low|high,\n"
-      "                          e.g. \"switch 2 horizontal high\" is E0 10 38 F7\n"
-      "  uncommitted INPUT       uncommitted switch, input 1-16, e.g. \"uncommitted 7\" is E0 10 39 F6\n"
-      "  set low band, set high band, set vertical, set horizontal,\n"
-      "  set position A, set position B, set option A, set option B\n"
-      "                          one switch setting (E0 10 20 to E0 10 27)\n"
-      "  reset, clear reset, standby, power on\n"
-      "                          to every device (E0 00 00 to E0 00 03)\n"
-      "  halt                    stop the positioner (E0 31 60)\n"
-      "  limits off, east limit, west limit\n"
-      "                          the positioner's limits off, or one set where it stands\n"
-      "  east, west              drive without end (E0 31 68 00); \"east N steps\" (1-128) or \"east N s\"\n"
-      "                          (1-127 seconds), e.g. \"east 10 steps\", \"west 2 s\"\n"
-      "  store N, goto N         store where the positioner stands as position N (0-255), or go to it;\n"
-      "                          goto 0 is the reference position, e.g. \"goto 3\" is E0 31 6B 03\n"
-      "  angle DEGREES           go to an angle east (E) or west (W) of the reference, 0-90 degrees in\n"
-      "                          sixteenths, e.g. \"angle 21.1E\"\n"
-      "  usals SAT at LAT LON    go to a satellite seen from the site, e.g. \"usals 19.2E at 52.0N 0.0E\"\n"
-      "  recalculate             recalculate the stored positions (E0 31 6F)\n"
-      "  reply ok, reply not supported, reply parity error, reply not recognised\n"
-      "                          a slave's reply (E4 to E7), maybe followed by \"data XX ...\"\n"
-      "Commands go framed E0 to address 00 (power), 10 (switches) or 31 (positioner); end a name with\n"
-      "\"address XX\" or \"framing XX\" (E1 a repetition, E2 and E3 a reply wanted) for others. Addresses:\n";
-  for (const AddressRow& row : kAddresses) help += "  " + HexBytes(&row.address, 1) + "  " + row.words + "\n";
-  return help;
 }
 
 }  // namespace tools

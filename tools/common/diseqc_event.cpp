@@ -10,7 +10,7 @@ void AddDiSEqCWords(Event& event, const std::uint8_t* bytes, std::size_t length)
   event.text += "  " + words.words;
   event.fields["words"] = words.words;
   event.fields["repeat"] = words.repeat;
-  if (words.known) event.fields["command"] = words.name;
+  if (!words.name.empty()) event.fields["command"] = words.name;
 }
 
 }  // namespace tools

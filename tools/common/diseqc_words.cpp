@@ -5,7 +5,9 @@
 #include <optional>
 
 #include "tools/common/diseqc_bus.h"
+#include "tools/common/diseqc_meaning.h"
 #include "tools/common/diseqc_words.h"
+#include "tools/common/single_cable.h"
 
 namespace tools {
 namespace diseqc {
@@ -22,18 +24,27 @@ std::string AngleText(int sixteenths) {
   return angle;
 }
 
+std::string WordsWithNotes(const Meaning& meaning) {
+  std::string words = meaning.words;
+  for (std::size_t i = 0; i < meaning.notes.size(); ++i) words += (i == 0 ? " (" : "; ") + meaning.notes[i];
+  if (!meaning.notes.empty()) words += ")";
+  return words;
+}
+
+SwitchSetting SwitchSettingOf(int bits) {
+  const std::string lnb = std::to_string((bits >> kCommittedLnbShift) + 1);
+  const bool horizontal = (bits & kCommittedHorizontal) != 0;
+  const bool high = (bits & kCommittedHighBand) != 0;
+  return SwitchSetting{
+      "LNB " + lnb + (horizontal ? ", horizontal" : ", vertical") + (high ? ", high band" : ", low band"),
+      lnb + (horizontal ? " horizontal" : " vertical") + (high ? " high" : " low")};
+}
+
 }  // namespace diseqc
 
 namespace {
 
 using namespace diseqc;
-
-// The command's part of the words and of the name, and what the words add in brackets.
-struct Meaning {
-  std::string words;
-  std::string name;
-  std::vector<std::string> notes;
-};
 
 const AddressRow* FindAddress(std::uint8_t address) {
   for (const AddressRow& row : kAddresses) {
@@ -56,14 +67,8 @@ std::optional<Meaning> SwitchMeaning(const CommandRow& row, std::uint8_t data) {
     const std::string input = std::to_string(bits + 1);
     return Meaning{std::string(row.words) + ": input " + input, std::string(row.name) + " " + input, {}};
   }
-  const std::string lnb = std::to_string((bits >> kCommittedLnbShift) + 1);
-  const bool horizontal = (bits & kCommittedHorizontal) != 0;
-  const bool high = (bits & kCommittedHighBand) != 0;
-  return Meaning{
-      std::string(row.words) + ": LNB " + lnb + (horizontal ? ", horizontal" : ", vertical") +
-          (high ? ", high band" : ", low band"),
-      std::string(row.name) + " " + lnb + (horizontal ? " horizontal" : " vertical") + (high ? " high" : " low"),
-      {}};
+  const SwitchSetting setting = SwitchSettingOf(bits);
+  return Meaning{std::string(row.words) + ": " + setting.words, std::string(row.name) + " " + setting.name, {}};
 }
 
 Meaning DriveMeaning(const CommandRow& row, std::uint8_t data) {
@@ -152,29 +157,40 @@ DiSEqCWords DecodeDiSEqC(const std::uint8_t* bytes, std::size_t length) {
   for (const ReplyRow& row : kReplies) {
     if (row.framing == framing) return Reply(row, bytes + 1, length - 1);
   }
+  if (IsSingleCableIICommand(framing)) {
+    const std::optional<Meaning> meaning = SingleCableIIMeaning(bytes, length);
+    if (!meaning) return unknown;
+    // Not framed: a repetition is the same bytes again, which the message cannot tell.
+    return DiSEqCWords{true, false, WordsWithNotes(*meaning), meaning->name};
+  }
   if (framing < kFramingCommand || framing > kFramingLastCommand || length < kHeaderLength) return unknown;
   const AddressRow* address = FindAddress(bytes[1]);
-  const CommandRow* command = FindCommand(bytes[2]);
-  if (address == nullptr || command == nullptr) return unknown;
-  std::optional<Meaning> meaning = CommandMeaning(*command, bytes + kHeaderLength, length - kHeaderLength);
+  if (address == nullptr) return unknown;
+  const std::uint8_t* data = bytes + kHeaderLength;
+  const std::size_t dataLength = length - kHeaderLength;
+  std::optional<Meaning> meaning;
+  std::uint8_t commandAddress = 0;
+  if (const CommandRow* command = FindCommand(bytes[2])) {
+    meaning = CommandMeaning(*command, data, dataLength);
+    commandAddress = command->address;
+  } else if (IsSingleCableAddress(address->address)) {
+    meaning = SingleCableMeaning(bytes[2], data, dataLength);
+    commandAddress = kAddressAnySwitch;
+  }
   if (!meaning) return unknown;
 
   DiSEqCWords decoded;
   decoded.known = true;
   decoded.repeat = (framing & kFramingRepeatBit) != 0;
   decoded.name = meaning->name;
-  if (address->address != command->address) {
+  if (address->address != commandAddress) {
     meaning->notes.push_back(std::string("to ") + address->words);
     decoded.name += " address " + HexBytes(&address->address, 1);
   }
   if (framing != kFramingCommand) decoded.name += " framing " + HexBytes(&framing, 1);
   if (decoded.repeat) meaning->notes.emplace_back("repeat");
   if ((framing & kFramingReplyBit) != 0) meaning->notes.emplace_back("reply wanted");
-  decoded.words = meaning->words;
-  for (std::size_t i = 0; i < meaning->notes.size(); ++i) {
-    decoded.words += (i == 0 ? " (" : "; ") + meaning->notes[i];
-  }
-  if (!meaning->notes.empty()) decoded.words += ")";
+  decoded.words = WordsWithNotes(*meaning);
   return decoded;
 }
 

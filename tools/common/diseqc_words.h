@@ -1,11 +1,13 @@
 // DiSEqC in words, for the tools: the decoder turns a message of 1 to 12 bytes into what it asks of
 // the dish equipment, the composer turns a named command ("switch 2 horizontal high", "goto 3",
-// "usals 19.2E at 52.0N 0.0E") into its bytes. Decoding a composed message gives back its name.
+// "usals 19.2E at 52.0N 0.0E", "unicable 2 at 1284 tune 1420 switch 1 horizontal high") into its
+// bytes. Decoding a composed message gives back its name.
 //
 // Composed commands go out framed E0 (a command wanting no reply, first transmission) to a default
 // address: 00 (any device) for reset, clear reset, standby and power on; 10 (any LNB, switcher or
-// SMATV) for the switch commands; 31 (the polar/azimuth positioner) for the positioner's. Any name may
-// end with "address XX" and "framing XX" (E0 to E3) to choose otherwise.
+// SMATV) for the switch and single-cable commands; 31 (the polar/azimuth positioner) for the
+// positioner's. Any name may end with "address XX" and "framing XX" (E0 to E3) to choose otherwise.
+// The second generation's single-cable messages are not framed: their first byte is the command.
 #pragma once
 
 #include <cstddef>
@@ -23,7 +25,8 @@ struct DiSEqCWords {
   bool repeat = false;  // framed as a repetition (E1 or E3)
   // "committed switch: LNB 2, horizontal, high band", "halt (repeat)", or kNotKnown.
   std::string words;
-  // The composer's name for exactly these bytes ("switch 2 horizontal high"); empty when not known.
+  // The composer's name for exactly these bytes ("switch 2 horizontal high"); empty when not known,
+  // and for the single-cable queries of the second generation, which the tools read but do not send.
   std::string name;
 };
 
@@ -42,8 +45,15 @@ std::string DiSEqCLine(const std::uint8_t* bytes, std::size_t length);
 struct ComposedDiSEqC {
   std::vector<std::uint8_t> bytes;
   std::string error;
+  // What the bytes' words cannot say of the command, for the tool to show beside them (kSouthernUsalsNote).
+  std::string note;
   bool ok() const { return error.empty(); }
 };
+
+// The note of a USALS command composed for a site south of the equator: its bytes name the motor's
+// own direction, which is the other one than the sky's there.
+inline constexpr const char* kSouthernUsalsNote =
+    "turned for a site south of the equator, where the motor's east and west are the sky's west and east";
 
 // A named command, as DiSEqCHelp lists them; case does not matter.
 ComposedDiSEqC ComposeDiSEqC(const std::string& name);

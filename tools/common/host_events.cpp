@@ -23,7 +23,7 @@ Event InfoEvent(const std::string& verb, bool result, const bdaext::BdaExtInfo& 
   return event;
 }
 
-Event DiSEqCCallEvent(const bdaext::DiSEqCCommand& command, std::size_t shown) {
+Event DiSEqCCallEvent(const bdaext::DiSEqCCommand& command, std::size_t shown, const std::string& note) {
   const std::string bytes = Hex(command.message, shown);
   Event event =
       HostEvent("SendDiSEqC", bytes + " length " + std::to_string(command.length) + " count " +
@@ -32,6 +32,10 @@ Event DiSEqCCallEvent(const bdaext::DiSEqCCommand& command, std::size_t shown) {
       {{"bytes", bytes}, {"length", command.length}, {"count", command.count}, {"pauseMs", command.pauseMs}});
   // The words of what the record's length asks the plug-in to send.
   AddDiSEqCWords(event, command.message, command.length > 0 ? static_cast<std::size_t>(command.length) : 0);
+  if (!note.empty()) {
+    event.text += "; " + note;
+    event.fields["note"] = note;
+  }
   return event;
 }
 

@@ -18,9 +18,9 @@ std::string RecordText(const bdaext::BdaExtInfo& info);
 // "GetInfo -> true 21 00 ..." or "BdaExt_GetOfflineInfo -> ...".
 Event InfoEvent(const std::string& verb, bool result, const bdaext::BdaExtInfo& info);
 
-// SendDiSEqC as the host calls it (the first `shown` message bytes, the length, count and pause),
-// and what it returned with the record's message afterwards.
-Event DiSEqCCallEvent(const bdaext::DiSEqCCommand& command, std::size_t shown);
+// SendDiSEqC as the host calls it (the first `shown` message bytes, the length, count and pause, and
+// the composer's note on the command, if any), and what it returned with the record's message afterwards.
+Event DiSEqCCallEvent(const bdaext::DiSEqCCommand& command, std::size_t shown, const std::string& note = {});
 Event DiSEqCResultEvent(bool result, const bdaext::DiSEqCCommand& command, std::size_t shown);
 
 // OnCommand as the host's callback receives it.

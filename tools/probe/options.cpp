@@ -20,13 +20,16 @@ std::optional<int> Number(const std::string& text, int low, int high) {
 
 }  // namespace
 
-std::optional<std::vector<std::uint8_t>> ParseDiSEqC(const std::string& text, std::string& error) {
+std::optional<DiSEqCRequest> ParseDiSEqC(const std::string& text, std::string& error) {
   const tools::ComposedDiSEqC composed = tools::ParseDiSEqC(text);
   if (!composed.ok()) {
     error = "--diseqc \"" + text + "\": " + composed.error;
     return std::nullopt;
   }
-  return composed.bytes;
+  DiSEqCRequest request;
+  request.bytes = composed.bytes;
+  request.note = composed.note;
+  return request;
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, std::string& error) {
@@ -77,9 +80,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, s
         options.diseqcHelp = true;
         continue;
       }
-      std::optional<std::vector<std::uint8_t>> bytes = ParseDiSEqC(*text, error);
-      if (!bytes) return std::nullopt;
-      options.diseqc = DiSEqCRequest{*bytes, 1, 0};
+      options.diseqc = ParseDiSEqC(*text, error);
+      if (!options.diseqc) return std::nullopt;
     } else if (argument == "--repeat") {
       repeat = number(1, kLargestRepeat, "a count");
       if (!repeat) return std::nullopt;

@@ -30,9 +30,9 @@ inline constexpr int kLargestDevice = 255;
 std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, std::string& error);
 
 // --diseqc's value: hex bytes ("E0 10 38 F0", "E0,10,38,F0", "0xE0 0x10" or "E01038F0", 1 to 12 of
-// them) or a command's name ("switch 2 horizontal high"); none, with a sentence in `error`, for a bad
-// name, an argument out of range or anything else.
-std::optional<std::vector<std::uint8_t>> ParseDiSEqC(const std::string& text, std::string& error);
+// them) or a command's name ("switch 2 horizontal high"), sent once, with the composer's note; none,
+// with a sentence in `error`, for a bad name, an argument out of range or anything else.
+std::optional<DiSEqCRequest> ParseDiSEqC(const std::string& text, std::string& error);
 
 const char* UsageText();
 

@@ -92,7 +92,7 @@ void SendCommand(bdaext::IBdaExtInterface* instance, const DiSEqCRequest& reques
   command.length = static_cast<std::int32_t>(length);
   command.count = request.count;
   command.pauseMs = request.pauseMs;
-  trace.Emit(tools::DiSEqCCallEvent(command, length));
+  trace.Emit(tools::DiSEqCCallEvent(command, length, request.note));
   const bool accepted = CallSendDiSEqC(instance, &command);
   trace.Emit(tools::DiSEqCResultEvent(accepted, command, length));
   result.diseqcAccepted = accepted;

@@ -23,6 +23,7 @@ struct DiSEqCRequest {
   std::vector<std::uint8_t> bytes;  // 1 to 12
   std::int32_t count = 1;
   std::int32_t pauseMs = 0;
+  std::string note;  // by name: what the composer notes beside the bytes' words
 };
 
 struct HostActions {

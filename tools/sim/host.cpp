@@ -30,7 +30,7 @@ void DoDiSEqC(const Action& action, bdaext::IBdaExtInterface* instance, Trace& t
   command.length = action.length;
   command.count = action.count;
   command.pauseMs = action.pauseMs;
-  trace.Emit(tools::DiSEqCCallEvent(command, action.bytes.size()));
+  trace.Emit(tools::DiSEqCCallEvent(command, action.bytes.size(), action.note));
   const bool result = instance->SendDiSEqC(&command);
   trace.Emit(tools::DiSEqCResultEvent(result, command, action.bytes.size()));
 }

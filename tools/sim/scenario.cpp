@@ -278,6 +278,7 @@ Action ReadAction(const Field& field) {
     const tools::ComposedDiSEqC composed = tools::ParseDiSEqC(field["command"].String());
     if (!composed.ok()) field["command"].Fail(composed.error);
     action.bytes = composed.bytes;
+    action.note = composed.note;
   } else {
     const std::vector<Field> bytes = field["bytes"].Array();
     if (bytes.empty() || bytes.size() > bdaext::kDiSEqCCommandMessageCapacity) {

@@ -58,6 +58,7 @@ struct Action {
   std::int32_t length = 0;          // DiSEqC: the record's length field (the byte count unless given)
   std::int32_t count = 1;
   std::int32_t pauseMs = 0;
+  std::string note;  // DiSEqC by name: what the composer notes beside the bytes' words
 };
 
 struct Scenario {
