@@ -13,9 +13,6 @@ namespace {
 std::atomic<DeviceControlFn> g_target{nullptr};
 RecorderGate g_gate;
 
-// Inputs larger than this are decoded from the caller's buffer rather than from a copy.
-constexpr ULONG kLargestCopied = 64 * 1024;
-
 }  // namespace
 
 HRESULT WINAPI RecordingDeviceControl(HANDLE handle, ULONG ioControl, PVOID input, ULONG inputLength, PVOID output,

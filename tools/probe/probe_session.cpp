@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "com_wrappers.h"
 #include "device_control_hook.h"
+#include "membrane.h"
 #include "tools/common/host_events.h"
 #include "verdict.h"
 

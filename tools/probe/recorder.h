@@ -21,6 +21,10 @@
 
 namespace probe {
 
+// Values the plug-in sends that are larger than this are decoded from its buffer rather than from a
+// copy taken before the driver could write to it.
+inline constexpr std::size_t kLargestCopied = 64 * 1024;
+
 // What the filter showed the plug-in.
 struct Observations {
   struct QueryAnswer {
