@@ -1,7 +1,7 @@
 // bdaext-probe: runs the plug-in DLL against the machine's real BDA tuners as the host application
 // would, and shows every request it makes of the tuner's driver with the driver's answers.
 //   bdaext-probe [--list] [--device N] [--dll PATH] [--diseqc COMMAND [--repeat N] [--pause MS]]
-//                [--remote SECONDS] [--json]
+//                [--remote SECONDS] [--record FILE] [--json]
 // Exit codes: 0 the plug-in drives the tuner (and took the command); 1 no tuner, or none it drives;
 // 2 a bad command line, or a DLL that cannot be loaded or lacks the exports; 3 the plug-in drives the
 // tuner but refused the command or did not give back every reference it took, or it crashed.
