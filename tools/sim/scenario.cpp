@@ -7,18 +7,19 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <initializer_list>
 #include <sstream>
 
 #include "device/property_sets.h"
 #include "plugin/host_interface.h"
 #include "tools/common/diseqc_words.h"
+#include "tools/common/json_field.h"
 #include "tools/common/names.h"
 
 namespace sim {
 namespace {
 
 using nlohmann::json;
+using tools::Field;
 using tools::PinProperty;
 using tools::PropertyFromName;
 using tools::PropertyName;
@@ -34,88 +35,6 @@ constexpr std::int32_t kLargestCount = 1000;
 constexpr std::int32_t kLongestPauseMs = 10000;
 constexpr std::int64_t kSmallestDriverValue = -2147483648LL;
 constexpr std::int64_t kLargestDriverValue = 4294967295LL;
-
-// A JSON value with the path that leads to it, for error messages.
-class Field {
- public:
-  Field(const json& value, std::string path) : value_(value), path_(std::move(path)) {}
-
-  [[noreturn]] void Fail(const std::string& reason) const { throw ScenarioError(path_, reason); }
-
-  // Checks that this is an object with no keys but these.
-  void Object(std::initializer_list<const char*> keys) const {
-    if (!value_.is_object()) Fail("expected an object, found " + std::string(value_.type_name()));
-    for (auto it = value_.begin(); it != value_.end(); ++it) {
-      if (std::none_of(keys.begin(), keys.end(), [&](const char* key) { return it.key() == key; })) {
-        Field(it.value(), Child(it.key())).Fail("unknown key \"" + it.key() + "\"");
-      }
-    }
-  }
-  bool Has(const char* key) const { return value_.contains(key); }
-  Field operator[](const char* key) const { return Field(value_.at(key), Child(key)); }
-
-  std::vector<Field> Array() const {
-    if (!value_.is_array()) Fail("expected an array, found " + std::string(value_.type_name()));
-    std::vector<Field> items;
-    for (std::size_t i = 0; i < value_.size(); ++i)
-      items.emplace_back(value_[i], path_ + "[" + std::to_string(i) + "]");
-    return items;
-  }
-  std::string String() const {
-    if (!value_.is_string()) Fail("expected a string, found " + std::string(value_.type_name()));
-    return value_.get<std::string>();
-  }
-  bool IsString() const { return value_.is_string(); }
-  bool Bool() const {
-    if (!value_.is_boolean()) Fail("expected true or false, found " + std::string(value_.type_name()));
-    return value_.get<bool>();
-  }
-  // An integer, given as a number or as a "0x..." string, within [low, high].
-  std::int64_t Integer(std::int64_t low, std::int64_t high) const {
-    std::int64_t number = 0;
-    if (value_.is_number_integer()) {
-      if (value_.is_number_unsigned() && value_.get<std::uint64_t>() > static_cast<std::uint64_t>(high)) {
-        Fail(OutOfRange(low, high));
-      }
-      number = value_.get<std::int64_t>();
-    } else if (value_.is_string() && value_.get<std::string>().rfind("0x", 0) == 0) {
-      const std::string digits = value_.get<std::string>().substr(2);
-      if (digits.empty() || digits.size() > 8 ||
-          digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
-        Fail("expected a hexadecimal number such as \"0x1F\", found \"" + value_.get<std::string>() + "\"");
-      }
-      number = static_cast<std::int64_t>(std::stoull(digits, nullptr, 16));
-    } else {
-      Fail("expected an integer, found " + std::string(value_.type_name()));
-    }
-    if (number < low || number > high) Fail(OutOfRange(low, high));
-    return number;
-  }
-  double Time() const {
-    if (!value_.is_number()) Fail("expected a time in ms, found " + std::string(value_.type_name()));
-    const double ms = value_.get<double>();
-    if (!std::isfinite(ms) || ms < 0 || ms > kLongestScenarioMs) {
-      Fail("time " + value_.dump() + " ms is outside 0.." + std::to_string(static_cast<int>(kLongestScenarioMs)));
-    }
-    return ms;
-  }
-  template <class T>
-  T Named(std::optional<T> (*lookup)(const std::string&), const char* what) const {
-    const std::string name = String();
-    std::optional<T> found = lookup(name);
-    if (!found) Fail("unknown " + std::string(what) + " \"" + name + "\"");
-    return *found;
-  }
-
- private:
-  std::string Child(const std::string& key) const { return path_.empty() ? key : path_ + "." + key; }
-  std::string OutOfRange(std::int64_t low, std::int64_t high) const {
-    return "value " + value_.dump() + " is out of range " + std::to_string(low) + ".." + std::to_string(high);
-  }
-
-  const json& value_;
-  std::string path_;
-};
 
 std::optional<PIN_DIRECTION> DirectionFromName(const std::string& name) {
   if (name == "input") return PINDIR_INPUT;
@@ -240,9 +159,9 @@ void ReadRemote(const Field& field, Scenario& scenario) {
       item.Object({"time", "code", "heldMs"});
       if (!item.Has("time") || !item.Has("code")) item.Fail("a press needs \"time\" and \"code\"");
       RemotePress press;
-      press.timeMs = item["time"].Time();
+      press.timeMs = item["time"].Time(kLongestScenarioMs);
       press.code = static_cast<std::int32_t>(item["code"].Integer(kSmallestDriverValue, kLargestDriverValue));
-      if (item.Has("heldMs")) press.heldMs = item["heldMs"].Time();
+      if (item.Has("heldMs")) press.heldMs = item["heldMs"].Time(kLongestScenarioMs);
       scenario.remote.presses.push_back(press);
     }
     std::stable_sort(scenario.remote.presses.begin(), scenario.remote.presses.end(),
@@ -265,7 +184,7 @@ Action ReadAction(const Field& field) {
   field.Object({"time", "do", "bytes", "command", "length", "count", "pauseMs"});
   if (!field.Has("time") || !field.Has("do")) field.Fail("an action needs \"time\" and \"do\"");
   Action action;
-  action.timeMs = field["time"].Time();
+  action.timeMs = field["time"].Time(kLongestScenarioMs);
   action.kind = field["do"].Named(&ActionFromName, "action (diseqc, getInfo, offlineInfo, destroy)");
   const bool diseqc = action.kind == Action::Kind::DiSEqC;
   for (const char* key : {"bytes", "command", "length", "count", "pauseMs"}) {
@@ -326,16 +245,7 @@ void PlanEnd(Scenario& scenario) {
 }  // namespace
 
 Scenario ParseScenario(const std::string& text) {
-  json document;
-  try {
-    document = json::parse(text, nullptr, true, /*ignore_comments=*/true);
-  } catch (const json::parse_error& error) {
-    std::string reason = error.what();
-    // nlohmann prefixes its messages with "[json.exception.parse_error.101] "; the rest is the reason.
-    const std::size_t end = reason.find("] ");
-    if (end != std::string::npos) reason = reason.substr(end + 2);
-    throw ScenarioError("", "not JSON: " + reason);
-  }
+  const json document = tools::ParseJsonDocument(text);
   const Field root(document, "");
   root.Object({"description", "device", "remote", "host"});
   Scenario scenario;

@@ -6,10 +6,10 @@
 
 #include <cstdint>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "tools/common/json_field.h"
 #include "tools/common/names.h"
 
 namespace sim {
@@ -78,14 +78,7 @@ struct Scenario {
 };
 
 // A scenario that cannot be run: which field and why.
-class ScenarioError : public std::runtime_error {
- public:
-  ScenarioError(std::string field, const std::string& reason) : std::runtime_error(reason), field_(std::move(field)) {}
-  const std::string& field() const { return field_; }
-
- private:
-  std::string field_;
-};
+using ScenarioError = tools::FieldError;
 
 // Reads and checks the scenario file; throws ScenarioError (field "" for a file that is not JSON).
 Scenario LoadScenario(const std::string& path);
