@@ -28,9 +28,12 @@ class EnumPinsWrapper final : public Forwarding<IEnumPins, Kind::EnumPins> {
     if (pins == nullptr) return result;
     ULONG handed = fetched != nullptr ? *fetched : (result == S_OK ? count : 0);
     handed = std::min(handed, count);
+    auto lease = membrane_->Recording();
     for (ULONG i = 0; i < handed; ++i) {
-      WrapperBase* pin = membrane_->Wrap(Kind::Pin, pins[i], position_ + static_cast<int>(i));
+      const int place = position_ + static_cast<int>(i);
+      WrapperBase* pin = membrane_->Wrap(Kind::Pin, pins[i], place);
       pins[i] = pin != nullptr ? static_cast<IPin*>(pin->Interface()) : nullptr;
+      if (pin != nullptr && lease.get() != nullptr) lease.get()->PinHanded(place);
     }
     position_ += static_cast<int>(handed);
     return result;

@@ -28,7 +28,9 @@ HRESULT WINAPI RecordingDeviceControl(HANDLE handle, ULONG ioControl, PVOID inpu
   const bool copied = input != nullptr && inputLength <= kLargestCopied;
   if (copied) sent.assign(static_cast<std::uint8_t*>(input), static_cast<std::uint8_t*>(input) + inputLength);
   const HRESULT result = target(handle, ioControl, input, inputLength, output, outputLength, bytesReturned);
-  lease.get()->DeviceControl({ioControl, copied ? sent.data() : input, inputLength, output, outputLength, result});
+  const ULONG returned = bytesReturned != nullptr ? *bytesReturned : 0;
+  lease.get()->DeviceControl({ioControl, copied ? sent.data() : input, inputLength, output, outputLength, result},
+                             returned);
   return result;
 }
 

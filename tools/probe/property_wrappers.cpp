@@ -42,7 +42,7 @@ class PropertySetWrapper final : public Forwarding<IKsPropertySet, Kind::Propert
     const Snapshot sent(propertyData, dataLength);
     const HRESULT result =
         inner<IKsPropertySet>()->Set(set, id, instanceData, instanceLength, propertyData, dataLength);
-    Record(tools::PinRequest::Kind::Set, set, id, instanceLength, sent.data(), dataLength, 0, result);
+    Record(tools::PinRequest::Kind::Set, set, id, instanceLength, sent.data(), dataLength, 0, 0, result);
     return result;
   }
   HRESULT STDMETHODCALLTYPE Get(REFGUID set, DWORD id, LPVOID instanceData, DWORD instanceLength, LPVOID propertyData,
@@ -51,7 +51,8 @@ class PropertySetWrapper final : public Forwarding<IKsPropertySet, Kind::Propert
     Hold();
     const HRESULT result =
         inner<IKsPropertySet>()->Get(set, id, instanceData, instanceLength, propertyData, dataLength, bytesReturned);
-    Record(tools::PinRequest::Kind::Get, set, id, instanceLength, propertyData, dataLength, 0, result);
+    const DWORD returned = bytesReturned != nullptr ? *bytesReturned : 0;
+    Record(tools::PinRequest::Kind::Get, set, id, instanceLength, propertyData, dataLength, 0, returned, result);
     return result;
   }
   HRESULT STDMETHODCALLTYPE QuerySupported(REFGUID set, DWORD id, DWORD* typeSupport) override {
@@ -59,7 +60,7 @@ class PropertySetWrapper final : public Forwarding<IKsPropertySet, Kind::Propert
     Hold();
     const HRESULT result = inner<IKsPropertySet>()->QuerySupported(set, id, typeSupport);
     const DWORD support = result == S_OK && typeSupport != nullptr ? *typeSupport : 0;
-    Record(tools::PinRequest::Kind::QuerySupported, set, id, 0, nullptr, 0, support, result);
+    Record(tools::PinRequest::Kind::QuerySupported, set, id, 0, nullptr, 0, support, 0, result);
     return result;
   }
 
@@ -69,13 +70,13 @@ class PropertySetWrapper final : public Forwarding<IKsPropertySet, Kind::Propert
     if (lease.get() != nullptr) lease.get()->BeforeRequest();
   }
   void Record(tools::PinRequest::Kind kind, REFGUID set, DWORD id, DWORD instanceLength, const void* value,
-              DWORD valueLength, DWORD support, HRESULT result) {
+              DWORD valueLength, DWORD support, DWORD bytesReturned, HRESULT result) {
     auto lease = membrane_->Recording();
     if (lease.get() == nullptr) return;
     tools::PinRequest request{kind, owner(), set, id, instanceLength, value, valueLength};
     request.support = support;
     request.result = result;
-    lease.get()->PinRequest(request);
+    lease.get()->PinRequest(request, bytesReturned);
   }
 };
 
