@@ -175,12 +175,6 @@ SimTuner::SimTuner(const Scenario& scenario, tools::Trace* trace)
 
 SimTuner::~SimTuner() = default;
 
-bool SimTuner::referencesBack() const {
-  bool back = filter_.refs() == fakes::kTestReference && !filter_.overReleased() && filter_.enumeratorsAlive() == 0 &&
-              ksObject_.refs() == fakes::kTestReference && !ksObject_.overReleased();
-  for (const auto& pin : pins_) back = back && pin->refs() == fakes::kTestReference && !pin->overReleased();
-  for (const auto& set : propertySets_) back = back && set->refs() == fakes::kTestReference && !set->overReleased();
-  return back;
-}
+bool SimTuner::referencesBack() const { return ReferencesBack(filter_, ksObject_, pins_, propertySets_); }
 
 }  // namespace sim
