@@ -169,6 +169,10 @@ SimTuner::SimTuner(const Scenario& scenario, tools::Trace* trace)
     propertySets_.push_back(std::make_unique<SimPropertySet>(static_cast<int>(i), scenario.pins[i],
                                                              DriverContext{trace, &faults_, &remote_, &gate_}));
     pins_.push_back(std::make_unique<fakes::FakePin>(scenario.pins[i].direction, propertySets_.back().get()));
+    if (scenario.pins[i].query != PinConfig::Query::Gives) {
+      pins_.back()->SetPropertySetAnswer(E_NOINTERFACE);
+      pins_.back()->SetPointerLeftOnFailure(scenario.pins[i].query == PinConfig::Query::RefusesLeavingPointer);
+    }
     filter_.AddPin(pins_.back().get());
   }
 }

@@ -32,8 +32,15 @@ PinConfig DefaultPin(std::optional<Road> set) {
   return pin;
 }
 
+std::optional<PinConfig::Query> QueryFromName(const std::string& name) {
+  if (name == "gives") return PinConfig::Query::Gives;
+  if (name == "refuses") return PinConfig::Query::Refuses;
+  if (name == "refuses-leaving-pointer") return PinConfig::Query::RefusesLeavingPointer;
+  return std::nullopt;
+}
+
 PinConfig ReadPin(const Field& field, Road road) {
-  field.Object({"direction", "set", "support"});
+  field.Object({"direction", "set", "support", "queryInterface"});
   std::optional<Road> set;
   if (road != Road::Filter) set = road;
   if (field.Has("set")) {
@@ -49,6 +56,10 @@ PinConfig ReadPin(const Field& field, Road road) {
   }
   PinConfig pin = DefaultPin(set);
   if (field.Has("direction")) pin.direction = field["direction"].Named(&DirectionFromName, "direction");
+  if (field.Has("queryInterface")) {
+    pin.query = field["queryInterface"].Named(&QueryFromName,
+                                              "answer to QueryInterface (gives, refuses, refuses-leaving-pointer)");
+  }
   if (field.Has("support")) {
     const Field support = field["support"];
     support.Object(
