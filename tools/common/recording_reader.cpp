@@ -218,12 +218,13 @@ RecordingOrigin ReadOrigin(const Field& field) {
 }  // namespace
 
 Recording ReadRecording(const Field& root) {
-  root.Object({"version", "description", "origin", "recorded"});
+  // The version first: a file of another version may well have other keys.
   const Field version = root.Required("version");
   if (!version.value().is_number_integer() || version.value().get<std::int64_t>() != kRecordingVersion) {
     version.Fail("version " + version.value().dump() + " is not the version this program reads (" +
                  std::to_string(kRecordingVersion) + ")");
   }
+  root.Object({"version", "description", "origin", "recorded"});
   Recording recording;
   if (root.Has("description")) recording.description = root["description"].String();
   recording.origin = ReadOrigin(root.Required("origin"));
