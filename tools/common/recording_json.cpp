@@ -21,6 +21,12 @@ std::string Number(double ms) {
   return text.str();
 }
 
+// Names from a driver are outside data and need not be valid UTF-8: such bytes are written as U+FFFD
+// rather than making the recording unwritable.
+std::string Dump(const ordered_json& value) {
+  return value.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
+}
+
 ordered_json RequestJson(const DriverRequest& request) {
   ordered_json out;
   out["event"] = RequestKindName(request.kind);
@@ -110,19 +116,19 @@ std::string RecordingJson(const Recording& recording) {
                                    {"devicePath", origin.devicePath}};
   std::ostringstream out;
   out << "{\n  \"version\": " << kRecordingVersion << ",\n";
-  out << "  \"description\": " << ordered_json(recording.description).dump() << ",\n";
-  out << "  \"origin\": " << originJson.dump() << ",\n";
+  out << "  \"description\": " << Dump(ordered_json(recording.description)) << ",\n";
+  out << "  \"origin\": " << Dump(originJson) << ",\n";
   out << "  \"recorded\": {\n    \"device\": {\n      \"pins\": [";
   const RecordedDevice& device = recording.device;
   for (std::size_t i = 0; i < device.pins.size(); ++i) {
-    out << (i == 0 ? "\n" : ",\n") << "        " << PinJson(device.pins[i]).dump();
+    out << (i == 0 ? "\n" : ",\n") << "        " << Dump(PinJson(device.pins[i]));
   }
   out << (device.pins.empty() ? "],\n" : "\n      ],\n");
   if (device.ksObjectAnswer) out << "      \"ksObject\": \"" << ResultName(*device.ksObjectAnswer) << "\",\n";
   out << "      \"kernelHandle\": " << (device.kernelHandle ? "true" : "false") << ",\n";
   out << "      \"filterRequests\": [";
   for (std::size_t i = 0; i < device.filterRequests.size(); ++i) {
-    out << (i == 0 ? "\n" : ",\n") << "        " << RequestJson(device.filterRequests[i]).dump();
+    out << (i == 0 ? "\n" : ",\n") << "        " << Dump(RequestJson(device.filterRequests[i]));
   }
   out << (device.filterRequests.empty() ? "]\n" : "\n      ]\n") << "    },\n    \"events\": [";
   for (std::size_t i = 0; i < recording.events.size(); ++i) {
@@ -135,7 +141,7 @@ std::string RecordingJson(const Recording& recording) {
                                   ? RequestJson(std::get<DriverRequest>(event.what))
                                   : HostJson(std::get<HostAction>(event.what));
     for (auto it = what.begin(); it != what.end(); ++it) line[it.key()] = it.value();
-    out << (i == 0 ? "\n" : ",\n") << "      " << line.dump();
+    out << (i == 0 ? "\n" : ",\n") << "      " << Dump(line);
   }
   out << (recording.events.empty() ? "]\n" : "\n    ]\n") << "  }\n}\n";
   return out.str();

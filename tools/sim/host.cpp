@@ -63,6 +63,14 @@ HostAction Info(HostAction::Kind kind, bool result, const bdaext::BdaExtInfo& in
   return done;
 }
 
+void OfflineInfo(const PluginExports& plugin, Trace& trace, ReplayLog& log) {
+  const double calledMs = trace.NowMs();
+  bdaext::BdaExtInfo info{};
+  const bool result = plugin.offlineInfo(nullptr, &info);
+  trace.Emit(tools::InfoEvent("BdaExt_GetOfflineInfo", result, info));
+  log.Host(calledMs, Info(HostAction::Kind::OfflineInfo, result, info));
+}
+
 std::unique_ptr<TunerModel> MakeTuner(const Scenario& scenario, Trace& trace, ReplayLog& log) {
   if (scenario.recording) return std::make_unique<ReplayTuner>(*scenario.recording, &trace, &log);
   return std::make_unique<SimTuner>(scenario, &trace);
@@ -79,6 +87,9 @@ bool RunScenario(const Scenario& scenario, const PluginExports& plugin, Trace& t
     trace.Start();
     Event load = HostEvent("load", plugin.origin);
     trace.Emit(std::move(load));
+    for (const Action& before : scenario.beforeCreation) {
+      if (before.kind == Action::Kind::OfflineInfo) OfflineInfo(plugin, trace, log);
+    }
     trace.Emit(HostEvent("BdaExt_CreateInstance2", scenario.callback ? "" : "(no callback)"));
     tuner->gate().Close();
     bdaext::IBdaExtInterface* instance = plugin.create(scenario.callback ? &host : nullptr, nullptr, tuner->filter());
@@ -99,10 +110,7 @@ bool RunScenario(const Scenario& scenario, const PluginExports& plugin, Trace& t
       std::this_thread::sleep_until(start + std::chrono::duration<double, std::milli>(action.timeMs));
       const double calledMs = trace.NowMs();
       if (action.kind == Action::Kind::OfflineInfo) {
-        bdaext::BdaExtInfo info{};
-        const bool result = plugin.offlineInfo(nullptr, &info);
-        trace.Emit(tools::InfoEvent("BdaExt_GetOfflineInfo", result, info));
-        log.Host(calledMs, Info(HostAction::Kind::OfflineInfo, result, info));
+        OfflineInfo(plugin, trace, log);
         continue;
       }
       if (instance == nullptr) {

@@ -78,8 +78,9 @@ struct Scenario {
   std::optional<Identity> identity;
   Faults faults;
   RemoteConfig remote;
-  bool callback = true;         // false: the host passes no callback
-  std::vector<Action> actions;  // in time order, ending with Destroy
+  bool callback = true;                // false: the host passes no callback
+  std::vector<Action> actions;         // in time order, ending with Destroy
+  std::vector<Action> beforeCreation;  // a recording's: BdaExt_GetOfflineInfo calls before creation
   // A recording played back: its device answers instead of the fields above, and its host's calls
   // are the actions.
   std::optional<tools::Recording> recording;

@@ -12,14 +12,29 @@ void ReadRecorded(const tools::Field& root, Scenario& scenario) {
   tools::Recording recording = tools::ReadRecording(root);
   scenario.description = recording.description;
   double windowEnd = 0;
-  for (const tools::RecordedEvent& event : recording.events) {
+  bool created = false;
+  for (std::size_t i = 0; i < recording.events.size(); ++i) {
+    const tools::RecordedEvent& event = recording.events[i];
     const auto* host = std::get_if<tools::HostAction>(&event.what);
     if (host == nullptr) continue;
+    // A host that loads the plug-in may read its offline record before it offers it a tuner; that
+    // is all it can do without an instance.
+    if (!created && event.stream == tools::Stream::Host && host->kind != tools::HostAction::Kind::Create) {
+      if (host->kind != tools::HostAction::Kind::OfflineInfo) {
+        throw ScenarioError("recorded.events[" + std::to_string(i) + "]",
+                            "only offlineInfo can come before create in the host stream");
+      }
+      Action before;
+      before.kind = Action::Kind::OfflineInfo;
+      scenario.beforeCreation.push_back(before);
+      continue;
+    }
     Action action;
     action.timeMs = event.timeMs;
     switch (host->kind) {
       case tools::HostAction::Kind::Create:
         scenario.callback = host->callback;
+        created = true;
         continue;
       case tools::HostAction::Kind::RemoteWindow:
         windowEnd = std::max(windowEnd, event.timeMs + host->durationMs);
