@@ -3,8 +3,9 @@
 //   bdaext-probe [--list] [--device N] [--dll PATH] [--diseqc COMMAND [--repeat N] [--pause MS]]
 //                [--remote SECONDS] [--record FILE] [--json]
 // Exit codes: 0 the plug-in drives the tuner (and took the command); 1 no tuner, or none it drives;
-// 2 a bad command line, or a DLL that cannot be loaded or lacks the exports; 3 the plug-in drives the
-// tuner but refused the command or did not give back every reference it took, or it crashed.
+// 2 a bad command line, a DLL that cannot be loaded or lacks the exports, or a recording that cannot
+// be written; 3 the plug-in drives the tuner but refused the command or did not give back every
+// reference it took, or it crashed.
 #include <platform/com_ptr.h>
 #include <platform/platform.h>
 

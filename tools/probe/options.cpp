@@ -148,8 +148,9 @@ const char* UsageText() {
          "  --json              one JSON object a line instead of the text trace\n"
          "Nothing is sent to the dish unless --diseqc is given.\n"
          "Exit codes: 0 the plug-in drives the tuner (and took the command); 1 no tuner, or none it drives;\n"
-         "2 a bad command line, or a DLL that cannot be loaded or lacks the exports; 3 the plug-in drives\n"
-         "the tuner but refused the command or did not give back every reference it took, or it crashed.\n";
+         "2 a bad command line, a DLL that cannot be loaded or lacks the exports, or a recording that\n"
+         "cannot be written; 3 the plug-in drives the tuner but refused the command or did not give back\n"
+         "every reference it took, or it crashed.\n";
 }
 
 }  // namespace probe
