@@ -1,3 +1,4 @@
+// A recording's file: tried before the tuners are, finished with its origin and written in one go.
 #include "recording_file.h"
 
 #include <platform/platform.h>
@@ -5,7 +6,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <exception>
 
 #include "tools/common/plugin_library.h"
 #include "tools/common/recording_json.h"
@@ -60,13 +60,7 @@ tools::Recording FinishRecording(tools::Recording captured, const OfflineInfo& o
 }
 
 bool WriteRecordingFile(const std::string& path, const tools::Recording& recording, std::string& error) {
-  std::string text;
-  try {
-    text = tools::RecordingJson(recording);
-  } catch (const std::exception& failure) {
-    error = CannotWrite(path, std::string("it cannot be put in JSON (") + failure.what() + ")");
-    return false;
-  }
+  const std::string text = tools::RecordingJson(recording);
   std::FILE* file = _wfopen(tools::Widen(path).c_str(), L"wb");
   if (file == nullptr) {
     error = CannotWrite(path, std::strerror(errno));
