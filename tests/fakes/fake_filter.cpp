@@ -63,7 +63,10 @@ HRESULT STDMETHODCALLTYPE FakePin::QueryInterface(REFIID iid, void** object) {
   }
   if (iid != platform::kIidKsPropertySet || propertySet_ == nullptr) return E_NOINTERFACE;
   propertySetQueries_.fetch_add(1);
-  if (propertySetResult_ != S_OK) return propertySetResult_;
+  if (propertySetResult_ != S_OK) {
+    if (pointerLeftOnFailure_) *object = static_cast<IKsPropertySet*>(propertySet_);
+    return propertySetResult_;
+  }
   if (giveNullPropertySet_) return S_OK;
   propertySet_->AddRef();
   *object = static_cast<IKsPropertySet*>(propertySet_);

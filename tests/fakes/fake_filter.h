@@ -27,6 +27,9 @@ class FakePin final : public ComExtras<IPin>, public RefCounted {
     propertySetResult_ = result;
     giveNullPropertySet_ = giveNull;
   }
+  // When that answer is a failure, leave the property set's pointer in the out-parameter all the same
+  // (without a reference), as a proxy that breaks COM's rule does; the caller must not release it.
+  void SetPointerLeftOnFailure(bool left) { pointerLeftOnFailure_ = left; }
   int propertySetQueries() const { return propertySetQueries_.load(); }
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
@@ -40,6 +43,7 @@ class FakePin final : public ComExtras<IPin>, public RefCounted {
   HRESULT directionResult_ = S_OK;
   HRESULT propertySetResult_ = S_OK;
   bool giveNullPropertySet_ = false;
+  bool pointerLeftOnFailure_ = false;
   std::atomic<int> propertySetQueries_{0};
 };
 

@@ -17,11 +17,13 @@ TEST(Options, TheFormsThatAreTaken) {
   ASSERT_TRUE(options);
   EXPECT_FALSE(options->list || options->json || options->help || options->device || options->diseqc);
   EXPECT_TRUE(options->dll.empty());
+  EXPECT_TRUE(options->record.empty());
   EXPECT_EQ(0, options->remoteSeconds);
 
-  options = probe::ParseOptions({"--device", "1", "--dll", "C:\\x\\BdaExtOrlisk.dll", "--diseqc", "E0 10 38 F0",
-                                 "--repeat", "3", "--pause", "25", "--remote", "30", "--json"},
-                                error);
+  options =
+      probe::ParseOptions({"--device", "1", "--dll", "C:\\x\\BdaExtOrlisk.dll", "--diseqc", "E0 10 38 F0", "--repeat",
+                           "3", "--pause", "25", "--remote", "30", "--record", "C:\\r\\probe.json", "--json"},
+                          error);
   ASSERT_TRUE(options) << error;
   EXPECT_EQ(1, options->device);
   EXPECT_EQ("C:\\x\\BdaExtOrlisk.dll", options->dll);
@@ -30,6 +32,7 @@ TEST(Options, TheFormsThatAreTaken) {
   EXPECT_EQ(3, options->diseqc->count);
   EXPECT_EQ(25, options->diseqc->pauseMs);
   EXPECT_EQ(30, options->remoteSeconds);
+  EXPECT_EQ("C:\\r\\probe.json", options->record);
   EXPECT_TRUE(options->json);
 
   options = probe::ParseOptions({"--diseqc", "E2 31 6B 03"}, error);
@@ -91,12 +94,38 @@ TEST(Options, TheFormsThatAreRefused) {
       {{"--remote", "1.5"}, "--remote 1.5: expected seconds from 1 to 3600"},
       {{"--list", "--device", "0"}, "--list takes no other option but --json"},
       {{"--list", "--diseqc", "E0"}, "--list takes no other option but --json"},
+      {{"--list", "--record", "probe.json"}, "--list takes no other option but --json"},
+      {{"--record"}, "--record needs a value"},
+      {{"--record", ""}, "--record needs a file name"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);
     std::string error;
     EXPECT_FALSE(probe::ParseOptions(c.arguments, error));
     EXPECT_EQ(c.error, error);
+  }
+}
+
+TEST(Options, EachTunersRecordingHasItsNumberInTheName) {
+  struct Case {
+    const char* file;
+    std::size_t tuner;
+    bool several;
+    const char* path;
+  };
+  const Case cases[] = {
+      {"probe.json", 3, false, "probe.json"},
+      {"probe.json", 0, true, "probe-0.json"},
+      {"probe.json", 12, true, "probe-12.json"},
+      {"C:\\out\\probe.v2.json", 1, true, "C:\\out\\probe.v2-1.json"},
+      {"recording", 1, true, "recording-1"},
+      {"C:\\out.d\\recording", 0, true, "C:\\out.d\\recording-0"},
+      {"out.d/recording", 0, true, "out.d/recording-0"},
+      {"C:\\out\\.json", 2, true, "C:\\out\\.json-2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    EXPECT_EQ(c.path, probe::RecordingPath(c.file, c.tuner, c.several));
   }
 }
 

@@ -51,10 +51,21 @@ expect 2 "bdaext-probe: --diseqc \"switch 5 vertical low\": LNB 5 is out of rang
   --diseqc "switch 5 vertical low"
 expect 2 "bdaext-probe: --repeat goes with --diseqc (bdaext-probe --help shows the options)" --repeat 2
 
+# A recording that cannot be written is said before the plug-in is loaded or any tuner looked for;
+# one that can is tried without leaving a file behind.
+expect 2 "bdaext-probe: cannot write the recording to $dir/no-such-folder/probe.json: No such file or directory" \
+  --record "$dir/no-such-folder/probe.json"
+expect 2 "bdaext-probe: cannot write the recording to $dir: it is a folder" --record "$dir"
+expect 1 "$no_tuner" --record "$dir/probe.json" --diseqc "E0 10 38 F0"
+if [[ -e $dir/probe.json ]]; then
+  echo "FAIL: --record left $dir/probe.json behind on a machine without a tuner"
+  failures=$((failures + 1))
+fi
+
 # --help: the usage on stdout, exit 0.
-help=$(wine ./bdaext-probe.exe --help 2>/dev/null | tr -d '\r' | head -n 1)
-if [[ $help != "usage: bdaext-probe "* ]]; then
-  echo "FAIL: --help printed: $help"
+help=$(wine ./bdaext-probe.exe --help 2>/dev/null | tr -d '\r')
+if [[ $(head -n 1 <<<"$help") != "usage: bdaext-probe "* || $help != *"--record FILE "* ]]; then
+  echo "FAIL: --help printed: $(head -n 1 <<<"$help")"
   failures=$((failures + 1))
 fi
 

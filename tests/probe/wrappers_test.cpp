@@ -5,7 +5,7 @@
 
 #include <platform/ks_ids.h>
 
-#include "com_wrappers.h"
+#include "membrane.h"
 #include "probe_fixture.h"
 
 namespace {

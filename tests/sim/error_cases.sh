@@ -56,10 +56,41 @@ bad-support    | {"device": {"road": "pin-a", "pins": [{"support": {"TUNEREXT_DI
 bad-property   | {"device": {"road": "pin-a", "faults": {"reject": ["TUNEREXT_DISEQ"]}}}              | device.faults.reject[0]: unknown property "TUNEREXT_DISEQ"
 bad-report     | {"device": {"road": "pin-a"}, "remote": {"polls": ["hold"]}}                          | remote.polls[0]: expected a key code, "held" or "none", found "hold"
 late-time      | {"device": {"road": "pin-a"}, "remote": {"presses": [{"time": 90000, "code": 9}]}}     | remote.presses[0].time: time 90000 ms is outside 0..60000
+# Every range is checked on both sides: below it as above it, with the field's name.
+count-low      | {"device": {"road": "pin-a"}, "host": {"actions": [{"time": 0, "do": "diseqc", "bytes": [224], "count": -1}]}} | host.actions[0].count: value -1 is out of range 0..1000
+count-high     | {"device": {"road": "pin-a"}, "host": {"actions": [{"time": 0, "do": "diseqc", "bytes": [224], "count": 1001}]}} | host.actions[0].count: value 1001 is out of range 0..1000
+pause-low      | {"device": {"road": "pin-a"}, "host": {"actions": [{"time": 0, "do": "diseqc", "bytes": [224], "pauseMs": -1}]}} | host.actions[0].pauseMs: value -1 is out of range 0..10000
+pause-high     | {"device": {"road": "pin-a"}, "host": {"actions": [{"time": 0, "do": "diseqc", "bytes": [224], "pauseMs": 10001}]}} | host.actions[0].pauseMs: value 10001 is out of range 0..10000
+length-low     | {"device": {"road": "pin-a"}, "host": {"actions": [{"time": 0, "do": "diseqc", "bytes": [224], "length": -1001}]}} | host.actions[0].length: value -1001 is out of range -1000..1000
+length-high    | {"device": {"road": "pin-a"}, "host": {"actions": [{"time": 0, "do": "diseqc", "bytes": [224], "length": 1001}]}} | host.actions[0].length: value 1001 is out of range -1000..1000
+byte-low       | {"device": {"road": "pin-a"}, "host": {"actions": [{"time": 0, "do": "diseqc", "bytes": [224, -1]}]}} | host.actions[0].bytes[1]: value -1 is out of range 0..255
+no-bytes       | {"device": {"road": "pin-a"}, "host": {"actions": [{"time": 0, "do": "diseqc", "bytes": []}]}} | host.actions[0].bytes: a DiSEqC message has 1..12 bytes, found 0
+action-low     | {"device": {"road": "pin-a"}, "host": {"actions": [{"time": -0.5, "do": "getInfo"}]}} | host.actions[0].time: time -0.5 ms is outside 0..60000
+action-high    | {"device": {"road": "pin-a"}, "host": {"actions": [{"time": 60001, "do": "getInfo"}]}} | host.actions[0].time: time 60001 ms is outside 0..60000
+press-low      | {"device": {"road": "pin-a"}, "remote": {"presses": [{"time": -1, "code": 9}]}}       | remote.presses[0].time: time -1 ms is outside 0..60000
+held-low       | {"device": {"road": "pin-a"}, "remote": {"presses": [{"time": 0, "code": 9, "heldMs": -5}]}} | remote.presses[0].heldMs: time -5 ms is outside 0..60000
+held-high      | {"device": {"road": "pin-a"}, "remote": {"presses": [{"time": 0, "code": 9, "heldMs": 60001}]}} | remote.presses[0].heldMs: time 60001 ms is outside 0..60000
+code-low       | {"device": {"road": "pin-a"}, "remote": {"polls": [-2147483649]}}                      | remote.polls[0]: value -2147483649 is out of range -2147483648..4294967295
+code-high      | {"device": {"road": "pin-a"}, "remote": {"polls": [4294967296]}}                       | remote.polls[0]: value 4294967296 is out of range -2147483648..4294967295
+fail-low       | {"device": {"road": "pin-a", "faults": {"failEvery": 0}}}                             | device.faults.failEvery: value 0 is out of range 1..1000
+fail-high      | {"device": {"road": "pin-a", "faults": {"failEvery": 1001}}}                          | device.faults.failEvery: value 1001 is out of range 1..1000
+variant-low    | {"device": {"road": "filter", "identity": {"vendor": 1, "product": 2, "variant": -1}}} | device.identity.variant: value -1 is out of range 0..255
+variant-high   | {"device": {"road": "filter", "identity": {"vendor": 1, "product": 2, "variant": 256}}} | device.identity.variant: value 256 is out of range 0..255
+vendor-low     | {"device": {"road": "filter", "identity": {"vendor": -1, "product": 2, "variant": 0}}} | device.identity.vendor: value -1 is out of range 0..4294967295
+pin-set-road   | {"device": {"road": "pin-a", "pins": [{"set": "filter"}]}}                            | device.pins[0].set: unknown set "filter" (pin-a, pin-b or none)
+pin-query      | {"device": {"road": "pin-a", "pins": [{"queryInterface": "maybe"}]}}                  | device.pins[0].queryInterface: unknown answer to QueryInterface (gives, refuses, refuses-leaving-pointer) "maybe"
+# A recording (a scenario with a version) that is not one this program reads, or lacks a field.
+rec-version    | {"version": 2, "device": {"road": "pin-a"}}                                            | version: version 2 is not the version this program reads (1)
+rec-version-type | {"version": "1"}                                                                    | version: version "1" is not the version this program reads (1)
+rec-no-origin  | {"version": 1, "recorded": {"device": {"pins": [], "kernelHandle": false}, "events": []}} | missing key "origin"
+rec-no-events  | {"version": 1, "origin": {"probe": "1", "plugin": "1", "pluginSha256": "0000000000000000000000000000000000000000000000000000000000000000", "tuner": "t", "devicePath": "p"}, "recorded": {"device": {"pins": [], "kernelHandle": false}}} | recorded: missing key "events"
+rec-scenario-key | {"version": 1, "device": {"road": "pin-a"}}                                          | device: unknown key "device"
 TABLE
 
 expect 2 "bdaext-sim: $dir/missing.json: cannot be read" "$dir/missing.json"
 expect 2 "bdaext-sim: unknown option --jsn" --jsn "$dir/missing.json"
+printf '{"device": {"road": "pin-a"}}\n' >"$dir/plain.json"
+expect 2 "bdaext-sim: $dir/plain.json: --check needs a recording (a scenario with a \"version\")" --check "$dir/plain.json"
 
 # A plug-in that does not load, or lacks an export (the Windows build, which loads the DLL; the
 # stand-in ksproxy.ax beside it is a DLL without the plug-in's exports).

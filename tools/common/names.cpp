@@ -2,6 +2,7 @@
 #include "tools/common/names.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -83,6 +84,12 @@ constexpr ResultRow kResults[] = {
     {FromWin32(1170), "ERROR_SET_NOT_FOUND"},
 };
 
+std::string ToUpper(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return text;
+}
+
 }  // namespace
 
 const char* RoadName(Road road) {
@@ -122,6 +129,25 @@ std::string SetName(const GUID& set) {
     if (*row.set == set) return row.name;
   }
   return GuidText(set);
+}
+
+std::optional<GUID> SetFromName(const std::string& name) {
+  for (const SetRow& row : kSets) {
+    if (name == row.name) return *row.set;
+  }
+  unsigned data1 = 0, data2 = 0, data3 = 0, data4[8] = {};
+  if (std::sscanf(name.c_str(), "{%8x-%4x-%4x-%2x%2x-%2x%2x%2x%2x%2x%2x}", &data1, &data2, &data3, &data4[0], &data4[1],
+                  &data4[2], &data4[3], &data4[4], &data4[5], &data4[6], &data4[7]) != 11) {
+    return std::nullopt;
+  }
+  GUID guid{};
+  guid.Data1 = data1;
+  guid.Data2 = static_cast<decltype(guid.Data2)>(data2);
+  guid.Data3 = static_cast<decltype(guid.Data3)>(data3);
+  for (int i = 0; i < 8; ++i) guid.Data4[i] = static_cast<std::uint8_t>(data4[i]);
+  // sscanf takes signs and short fields too: only the form GuidText writes is a GUID.
+  if (GuidText(guid) != name && GuidText(guid) != ToUpper(name)) return std::nullopt;
+  return guid;
 }
 
 const char* PropertyName(Property property) {
@@ -175,6 +201,17 @@ std::string ResultName(HRESULT result) {
     if (row.result == result) return row.name;
   }
   return Hex32(static_cast<std::uint32_t>(result));
+}
+
+std::optional<HRESULT> ResultFromName(const std::string& name) {
+  for (const ResultRow& row : kResults) {
+    if (name == row.name) return row.result;
+  }
+  if (name.size() != 10 || name.rfind("0x", 0) != 0 ||
+      name.find_first_not_of("0123456789abcdefABCDEF", 2) != std::string::npos) {
+    return std::nullopt;
+  }
+  return static_cast<HRESULT>(static_cast<std::uint32_t>(std::stoul(name.substr(2), nullptr, 16)));
 }
 
 std::string Hex(const std::uint8_t* bytes, std::size_t length) { return tools::HexBytes(bytes, length); }

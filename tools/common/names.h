@@ -32,9 +32,10 @@ inline constexpr int kPinPropertyCount = 5;  // Prop0 .. RemoteControl, in prope
 const char* RoadName(Road road);  // "pin-a", "pin-b", "filter"
 std::optional<Road> RoadFromName(const std::string& name);
 
-const GUID& RoadSet(Road road);                  // the TunerExt set of a pin road
-std::optional<Road> PinRoadOf(const GUID& set);  // the pin road of a TunerExt set
-std::string SetName(const GUID& set);            // KSPROPSETID_* or the GUID in braces
+const GUID& RoadSet(Road road);                            // the TunerExt set of a pin road
+std::optional<Road> PinRoadOf(const GUID& set);            // the pin road of a TunerExt set
+std::string SetName(const GUID& set);                      // KSPROPSETID_* or the GUID in braces
+std::optional<GUID> SetFromName(const std::string& name);  // either form of SetName
 std::string GuidText(const GUID& guid);
 
 const char* PropertyName(Property property);  // TUNEREXT_* or KSPROPSETID_Filter*
@@ -48,6 +49,7 @@ std::string SupportName(DWORD support);  // "get", "set", "get+set", "none"
 std::optional<DWORD> SupportFromName(const std::string& name);
 
 std::string ResultName(HRESULT result);                          // S_OK, E_FAIL, ... or 0x........
+std::optional<HRESULT> ResultFromName(const std::string& name);  // either form of ResultName
 std::string Hex(const std::uint8_t* bytes, std::size_t length);  // "E0 10 38 F0"
 std::string Hex32(std::uint32_t value);                          // "0x00000009"
 std::string MacText(const std::uint8_t* bytes);                  // "00:18:BD:5A:18:4D", six bytes

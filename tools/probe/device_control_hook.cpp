@@ -13,9 +13,6 @@ namespace {
 std::atomic<DeviceControlFn> g_target{nullptr};
 RecorderGate g_gate;
 
-// Inputs larger than this are decoded from the caller's buffer rather than from a copy.
-constexpr ULONG kLargestCopied = 64 * 1024;
-
 }  // namespace
 
 HRESULT WINAPI RecordingDeviceControl(HANDLE handle, ULONG ioControl, PVOID input, ULONG inputLength, PVOID output,
@@ -31,7 +28,9 @@ HRESULT WINAPI RecordingDeviceControl(HANDLE handle, ULONG ioControl, PVOID inpu
   const bool copied = input != nullptr && inputLength <= kLargestCopied;
   if (copied) sent.assign(static_cast<std::uint8_t*>(input), static_cast<std::uint8_t*>(input) + inputLength);
   const HRESULT result = target(handle, ioControl, input, inputLength, output, outputLength, bytesReturned);
-  lease.get()->DeviceControl({ioControl, copied ? sent.data() : input, inputLength, output, outputLength, result});
+  const ULONG returned = bytesReturned != nullptr ? *bytesReturned : 0;
+  lease.get()->DeviceControl({ioControl, copied ? sent.data() : input, inputLength, output, outputLength, result},
+                             returned);
   return result;
 }
 

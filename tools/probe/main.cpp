@@ -1,10 +1,11 @@
 // bdaext-probe: runs the plug-in DLL against the machine's real BDA tuners as the host application
 // would, and shows every request it makes of the tuner's driver with the driver's answers.
 //   bdaext-probe [--list] [--device N] [--dll PATH] [--diseqc COMMAND [--repeat N] [--pause MS]]
-//                [--remote SECONDS] [--json]
+//                [--remote SECONDS] [--record FILE] [--json]
 // Exit codes: 0 the plug-in drives the tuner (and took the command); 1 no tuner, or none it drives;
-// 2 a bad command line, or a DLL that cannot be loaded or lacks the exports; 3 the plug-in drives the
-// tuner but refused the command or did not give back every reference it took, or it crashed.
+// 2 a bad command line, a DLL that cannot be loaded or lacks the exports, or a recording that cannot
+// be written; 3 the plug-in drives the tuner but refused the command or did not give back every
+// reference it took, or it crashed.
 #include <platform/com_ptr.h>
 #include <platform/platform.h>
 
@@ -18,6 +19,7 @@
 #include "options.h"
 #include "probe_session.h"
 #include "probed_plugin.h"
+#include "recording_file.h"
 #include "tools/common/diseqc_words.h"
 #include "tools/common/host_events.h"
 #include "tools/common/plugin_library.h"
@@ -124,9 +126,16 @@ struct Tally {
 
 int Probe(const probe::Options& options, tools::Trace& trace) {
   std::string error;
+  const bool recording = !options.record.empty();
+  if (recording && !probe::CheckRecordingFile(options.record, error)) return Finish(&trace, kExitBadInput, error);
   const std::string path = options.dll.empty() ? probe::PluginBesideProgram() : options.dll;
   std::unique_ptr<probe::ProbedPlugin> plugin = probe::ProbedPlugin::Load(path, error);
   if (!plugin) return Finish(&trace, kExitBadInput, error);
+  probe::PluginFile pluginFile;
+  if (recording) {
+    pluginFile = probe::DescribePluginFile(plugin->path());
+    if (pluginFile.sha256.empty()) return Finish(&trace, kExitBadInput, "cannot record: " + pluginFile.error);
+  }
 
   trace.Start();
   trace.Line("# bdaext-probe: the plug-in " + plugin->path(),
@@ -153,6 +162,14 @@ int Probe(const probe::Options& options, tools::Trace& trace) {
                       ", numbered from 0 (bdaext-probe --list shows them)");
   }
 
+  // Each tuner's recording file, checked before anything is sent to any tuner.
+  const bool severalTuners = !options.device && tuners.size() > 1;
+  auto recordingPath = [&](std::size_t tuner) { return probe::RecordingPath(options.record, tuner, severalTuners); };
+  for (std::size_t i = 0; recording && i < tuners.size(); ++i) {
+    if (options.device && static_cast<std::size_t>(*options.device) != i) continue;
+    if (!probe::CheckRecordingFile(recordingPath(i), error)) return Finish(&trace, kExitBadInput, error);
+  }
+
   probe::HostActions actions;
   actions.diseqc = options.diseqc;
   actions.remote = std::chrono::seconds(options.remoteSeconds);
@@ -172,7 +189,15 @@ int Probe(const probe::Options& options, tools::Trace& trace) {
                  {{"event", "verdict"}, {"tuner", label}, {"drives", false}, {"reasons", {error}}});
       continue;
     }
-    const probe::TunerResult result = probe::ProbeTuner(*plugin, filter.get(), actions, label, trace);
+    probe::TunerResult result = probe::ProbeTuner(*plugin, filter.get(), actions, label, trace);
+    if (recording) {
+      const tools::Recording made = probe::FinishRecording(std::move(result.recording), {gotInfo, info}, pluginFile,
+                                                           label, tuner.name, tuner.path);
+      if (!probe::WriteRecordingFile(recordingPath(i), made, error)) {
+        return Finish(&trace, kExitBadInput, error);
+      }
+      trace.Line("recording: " + recordingPath(i), {{"event", "recording"}, {"file", recordingPath(i)}});
+    }
     if (result.driven) tally.driven.push_back(label);
     if (result.driven && (result.diseqcAccepted == false || !result.referencesBack())) tally.faulty.push_back(label);
     if (!result.driven && !result.referencesBack()) tally.faulty.push_back(label);

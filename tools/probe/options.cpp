@@ -92,6 +92,14 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, s
       const std::optional<int> seconds = number(1, kLongestRemoteSeconds, "seconds");
       if (!seconds) return std::nullopt;
       options.remoteSeconds = *seconds;
+    } else if (argument == "--record") {
+      const std::optional<std::string> file = value();
+      if (!file) return std::nullopt;
+      if (file->empty()) {
+        error = "--record needs a file name";
+        return std::nullopt;
+      }
+      options.record = *file;
     } else {
       error = (!argument.empty() && argument[0] == '-' ? "unknown option " : "unexpected argument ") + argument;
       return std::nullopt;
@@ -105,16 +113,26 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, s
     if (repeat) options.diseqc->count = *repeat;
     if (pause) options.diseqc->pauseMs = *pause;
   }
-  if (options.list && (options.device || !options.dll.empty() || options.diseqc || options.remoteSeconds > 0)) {
+  if (options.list && (options.device || !options.dll.empty() || options.diseqc || options.remoteSeconds > 0 ||
+                       !options.record.empty())) {
     error = "--list takes no other option but --json";
     return std::nullopt;
   }
   return options;
 }
 
+std::string RecordingPath(const std::string& file, std::size_t tuner, bool severalTuners) {
+  if (!severalTuners) return file;
+  const std::size_t name = file.find_last_of("\\/:");
+  const std::size_t dot = file.rfind('.');
+  const bool extension = dot != std::string::npos && (name == std::string::npos || dot > name + 1);
+  const std::size_t at = extension ? dot : file.size();
+  return file.substr(0, at) + "-" + std::to_string(tuner) + file.substr(at);
+}
+
 const char* UsageText() {
   return "usage: bdaext-probe [--list] [--device N] [--dll PATH] [--diseqc COMMAND [--repeat N] [--pause MS]]\n"
-         "                    [--remote SECONDS] [--json]\n"
+         "                    [--remote SECONDS] [--record FILE] [--json]\n"
          "Loads the plug-in as the host does, offers it the machine's BDA tuners and shows every request it\n"
          "makes of the tuner's driver, with the driver's answers.\n"
          "  --list              list the BDA tuners (nothing is opened)\n"
@@ -126,11 +144,15 @@ const char* UsageText() {
          "  --repeat N          send it N times (1 to 16, default 1), as the host's repeat count\n"
          "  --pause MS          wait MS milliseconds between repeats (0 to 1000, default 0)\n"
          "  --remote SECONDS    show the remote's commands for that long (1 to 3600)\n"
+         "  --record FILE       also write what the tuner answered and the plug-in did into FILE, a recording\n"
+         "                      the simulator replays; with several tuners one file each, the tuner's number\n"
+         "                      in its name (probe.json: probe-0.json, probe-1.json, ...)\n"
          "  --json              one JSON object a line instead of the text trace\n"
          "Nothing is sent to the dish unless --diseqc is given.\n"
          "Exit codes: 0 the plug-in drives the tuner (and took the command); 1 no tuner, or none it drives;\n"
-         "2 a bad command line, or a DLL that cannot be loaded or lacks the exports; 3 the plug-in drives\n"
-         "the tuner but refused the command or did not give back every reference it took, or it crashed.\n";
+         "2 a bad command line, a DLL that cannot be loaded or lacks the exports, or a recording that\n"
+         "cannot be written; 3 the plug-in drives the tuner but refused the command or did not give back\n"
+         "every reference it took, or it crashed.\n";
 }
 
 }  // namespace probe

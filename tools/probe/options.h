@@ -18,6 +18,7 @@ struct Options {
   std::optional<DiSEqCRequest> diseqc;
   bool diseqcHelp = false;  // --diseqc help: list the command names
   int remoteSeconds = 0;
+  std::string record;  // UTF-8; empty: no recording
 };
 
 inline constexpr int kLargestRepeat = 16;
@@ -33,6 +34,11 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, s
 // them) or a command's name ("switch 2 horizontal high"), sent once, with the composer's note; none,
 // with a sentence in `error`, for a bad name, an argument out of range or anything else.
 std::optional<DiSEqCRequest> ParseDiSEqC(const std::string& text, std::string& error);
+
+// Where the recording of a tuner goes: `file` itself when one tuner is probed; with several, the
+// tuner's number before the extension of the file's name (probe.json -> probe-0.json, probe-1.json;
+// recording -> recording-1).
+std::string RecordingPath(const std::string& file, std::size_t tuner, bool severalTuners);
 
 const char* UsageText();
 

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "com_wrappers.h"
 #include "device_control_hook.h"
+#include "membrane.h"
 #include "tools/common/host_events.h"
 #include "verdict.h"
 
@@ -38,18 +38,34 @@ bool CallSendDiSEqC(bdaext::IBdaExtInterface* instance, bdaext::DiSEqCCommand* c
   return reinterpret_cast<Fn>(Slot(instance, kSendDiSEqCSlot))(instance, command);
 }
 
-// The host's callback: every command name goes into the trace with its time.
+tools::HostAction Action(tools::HostAction::Kind kind, bool result = false) {
+  tools::HostAction action;
+  action.kind = kind;
+  action.result = result;
+  return action;
+}
+
+std::vector<std::uint8_t> RecordBytes(const bdaext::BdaExtInfo& info) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(&info);
+  return std::vector<std::uint8_t>(bytes, bytes + sizeof(info));
+}
+
+// The host's callback: every command name goes into the trace with its time, and into the recording.
 class ProbeHost final : public bdaext::IBdaExtCallback {
  public:
-  explicit ProbeHost(tools::Trace* trace) : trace_(trace) {}
+  explicit ProbeHost(Recorder* recorder) : recorder_(recorder) {}
   void OnCommand(const char* name) override {
+    const double calledMs = recorder_->trace().NowMs();
     commands_.fetch_add(1);
-    trace_->Emit(tools::CommandEvent(name));
+    recorder_->trace().Emit(tools::CommandEvent(name));
+    tools::HostAction command = Action(tools::HostAction::Kind::Command);
+    command.name = name != nullptr ? name : "";
+    recorder_->capture().Host(std::move(command), calledMs);
   }
   int commands() const { return commands_.load(); }
 
  private:
-  tools::Trace* trace_;
+  Recorder* recorder_;
   std::atomic<int> commands_{0};
 };
 
@@ -84,18 +100,29 @@ bool Listen(std::chrono::milliseconds duration, HANDLE interrupt) {
   }
 }
 
-void SendCommand(bdaext::IBdaExtInterface* instance, const DiSEqCRequest& request, tools::Trace& trace,
+void SendCommand(bdaext::IBdaExtInterface* instance, const DiSEqCRequest& request, Recorder& recorder,
                  TunerResult& result) {
   bdaext::DiSEqCCommand command{};
   const std::size_t length = std::min(request.bytes.size(), bdaext::kDiSEqCCommandMessageCapacity);
-  std::copy(request.bytes.begin(), request.bytes.begin() + static_cast<std::ptrdiff_t>(length), command.message);
+  const auto shown = static_cast<std::ptrdiff_t>(length);
+  std::copy(request.bytes.begin(), request.bytes.begin() + shown, command.message);
   command.length = static_cast<std::int32_t>(length);
   command.count = request.count;
   command.pauseMs = request.pauseMs;
+  tools::Trace& trace = recorder.trace();
+  const double calledMs = trace.NowMs();
   trace.Emit(tools::DiSEqCCallEvent(command, length, request.note));
   const bool accepted = CallSendDiSEqC(instance, &command);
   trace.Emit(tools::DiSEqCResultEvent(accepted, command, length));
   result.diseqcAccepted = accepted;
+
+  tools::HostAction sent = Action(tools::HostAction::Kind::DiSEqC, accepted);
+  sent.bytes.assign(request.bytes.begin(), request.bytes.begin() + shown);
+  sent.length = command.length;
+  sent.count = command.count;
+  sent.pauseMs = command.pauseMs;
+  sent.after.assign(command.message, command.message + shown);
+  recorder.capture().Host(std::move(sent), calledMs);
 }
 
 // The road the instance took, from what the plug-in kept when creation returned.
@@ -125,8 +152,9 @@ TunerResult ProbeTuner(const ProbedPlugin& plugin, IBaseFilter* filter, const Ho
   TunerResult result;
   const tools::PluginExports& exports = plugin.exports();
   result.filterCountBefore = CurrentCount(filter);
-  ProbeHost host(&trace);
   Recorder recorder(trace);
+  ProbeHost host(&recorder);
+  RecordingCapture& capture = recorder.capture();
   std::vector<Membrane::Held> kept;
   std::optional<tools::Road> lastRoad;
   {
@@ -135,6 +163,7 @@ TunerResult ProbeTuner(const ProbedPlugin& plugin, IBaseFilter* filter, const Ho
     IBaseFilter* wrapped = membrane->Enter(filter);
 
     trace.Emit(HostEvent("BdaExt_CreateInstance2", ""));
+    const double creationMs = trace.NowMs();
     recorder.CreationStarts();
     bdaext::IBdaExtInterface* instance = exports.create(&host, nullptr, wrapped);
     lastRoad = trace.lastRoad();
@@ -143,23 +172,34 @@ TunerResult ProbeTuner(const ProbedPlugin& plugin, IBaseFilter* filter, const Ho
         HostEvent("BdaExt_CreateInstance2", instance != nullptr ? "-> instance" : "-> null (refused)");
     created.fields["instance"] = instance != nullptr;
     trace.Emit(std::move(created));
+    capture.Host(Action(tools::HostAction::Kind::Create, instance != nullptr), creationMs);
     recorder.CreationReturned();
 
     if (instance != nullptr) {
       result.driven = true;
       recorder.WaitForWorker(kWorkerStart);
       bdaext::BdaExtInfo info{};
+      double calledMs = trace.NowMs();
       const bool gotInfo = CallGetInfo(instance, &info);
       trace.Emit(tools::InfoEvent("GetInfo", gotInfo, info));
-      if (actions.diseqc) SendCommand(instance, *actions.diseqc, trace, result);
+      tools::HostAction got = Action(tools::HostAction::Kind::GetInfo, gotInfo);
+      got.record = RecordBytes(info);
+      capture.Host(std::move(got), calledMs);
+      if (actions.diseqc) SendCommand(instance, *actions.diseqc, recorder, result);
       if (actions.remote.count() > 0) {
         trace.Emit(HostEvent("listening", "to the remote for " + SecondsText(actions.remote) + ": press its keys now"));
+        calledMs = trace.NowMs();
         result.listenedInFull = Listen(actions.remote, actions.interrupt);
+        tools::HostAction window = Action(tools::HostAction::Kind::RemoteWindow);
+        window.durationMs = trace.NowMs() - calledMs;
+        capture.Host(std::move(window), calledMs);
         if (!result.listenedInFull) trace.Emit(HostEvent("listening", "-> interrupted"));
       }
       trace.Emit(HostEvent("BdaExt_DestroyInstance", ""));
+      calledMs = trace.NowMs();
       exports.destroy(instance);
       trace.Emit(HostEvent("BdaExt_DestroyInstance", "-> returned"));
+      capture.Host(Action(tools::HostAction::Kind::Destroy), calledMs);
     }
 
     membrane->Seal();
@@ -175,6 +215,7 @@ TunerResult ProbeTuner(const ProbedPlugin& plugin, IBaseFilter* filter, const Ho
   result.filterCountAfter = CurrentCount(filter);
   result.commands = host.commands();
   result.observations = recorder.observations();
+  result.recording = capture.recording();
   FindRoad(kept, lastRoad, result);
 
   trace.Summary(result.driven ? result.road : std::nullopt);

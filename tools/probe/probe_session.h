@@ -14,6 +14,7 @@
 
 #include "probed_plugin.h"
 #include "recorder.h"
+#include "tools/common/recording.h"
 #include "tools/common/trace.h"
 
 namespace probe {
@@ -48,6 +49,8 @@ struct TunerResult {
   ULONG filterCountBefore = 0;
   ULONG filterCountAfter = 0;
   Observations observations;
+  // Everything from creation to destruction, for a recording; its origin is the caller's to fill.
+  tools::Recording recording;
   std::string verdict;  // one sentence, the tuner named by the caller's label
 
   bool referencesBack() const { return leftBehind.empty() && misuse.empty() && filterCountBefore == filterCountAfter; }

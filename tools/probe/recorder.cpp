@@ -8,7 +8,8 @@
 
 namespace probe {
 
-void Recorder::PinRequest(const tools::PinRequest& request) {
+void Recorder::PinRequest(const tools::PinRequest& request, ULONG bytesReturned) {
+  capture_.Request(tools::FromPinRequest(request, bytesReturned), trace_.NowMs());
   if (request.kind == tools::PinRequest::Kind::QuerySupported) {
     const std::optional<tools::Road> road = tools::PinRoadOf(request.set);
     std::lock_guard<std::mutex> lock(mutex_);
@@ -28,7 +29,8 @@ void Recorder::PinRequest(const tools::PinRequest& request) {
   Recorded();
 }
 
-void Recorder::DeviceControl(const tools::DeviceControlRequest& request) {
+void Recorder::DeviceControl(const tools::DeviceControlRequest& request, ULONG bytesReturned) {
+  capture_.Request(tools::FromDeviceControl(request, bytesReturned), trace_.NowMs());
   GUID set{};
   if (request.input != nullptr && request.inputLength >= sizeof(GUID)) std::memcpy(&set, request.input, sizeof(set));
   const std::optional<tools::Property> property = tools::FilterProperty(set);
@@ -65,23 +67,27 @@ void Recorder::PinDirection(int pin, HRESULT result, PIN_DIRECTION direction) {
   std::lock_guard<std::mutex> lock(mutex_);
   Observations::Pin& seen = observations_.pins[pin];
   if (SUCCEEDED(result)) seen.direction = direction;
+  capture_.PinDirection(pin, result, direction);
 }
 
 void Recorder::PropertySetAnswer(int pin, HRESULT result) {
   std::lock_guard<std::mutex> lock(mutex_);
   observations_.pins[pin].propertySetAnswer = result;
+  capture_.PropertySetAnswer(pin, result);
 }
 
 void Recorder::KsObjectAnswer(int owner, HRESULT result) {
   if (owner != tools::kOnFilter) return;
   std::lock_guard<std::mutex> lock(mutex_);
   observations_.ksObjectAnswer = result;
+  capture_.KsObjectAnswer(result);
 }
 
 void Recorder::ObjectHandle(int owner, HANDLE handle) {
   if (owner != tools::kOnFilter) return;
   std::lock_guard<std::mutex> lock(mutex_);
   observations_.handle = handle;
+  capture_.ObjectHandle(handle);
 }
 
 void Recorder::PassedThrough(const std::string& owner, const IID& iid) {
@@ -100,9 +106,13 @@ void Recorder::PassedThrough(const std::string& owner, const IID& iid) {
   trace_.Emit(std::move(event));
 }
 
-void Recorder::CreationStarts() { gate_.Close(); }
+void Recorder::CreationStarts() {
+  capture_.CreationStarts(trace_.NowMs());
+  gate_.Close();
+}
 
 void Recorder::CreationReturned() {
+  capture_.CreationReturned();
   {
     std::lock_guard<std::mutex> lock(mutex_);
     created_ = true;

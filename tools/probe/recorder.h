@@ -1,7 +1,8 @@
 // The probe's recorder: every request the plug-in makes of the driver, from the forwarding COM
-// objects and from the recording KsSynchronousDeviceControl, decoded into the trace; and what the
+// objects and from the recording KsSynchronousDeviceControl, decoded into the trace; what the
 // verdict needs to know of the filter's answers (its pins, their directions and property sets, its
-// kernel handle, the MAC address and identity its driver gave).
+// kernel handle, the MAC address and identity its driver gave); and all of it, with the host's
+// actions, captured for a recording.
 #pragma once
 
 #include <platform/platform.h>
@@ -15,11 +16,16 @@
 #include <thread>
 #include <vector>
 
+#include "recording_capture.h"
 #include "tools/common/creation_gate.h"
 #include "tools/common/request_decoding.h"
 #include "tools/common/trace.h"
 
 namespace probe {
+
+// Values the plug-in sends that are larger than this are decoded from its buffer rather than from a
+// copy taken before the driver could write to it.
+inline constexpr std::size_t kLargestCopied = 64 * 1024;
 
 // What the filter showed the plug-in.
 struct Observations {
@@ -51,18 +57,24 @@ struct Observations {
 class Recorder {
  public:
   // Made on the host's thread: requests of other threads are the plug-in's worker's.
-  explicit Recorder(tools::Trace& trace) : trace_(trace), host_(std::this_thread::get_id()) {}
+  explicit Recorder(tools::Trace& trace)
+      : trace_(trace), host_(std::this_thread::get_id()), capture_(std::this_thread::get_id()) {}
   Recorder(const Recorder&) = delete;
   Recorder& operator=(const Recorder&) = delete;
 
   tools::Trace& trace() { return trace_; }
+  // The recording being made, with times on the trace's clock.
+  RecordingCapture& capture() { return capture_; }
 
-  // A property set request and its answer, as a recording IKsPropertySet passed it on.
-  void PinRequest(const tools::PinRequest& request);
+  // A property set request and its answer, as a recording IKsPropertySet passed it on; the bytes
+  // the driver said it returned (Get).
+  void PinRequest(const tools::PinRequest& request, ULONG bytesReturned);
   // A KsSynchronousDeviceControl call and its answer; `input` is a copy taken before the call.
-  void DeviceControl(const tools::DeviceControlRequest& request);
+  void DeviceControl(const tools::DeviceControlRequest& request, ULONG bytesReturned);
 
   void EnumeratedPins();
+  // An enumerator handed the pin at this place.
+  void PinHanded(int pin) { capture_.PinHanded(pin); }
   void PinDirection(int pin, HRESULT result, PIN_DIRECTION direction);
   void PropertySetAnswer(int pin, HRESULT result);
   void KsObjectAnswer(int owner, HRESULT result);
@@ -88,6 +100,7 @@ class Recorder {
   tools::Trace& trace_;
   const std::thread::id host_;
   tools::CreationGate gate_;
+  RecordingCapture capture_;
   mutable std::mutex mutex_;
   std::condition_variable workerSeen_;
   Observations observations_;

@@ -169,18 +169,16 @@ SimTuner::SimTuner(const Scenario& scenario, tools::Trace* trace)
     propertySets_.push_back(std::make_unique<SimPropertySet>(static_cast<int>(i), scenario.pins[i],
                                                              DriverContext{trace, &faults_, &remote_, &gate_}));
     pins_.push_back(std::make_unique<fakes::FakePin>(scenario.pins[i].direction, propertySets_.back().get()));
+    if (scenario.pins[i].query != PinConfig::Query::Gives) {
+      pins_.back()->SetPropertySetAnswer(E_NOINTERFACE);
+      pins_.back()->SetPointerLeftOnFailure(scenario.pins[i].query == PinConfig::Query::RefusesLeavingPointer);
+    }
     filter_.AddPin(pins_.back().get());
   }
 }
 
 SimTuner::~SimTuner() = default;
 
-bool SimTuner::referencesBack() const {
-  bool back = filter_.refs() == fakes::kTestReference && !filter_.overReleased() && filter_.enumeratorsAlive() == 0 &&
-              ksObject_.refs() == fakes::kTestReference && !ksObject_.overReleased();
-  for (const auto& pin : pins_) back = back && pin->refs() == fakes::kTestReference && !pin->overReleased();
-  for (const auto& set : propertySets_) back = back && set->refs() == fakes::kTestReference && !set->overReleased();
-  return back;
-}
+bool SimTuner::referencesBack() const { return ReferencesBack(filter_, ksObject_, pins_, propertySets_); }
 
 }  // namespace sim

@@ -16,6 +16,7 @@
 #include "scenario.h"
 #include "tools/common/creation_gate.h"
 #include "tools/common/trace.h"
+#include "tuner_model.h"
 
 namespace sim {
 
@@ -92,17 +93,16 @@ class SimFilterDriver {
 
 // The filter the host hands over: its pins in the scenario's order and a kernel handle that reaches
 // the filter driver.
-class SimTuner {
+class SimTuner final : public TunerModel {
  public:
   SimTuner(const Scenario& scenario, tools::Trace* trace);
   SimTuner(const SimTuner&) = delete;
   SimTuner& operator=(const SimTuner&) = delete;
-  ~SimTuner();
+  ~SimTuner() override;
 
-  IBaseFilter* filter() { return &filter_; }
-  tools::CreationGate& gate() { return gate_; }
-  // False when a COM object was left with references the plug-in took and did not give back.
-  bool referencesBack() const;
+  IBaseFilter* filter() override { return &filter_; }
+  tools::CreationGate& gate() override { return gate_; }
+  bool referencesBack() const override;
 
  private:
   DriverFaults faults_;

@@ -1,69 +1,116 @@
 // The host's side of a run: one thread that waits for each action's time and calls the plug-in as
-// the host application does; the plug-in's worker calls back into OnCommand on its own thread.
+// the host application does; the plug-in's worker calls back into OnCommand on its own thread. Each
+// call and its result also go into the run's log, for --check.
 #include "host.h"
 
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "device_model.h"
+#include "replay_device.h"
 #include "tools/common/host_events.h"
 
 namespace sim {
 namespace {
 
 using tools::Event;
+using tools::HostAction;
 using tools::HostEvent;
 using tools::Trace;
 
 class SimHost : public bdaext::IBdaExtCallback {
  public:
-  explicit SimHost(Trace* trace) : trace_(trace) {}
-  void OnCommand(const char* name) override { trace_->Emit(tools::CommandEvent(name)); }
+  SimHost(Trace* trace, ReplayLog* log) : trace_(trace), log_(log) {}
+  void OnCommand(const char* name) override {
+    trace_->Emit(tools::CommandEvent(name));
+    HostAction command;
+    command.kind = HostAction::Kind::Command;
+    command.name = name != nullptr ? name : "";
+    log_->Host(trace_->NowMs(), command);
+  }
 
  private:
   Trace* trace_;
+  ReplayLog* log_;
 };
 
-void DoDiSEqC(const Action& action, bdaext::IBdaExtInterface* instance, Trace& trace) {
+HostAction DoDiSEqC(const Action& action, bdaext::IBdaExtInterface* instance, Trace& trace) {
   bdaext::DiSEqCCommand command{};
   std::copy(action.bytes.begin(), action.bytes.end(), command.message);
   command.length = action.length;
   command.count = action.count;
   command.pauseMs = action.pauseMs;
   trace.Emit(tools::DiSEqCCallEvent(command, action.bytes.size(), action.note));
-  const bool result = instance->SendDiSEqC(&command);
-  trace.Emit(tools::DiSEqCResultEvent(result, command, action.bytes.size()));
+  HostAction done;
+  done.kind = HostAction::Kind::DiSEqC;
+  done.bytes = action.bytes;
+  done.length = action.length;
+  done.count = action.count;
+  done.pauseMs = action.pauseMs;
+  done.result = instance->SendDiSEqC(&command);
+  done.after.assign(command.message, command.message + action.bytes.size());
+  trace.Emit(tools::DiSEqCResultEvent(done.result, command, action.bytes.size()));
+  return done;
+}
+
+HostAction Info(HostAction::Kind kind, bool result, const bdaext::BdaExtInfo& info) {
+  HostAction done;
+  done.kind = kind;
+  done.result = result;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(&info);
+  done.record.assign(bytes, bytes + sizeof(info));
+  return done;
+}
+
+void OfflineInfo(const PluginExports& plugin, Trace& trace, ReplayLog& log) {
+  const double calledMs = trace.NowMs();
+  bdaext::BdaExtInfo info{};
+  const bool result = plugin.offlineInfo(nullptr, &info);
+  trace.Emit(tools::InfoEvent("BdaExt_GetOfflineInfo", result, info));
+  log.Host(calledMs, Info(HostAction::Kind::OfflineInfo, result, info));
+}
+
+std::unique_ptr<TunerModel> MakeTuner(const Scenario& scenario, Trace& trace, ReplayLog& log) {
+  if (scenario.recording) return std::make_unique<ReplayTuner>(*scenario.recording, &trace, &log);
+  return std::make_unique<SimTuner>(scenario, &trace);
 }
 
 }  // namespace
 
-bool RunScenario(const Scenario& scenario, const PluginExports& plugin, Trace& trace) {
-  SimHost host(&trace);
+bool RunScenario(const Scenario& scenario, const PluginExports& plugin, Trace& trace, ReplayLog& log) {
+  SimHost host(&trace, &log);
   bool referencesBack = true;
   std::optional<Road> detected;
   {
-    SimTuner tuner(scenario, &trace);
+    std::unique_ptr<TunerModel> tuner = MakeTuner(scenario, trace, log);
     trace.Start();
     Event load = HostEvent("load", plugin.origin);
     trace.Emit(std::move(load));
+    for (const Action& before : scenario.beforeCreation) {
+      if (before.kind == Action::Kind::OfflineInfo) OfflineInfo(plugin, trace, log);
+    }
     trace.Emit(HostEvent("BdaExt_CreateInstance2", scenario.callback ? "" : "(no callback)"));
-    tuner.gate().Close();
-    bdaext::IBdaExtInterface* instance = plugin.create(scenario.callback ? &host : nullptr, nullptr, tuner.filter());
+    tuner->gate().Close();
+    bdaext::IBdaExtInterface* instance = plugin.create(scenario.callback ? &host : nullptr, nullptr, tuner->filter());
     // Detection stops at the first road that answers, so the last request before the instance came
     // back went by the road the instance keeps (the worker's first requests, if any, take it too).
     if (instance != nullptr) detected = trace.lastRoad();
     Event created = HostEvent("BdaExt_CreateInstance2", instance != nullptr ? "-> instance" : "-> null (refused)");
     created.fields["instance"] = instance != nullptr;
     trace.Emit(std::move(created));
-    tuner.gate().Open();
+    HostAction creation;
+    creation.callback = scenario.callback;
+    creation.result = instance != nullptr;
+    log.Host(0, creation);
+    tuner->gate().Open();
 
     const auto start = std::chrono::steady_clock::now();
     for (const Action& action : scenario.actions) {
       std::this_thread::sleep_until(start + std::chrono::duration<double, std::milli>(action.timeMs));
+      const double calledMs = trace.NowMs();
       if (action.kind == Action::Kind::OfflineInfo) {
-        bdaext::BdaExtInfo info{};
-        const bool result = plugin.offlineInfo(nullptr, &info);
-        trace.Emit(tools::InfoEvent("BdaExt_GetOfflineInfo", result, info));
+        OfflineInfo(plugin, trace, log);
         continue;
       }
       if (instance == nullptr) {
@@ -72,25 +119,30 @@ bool RunScenario(const Scenario& scenario, const PluginExports& plugin, Trace& t
       }
       switch (action.kind) {
         case Action::Kind::DiSEqC:
-          DoDiSEqC(action, instance, trace);
+          log.Host(calledMs, DoDiSEqC(action, instance, trace));
           break;
         case Action::Kind::GetInfo: {
           bdaext::BdaExtInfo info{};
           const bool result = instance->GetInfo(&info);
           trace.Emit(tools::InfoEvent("GetInfo", result, info));
+          log.Host(calledMs, Info(HostAction::Kind::GetInfo, result, info));
           break;
         }
-        case Action::Kind::Destroy:
+        case Action::Kind::Destroy: {
           trace.Emit(HostEvent("BdaExt_DestroyInstance", ""));
           plugin.destroy(instance);
           instance = nullptr;
           trace.Emit(HostEvent("BdaExt_DestroyInstance", "-> returned"));
+          HostAction destroyed;
+          destroyed.kind = HostAction::Kind::Destroy;
+          log.Host(calledMs, destroyed);
           break;
+        }
         case Action::Kind::OfflineInfo:
           break;
       }
     }
-    referencesBack = tuner.referencesBack();
+    referencesBack = tuner->referencesBack();
     if (!referencesBack) trace.Emit(HostEvent("error", "the plug-in left references on the tuner's objects"));
   }
   trace.Summary(detected);

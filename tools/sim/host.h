@@ -3,13 +3,15 @@
 #pragma once
 
 #include "platform_access.h"
+#include "replay_log.h"
 #include "scenario.h"
 #include "tools/common/trace.h"
 
 namespace sim {
 
-// Runs the scenario against the plug-in and writes the trace with its summary. Returns false when
-// the plug-in left references on the tuner's objects (the trace says so).
-bool RunScenario(const Scenario& scenario, const PluginExports& plugin, tools::Trace& trace);
+// Runs the scenario (or plays its recording back) against the plug-in and writes the trace with
+// its summary; `log` receives the run's requests and host calls. Returns false when the plug-in left
+// references on the tuner's objects or released one it did not hold (the trace says so).
+bool RunScenario(const Scenario& scenario, const PluginExports& plugin, tools::Trace& trace, ReplayLog& log);
 
 }  // namespace sim

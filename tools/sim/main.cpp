@@ -1,14 +1,16 @@
 // bdaext-sim: plays the host application and the vendor's tuner around the plug-in, from a scenario
-// file, and prints what the driver receives and what the host is told.
-//   bdaext-sim [--json] [--dll PATH] SCENARIO
-// Exit codes: 0 the scenario ran; 1 the plug-in left references behind; 2 a bad command line or
-// scenario; 3 the plug-in could not be loaded.
+// file or a recording, and prints what the driver receives and what the host is told.
+//   bdaext-sim [--json] [--check] [--dll PATH] SCENARIO
+// Exit codes: 0 the scenario ran (and with --check, the plug-in did as recorded); 1 the plug-in left
+// references behind; 2 a bad command line or scenario; 3 the plug-in could not be loaded; 4 --check
+// found a difference.
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "host.h"
 #include "platform_access.h"
+#include "replay_check.h"
 #include "scenario.h"
 #include "tools/common/trace.h"
 
@@ -18,11 +20,13 @@ constexpr int kExitRan = 0;
 constexpr int kExitLeak = 1;
 constexpr int kExitBadInput = 2;
 constexpr int kExitNoPlugin = 3;
+constexpr int kExitDiffers = 4;
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: bdaext-sim [--json] [--dll PATH] SCENARIO\n"
+               "usage: bdaext-sim [--json] [--check] [--dll PATH] SCENARIO\n"
                "  --json      write the events as JSON lines instead of the text trace\n"
+               "  --check     replay a recording and compare what the plug-in does with what it recorded\n"
                "  --dll PATH  the plug-in DLL to load (Windows build; default BdaExtOrlisk.dll beside the program)\n");
   return kExitBadInput;
 }
@@ -31,12 +35,15 @@ int Usage() {
 
 int main(int argc, char** argv) {
   bool json = false;
+  bool check = false;
   std::string dll;
   std::string path;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     if (argument == "--json") {
       json = true;
+    } else if (argument == "--check") {
+      check = true;
     } else if (argument == "--dll" && i + 1 < argc) {
       dll = argv[++i];
     } else if (argument == "--help" || argument == "-h") {
@@ -64,6 +71,10 @@ int main(int argc, char** argv) {
     }
     return kExitBadInput;
   }
+  if (check && !scenario.recording) {
+    std::fprintf(stderr, "bdaext-sim: %s: --check needs a recording (a scenario with a \"version\")\n", path.c_str());
+    return kExitBadInput;
+  }
 
   std::string reason;
   std::optional<sim::PluginExports> plugin = sim::LoadPlugin(dll, reason);
@@ -74,5 +85,17 @@ int main(int argc, char** argv) {
 
   tools::Trace trace(stdout, json ? tools::Trace::Format::Json : tools::Trace::Format::Text);
   if (!json && !scenario.description.empty()) std::printf("# %s\n", scenario.description.c_str());
-  return sim::RunScenario(scenario, *plugin, trace) ? kExitRan : kExitLeak;
+  sim::ReplayLog log(trace);
+  if (!sim::RunScenario(scenario, *plugin, trace, log)) return kExitLeak;
+  if (!check) return kExitRan;
+  const sim::CheckResult result = sim::CompareWithRecording(*scenario.recording, log.recording());
+  std::fflush(stdout);
+  if (result.difference) {
+    std::fprintf(stderr, "bdaext-sim: %s: the replay differs at %s\n", path.c_str(), result.difference->c_str());
+    return kExitDiffers;
+  }
+  trace.Line(
+      "check: " + path + ": the plug-in did as recorded (" + std::to_string(result.compared) + " events compared)",
+      {{"event", "check"}, {"agrees", true}, {"compared", result.compared}});
+  return kExitRan;
 }

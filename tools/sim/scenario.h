@@ -6,11 +6,12 @@
 
 #include <cstdint>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "tools/common/json_field.h"
 #include "tools/common/names.h"
+#include "tools/common/recording.h"
 
 namespace sim {
 
@@ -20,6 +21,10 @@ using tools::Road;
 
 struct PinConfig {
   PIN_DIRECTION direction = PINDIR_INPUT;
+  // QueryInterface for IKsPropertySet: answered, refused, or refused with the set's pointer left in
+  // the out-parameter all the same (without a reference), as a proxy that breaks COM's rule does.
+  enum class Query { Gives, Refuses, RefusesLeavingPointer };
+  Query query = Query::Gives;
   std::optional<Road> set;           // the TunerExt set the pin answers; none for a plain pin
   DWORD support[kPinPropertyCount];  // KSPROPERTY_SUPPORT_* per property number
 };
@@ -74,21 +79,19 @@ struct Scenario {
   std::optional<Identity> identity;
   Faults faults;
   RemoteConfig remote;
-  bool callback = true;         // false: the host passes no callback
-  std::vector<Action> actions;  // in time order, ending with Destroy
+  bool callback = true;                // false: the host passes no callback
+  std::vector<Action> actions;         // in time order, ending with Destroy
+  std::vector<Action> beforeCreation;  // a recording's: BdaExt_GetOfflineInfo calls before creation
+  // A recording played back: its device answers instead of the fields above, and its host's calls
+  // are the actions.
+  std::optional<tools::Recording> recording;
 };
 
 // A scenario that cannot be run: which field and why.
-class ScenarioError : public std::runtime_error {
- public:
-  ScenarioError(std::string field, const std::string& reason) : std::runtime_error(reason), field_(std::move(field)) {}
-  const std::string& field() const { return field_; }
+using ScenarioError = tools::FieldError;
 
- private:
-  std::string field_;
-};
-
-// Reads and checks the scenario file; throws ScenarioError (field "" for a file that is not JSON).
+// Reads and checks the scenario file, or a recording (a scenario with a "version"); throws
+// ScenarioError (field "" for a file that is not JSON).
 Scenario LoadScenario(const std::string& path);
 Scenario ParseScenario(const std::string& text);
 

@@ -1,0 +1,116 @@
+// The checked JSON accessors: every type and range error names the field's path.
+#include "tools/common/json_field.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tools {
+
+using nlohmann::json;
+
+namespace {
+
+constexpr const char* kHexDigits = "0123456789abcdefABCDEF";
+
+std::string TypeName(const json& value) { return value.type_name(); }
+
+}  // namespace
+
+json ParseJsonDocument(const std::string& text) {
+  try {
+    return json::parse(text, nullptr, true, /*ignore_comments=*/true);
+  } catch (const json::parse_error& error) {
+    std::string reason = error.what();
+    // nlohmann prefixes its messages with "[json.exception.parse_error.101] "; the rest is the reason.
+    const std::size_t end = reason.find("] ");
+    if (end != std::string::npos) reason = reason.substr(end + 2);
+    throw FieldError("", "not JSON: " + reason);
+  }
+}
+
+void Field::Object(const std::vector<const char*>& keys) const {
+  if (!value_.is_object()) Fail("expected an object, found " + TypeName(value_));
+  for (auto it = value_.begin(); it != value_.end(); ++it) {
+    if (std::none_of(keys.begin(), keys.end(), [&](const char* key) { return it.key() == key; })) {
+      Field(it.value(), Child(it.key())).Fail("unknown key \"" + it.key() + "\"");
+    }
+  }
+}
+
+Field Field::Required(const char* key) const {
+  if (!Has(key)) Fail("missing key \"" + std::string(key) + "\"");
+  return (*this)[key];
+}
+
+std::vector<Field> Field::Array() const {
+  if (!value_.is_array()) Fail("expected an array, found " + TypeName(value_));
+  std::vector<Field> items;
+  for (std::size_t i = 0; i < value_.size(); ++i) items.emplace_back(value_[i], path_ + "[" + std::to_string(i) + "]");
+  return items;
+}
+
+std::string Field::String() const {
+  if (!value_.is_string()) Fail("expected a string, found " + TypeName(value_));
+  return value_.get<std::string>();
+}
+
+bool Field::Bool() const {
+  if (!value_.is_boolean()) Fail("expected true or false, found " + TypeName(value_));
+  return value_.get<bool>();
+}
+
+std::int64_t Field::Integer(std::int64_t low, std::int64_t high) const {
+  std::int64_t number = 0;
+  if (value_.is_number_unsigned()) {
+    // Above the signed range an unsigned number would wrap: compare it as it is.
+    if (value_.get<std::uint64_t>() > static_cast<std::uint64_t>(std::max<std::int64_t>(high, 0))) {
+      Fail(OutOfRange(low, high));
+    }
+    number = static_cast<std::int64_t>(value_.get<std::uint64_t>());
+  } else if (value_.is_number_integer()) {
+    number = value_.get<std::int64_t>();
+  } else if (value_.is_string() && value_.get<std::string>().rfind("0x", 0) == 0) {
+    const std::string digits = value_.get<std::string>().substr(2);
+    if (digits.empty() || digits.size() > 8 || digits.find_first_not_of(kHexDigits) != std::string::npos) {
+      Fail("expected a hexadecimal number such as \"0x1F\", found \"" + value_.get<std::string>() + "\"");
+    }
+    number = static_cast<std::int64_t>(std::stoull(digits, nullptr, 16));
+  } else {
+    Fail("expected an integer, found " + TypeName(value_));
+  }
+  if (number < low || number > high) Fail(OutOfRange(low, high));
+  return number;
+}
+
+double Field::Time(double highestMs) const {
+  if (!value_.is_number()) Fail("expected a time in ms, found " + TypeName(value_));
+  const double ms = value_.get<double>();
+  if (!std::isfinite(ms) || ms < 0 || ms > highestMs) {
+    Fail("time " + value_.dump() + " ms is outside 0.." + std::to_string(static_cast<long long>(highestMs)));
+  }
+  return ms;
+}
+
+std::vector<std::uint8_t> Field::HexBytes(std::size_t longest) const {
+  const std::string text = String();
+  std::vector<std::uint8_t> bytes;
+  for (std::size_t at = 0; at < text.size();) {
+    if (text.size() - at < 2 || std::string(kHexDigits).find(text[at]) == std::string::npos ||
+        std::string(kHexDigits).find(text[at + 1]) == std::string::npos ||
+        (at + 2 < text.size() && (text[at + 2] != ' ' || at + 3 == text.size()))) {
+      Fail("expected hexadecimal bytes such as \"E0 10 38 F0\", found \"" + text.substr(0, 40) + "\"");
+    }
+    bytes.push_back(static_cast<std::uint8_t>(std::stoul(text.substr(at, 2), nullptr, 16)));
+    at += 3;
+  }
+  if (bytes.size() > longest) {
+    Fail(std::to_string(bytes.size()) + " bytes, more than the " + std::to_string(longest) + " a request holds");
+  }
+  return bytes;
+}
+
+std::string Field::OutOfRange(std::int64_t low, std::int64_t high) const {
+  return "value " + value_.dump() + " is out of range " + std::to_string(low) + ".." + std::to_string(high);
+}
+
+}  // namespace tools

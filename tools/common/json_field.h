@@ -1,0 +1,70 @@
+// Reading JSON documents that come from someone else's file (scenarios, recordings): a value with
+// the path that leads to it ("device.pins[0].direction"), whose accessors check type and range and
+// throw a FieldError naming that path and the reason.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace tools {
+
+// A field that cannot be used: which one (its path, "" for the document itself) and why.
+class FieldError : public std::runtime_error {
+ public:
+  FieldError(std::string field, const std::string& reason) : std::runtime_error(reason), field_(std::move(field)) {}
+  const std::string& field() const { return field_; }
+
+ private:
+  std::string field_;
+};
+
+// Parses `text` as JSON (comments allowed); FieldError with field "" and "not JSON: ..." otherwise.
+nlohmann::json ParseJsonDocument(const std::string& text);
+
+class Field {
+ public:
+  Field(const nlohmann::json& value, std::string path) : value_(value), path_(std::move(path)) {}
+
+  [[noreturn]] void Fail(const std::string& reason) const { throw FieldError(path_, reason); }
+  const std::string& path() const { return path_; }
+  const nlohmann::json& value() const { return value_; }
+
+  // Checks that this is an object with no keys but these.
+  void Object(const std::vector<const char*>& keys) const;
+  bool Has(const char* key) const { return value_.contains(key); }
+  Field operator[](const char* key) const { return Field(value_.at(key), Child(key)); }
+  // The key, which must be there: "missing key ..." otherwise.
+  Field Required(const char* key) const;
+
+  std::vector<Field> Array() const;
+  std::string String() const;
+  bool IsString() const { return value_.is_string(); }
+  bool Bool() const;
+  // An integer, given as a number or as a "0x..." string (at most 8 digits), within [low, high].
+  std::int64_t Integer(std::int64_t low, std::int64_t high) const;
+  // A time in ms within [0, highestMs].
+  double Time(double highestMs) const;
+  // Bytes written as hexadecimal pairs separated by spaces ("E0 10 38 F0"), at most `longest`.
+  std::vector<std::uint8_t> HexBytes(std::size_t longest) const;
+  template <class T>
+  T Named(std::optional<T> (*lookup)(const std::string&), const char* what) const {
+    const std::string name = String();
+    std::optional<T> found = lookup(name);
+    if (!found) Fail("unknown " + std::string(what) + " \"" + name + "\"");
+    return *found;
+  }
+
+ private:
+  std::string Child(const std::string& key) const { return path_.empty() ? key : path_ + "." + key; }
+  std::string OutOfRange(std::int64_t low, std::int64_t high) const;
+
+  const nlohmann::json& value_;
+  std::string path_;
+};
+
+}  // namespace tools

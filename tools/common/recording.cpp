@@ -1,0 +1,161 @@
+// The recording's events: requests taken from what the tools see, their decoding for the trace, and
+// the folding of idle remote polls.
+#include "tools/common/recording.h"
+
+#include <cstring>
+
+#include "device/property_sets.h"
+#include "tools/common/names.h"
+
+namespace tools {
+
+const char* StreamName(Stream stream) { return stream == Stream::Host ? "host" : "worker"; }
+
+std::optional<Stream> StreamFromName(const std::string& name) {
+  if (name == "host") return Stream::Host;
+  if (name == "worker") return Stream::Worker;
+  return std::nullopt;
+}
+
+bool DriverRequest::operator==(const DriverRequest& other) const {
+  return kind == other.kind && pin == other.pin && set == other.set && id == other.id &&
+         instanceLength == other.instanceLength && ioControl == other.ioControl && sent == other.sent &&
+         answer == other.answer && support == other.support && bytesReturned == other.bytesReturned &&
+         result == other.result;
+}
+
+bool HostAction::operator==(const HostAction& other) const {
+  return kind == other.kind && callback == other.callback && result == other.result && record == other.record &&
+         bytes == other.bytes && length == other.length && count == other.count && pauseMs == other.pauseMs &&
+         after == other.after && durationMs == other.durationMs && name == other.name;
+}
+
+const char* HostActionName(HostAction::Kind kind) {
+  switch (kind) {
+    case HostAction::Kind::Create:
+      return "create";
+    case HostAction::Kind::GetInfo:
+      return "getInfo";
+    case HostAction::Kind::OfflineInfo:
+      return "offlineInfo";
+    case HostAction::Kind::DiSEqC:
+      return "diseqc";
+    case HostAction::Kind::RemoteWindow:
+      return "remote";
+    case HostAction::Kind::Command:
+      return "command";
+    case HostAction::Kind::Destroy:
+      return "destroy";
+  }
+  return "?";
+}
+
+const char* RequestKindName(DriverRequest::Kind kind) {
+  switch (kind) {
+    case DriverRequest::Kind::QuerySupported:
+      return "querySupported";
+    case DriverRequest::Kind::Set:
+      return "set";
+    case DriverRequest::Kind::Get:
+      return "get";
+    case DriverRequest::Kind::DeviceControl:
+      return "deviceControl";
+  }
+  return "?";
+}
+
+namespace {
+
+std::vector<std::uint8_t> Copy(const void* bytes, std::size_t length) {
+  if (bytes == nullptr) return {};
+  const auto* begin = static_cast<const std::uint8_t*>(bytes);
+  return std::vector<std::uint8_t>(begin, begin + length);
+}
+
+PinRequest::Kind PinKind(DriverRequest::Kind kind) {
+  if (kind == DriverRequest::Kind::QuerySupported) return PinRequest::Kind::QuerySupported;
+  return kind == DriverRequest::Kind::Get ? PinRequest::Kind::Get : PinRequest::Kind::Set;
+}
+
+}  // namespace
+
+DriverRequest FromPinRequest(const PinRequest& request, ULONG bytesReturned) {
+  DriverRequest recorded;
+  switch (request.kind) {
+    case PinRequest::Kind::QuerySupported:
+      recorded.kind = DriverRequest::Kind::QuerySupported;
+      break;
+    case PinRequest::Kind::Set:
+      recorded.kind = DriverRequest::Kind::Set;
+      recorded.sent = Copy(request.value, request.valueLength);
+      break;
+    case PinRequest::Kind::Get:
+      recorded.kind = DriverRequest::Kind::Get;
+      recorded.answer = Copy(request.value, request.valueLength);
+      recorded.bytesReturned = bytesReturned;
+      break;
+  }
+  recorded.pin = request.pin;
+  recorded.set = request.set;
+  recorded.id = request.id;
+  recorded.instanceLength = request.instanceLength;
+  recorded.support = request.kind == PinRequest::Kind::QuerySupported ? request.support : 0;
+  recorded.result = request.result;
+  return recorded;
+}
+
+DriverRequest FromDeviceControl(const DeviceControlRequest& request, ULONG bytesReturned) {
+  DriverRequest recorded;
+  recorded.kind = DriverRequest::Kind::DeviceControl;
+  recorded.ioControl = request.ioControl;
+  recorded.sent = Copy(request.input, request.inputLength);
+  recorded.answer = Copy(request.output, request.outputLength);
+  recorded.bytesReturned = bytesReturned;
+  recorded.result = request.result;
+  if (recorded.sent.size() >= sizeof(GUID)) std::memcpy(&recorded.set, recorded.sent.data(), sizeof(GUID));
+  if (recorded.sent.size() >= sizeof(bdaext::FilterRequestHeader)) {
+    std::memcpy(&recorded.id, recorded.sent.data() + offsetof(bdaext::FilterRequestHeader, id), sizeof(recorded.id));
+  }
+  return recorded;
+}
+
+Event DecodeRecorded(const DriverRequest& request) {
+  if (request.kind == DriverRequest::Kind::DeviceControl) {
+    return DecodeDeviceControl({request.ioControl, request.sent.data(), static_cast<ULONG>(request.sent.size()),
+                                request.answer.empty() ? nullptr : request.answer.data(),
+                                static_cast<ULONG>(request.answer.size()), request.result});
+  }
+  PinRequest pin{PinKind(request.kind), request.pin, request.set, request.id, request.instanceLength};
+  const std::vector<std::uint8_t>& value = request.kind == DriverRequest::Kind::Get ? request.answer : request.sent;
+  pin.value = value.empty() ? nullptr : value.data();
+  pin.valueLength = static_cast<DWORD>(value.size());
+  pin.support = request.support;
+  pin.result = request.result;
+  return DecodePinRequest(pin);
+}
+
+std::string RequestKindText(const DriverRequest& request) {
+  if (request.kind == DriverRequest::Kind::DeviceControl) return "filter " + SetName(request.set);
+  const char* verb = request.kind == DriverRequest::Kind::QuerySupported ? "QuerySupported"
+                     : request.kind == DriverRequest::Kind::Get          ? "Get"
+                                                                         : "Set";
+  return "pin " + std::to_string(request.pin) + " " + verb + " " + PinPropertyName(request.set, request.id);
+}
+
+void Recording::Add(RecordedEvent event) {
+  const auto* request = std::get_if<DriverRequest>(&event.what);
+  if (request != nullptr && DecodeRecorded(*request).idle) {
+    for (auto it = events.rbegin(); it != events.rend(); ++it) {
+      if (it->stream != event.stream) continue;
+      const auto* last = std::get_if<DriverRequest>(&it->what);
+      if (last != nullptr && *last == *request) {
+        it->count += event.count;
+        return;
+      }
+      break;
+    }
+  }
+  events.push_back(std::move(event));
+}
+
+}  // namespace tools

@@ -1,0 +1,126 @@
+// A recording: a tuner as the plug-in met it and everything that happened from creation to
+// destruction, kept so that the simulator can play the tuner back around the plug-in and compare
+// what the plug-in does then with what it did. The probe fills one while it runs; the JSON form is
+// a simulator scenario with a "version" (recording_json.cpp).
+#pragma once
+
+#include <platform/platform.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "tools/common/request_decoding.h"
+
+namespace tools {
+
+inline constexpr int kRecordingVersion = 1;
+
+// Who asked: "host" for what creation and the host's calls ask (the host's thread), "worker" for
+// the plug-in's own thread.
+enum class Stream { Host, Worker };
+const char* StreamName(Stream stream);
+std::optional<Stream> StreamFromName(const std::string& name);
+
+// One request the driver received, with its answer, byte for byte.
+struct DriverRequest {
+  enum class Kind { QuerySupported, Set, Get, DeviceControl };
+  Kind kind = Kind::Set;
+  int pin = kOnFilter;  // pin requests: the pin's place in the enumeration
+  GUID set{};           // pin requests: the property set; DeviceControl: the set the input starts with
+  DWORD id = 0;         // pin requests: the property; DeviceControl: the header's Id when the input has one
+  DWORD instanceLength = 0;
+  ULONG ioControl = 0;               // DeviceControl
+  std::vector<std::uint8_t> sent;    // Set: the value; DeviceControl: the input
+  std::vector<std::uint8_t> answer;  // Get: the value buffer as the driver left it; DeviceControl: the output
+  DWORD support = 0;                 // QuerySupported: the support reported
+  ULONG bytesReturned = 0;           // Get and DeviceControl
+  HRESULT result = S_OK;
+
+  bool operator==(const DriverRequest& other) const;
+};
+
+// "querySupported", "set", "get", "deviceControl" as in the JSON.
+const char* RequestKindName(DriverRequest::Kind kind);
+
+// From what the probe's wrappers and the simulator's driver see.
+DriverRequest FromPinRequest(const PinRequest& request, ULONG bytesReturned);
+DriverRequest FromDeviceControl(const DeviceControlRequest& request, ULONG bytesReturned);
+// The trace event of a recorded request (its decoded line, and whether it is an idle remote poll).
+Event DecodeRecorded(const DriverRequest& request);
+// "pin 0 Set KSPROPSETID_TunerExtA:TUNEREXT_DISEQC" or "filter KSPROPSETID_FilterMac": what the
+// request is, without its bytes.
+std::string RequestKindText(const DriverRequest& request);
+
+// What the host did, or was told, on its side of the boundary.
+struct HostAction {
+  enum class Kind { Create, GetInfo, OfflineInfo, DiSEqC, RemoteWindow, Command, Destroy };
+  Kind kind = Kind::Create;
+  bool callback = true;              // Create: the host passed a callback
+  bool result = false;               // Create: an instance came back; GetInfo, OfflineInfo, DiSEqC: returned
+  std::vector<std::uint8_t> record;  // GetInfo, OfflineInfo: the 33-byte record as filled
+  std::vector<std::uint8_t> bytes;   // DiSEqC: the message bytes the host gave (1..12)
+  std::int32_t length = 0;           // DiSEqC: the record's length field
+  std::int32_t count = 1;            // DiSEqC
+  std::int32_t pauseMs = 0;          // DiSEqC
+  std::vector<std::uint8_t> after;   // DiSEqC: the message bytes as the call left them
+  double durationMs = 0;             // RemoteWindow: how long the host kept the instance for the remote
+  std::string name;                  // Command: the name handed to OnCommand
+
+  bool operator==(const HostAction& other) const;
+};
+const char* HostActionName(HostAction::Kind kind);  // "create", "getInfo", ... as in the JSON
+
+struct RecordedEvent {
+  double timeMs = 0;  // from the start of creation
+  Stream stream = Stream::Host;
+  int count = 1;  // idle remote polls in a row, alike but for their times, are one event
+  std::variant<DriverRequest, HostAction> what;
+};
+
+// The filter as detection met it.
+struct RecordedQuery {
+  DWORD id = 0;
+  DWORD support = 0;
+  HRESULT result = S_OK;
+};
+struct RecordedPropertySet {
+  GUID set{};
+  std::vector<RecordedQuery> queries;  // each QuerySupported answer, in the order asked
+};
+struct RecordedPin {
+  std::optional<PIN_DIRECTION> direction;    // none: QueryDirection failed or was not asked
+  std::optional<HRESULT> propertySetAnswer;  // QueryInterface for IKsPropertySet; none: not asked
+  std::vector<RecordedPropertySet> sets;     // the sets QuerySupported asked about, in order
+};
+struct RecordedDevice {
+  std::vector<RecordedPin> pins;          // in enumeration order
+  std::optional<HRESULT> ksObjectAnswer;  // the filter's QueryInterface for IKsObject; none: not asked
+  bool kernelHandle = false;              // KsGetObjectHandle gave a handle
+  // Each filter-road request made before the instance came back (MAC, identity, any other), as
+  // answered; the replay answers the same requests alike.
+  std::vector<DriverRequest> filterRequests;
+};
+
+struct RecordingOrigin {
+  std::string probeVersion;
+  std::string pluginVersion;
+  std::string pluginSha256;  // 64 hexadecimal digits
+  std::string tunerName;     // the tuner's friendly name
+  std::string devicePath;
+};
+
+struct Recording {
+  std::string description;
+  RecordingOrigin origin;
+  RecordedDevice device;
+  std::vector<RecordedEvent> events;  // in the order they happened
+
+  // Appends an event; an idle remote poll that repeats the last event of its stream (all but the
+  // time) only counts one more on it.
+  void Add(RecordedEvent event);
+};
+
+}  // namespace tools

@@ -1,0 +1,243 @@
+// Reading a recording back: it comes from someone else's machine, so every field is checked for its
+// type and range, and each error names the field.
+#include <cstring>
+
+#include "tools/common/names.h"
+#include "tools/common/recording_json.h"
+
+namespace tools {
+namespace {
+
+constexpr std::size_t kLongestBuffer = 4096;  // far above any of the driver's layouts
+constexpr std::int64_t kLargestCount = 1000000;
+constexpr std::int64_t kLargestPin = 255;
+constexpr std::size_t kShaDigits = 64;
+constexpr std::size_t kRecordBytes = 33;
+constexpr std::size_t kLongestMessage = 12;
+constexpr std::int64_t kLargestRepeat = 1000;
+constexpr std::int64_t kLongestPauseMs = 10000;
+
+template <class Kind>
+std::optional<Kind> KindFromName(const std::string& name, std::initializer_list<Kind> kinds,
+                                 const char* (*nameOf)(Kind)) {
+  for (Kind kind : kinds) {
+    if (name == nameOf(kind)) return kind;
+  }
+  return std::nullopt;
+}
+
+std::optional<DriverRequest::Kind> RequestKindFromName(const std::string& name) {
+  using K = DriverRequest::Kind;
+  return KindFromName(name, {K::QuerySupported, K::Set, K::Get, K::DeviceControl}, &RequestKindName);
+}
+
+std::optional<HostAction::Kind> HostKindFromName(const std::string& name) {
+  using K = HostAction::Kind;
+  return KindFromName(name, {K::Create, K::GetInfo, K::OfflineInfo, K::DiSEqC, K::RemoteWindow, K::Command, K::Destroy},
+                      &HostActionName);
+}
+
+std::optional<PIN_DIRECTION> DirectionFromName(const std::string& name) {
+  if (name == "input") return PINDIR_INPUT;
+  if (name == "output") return PINDIR_OUTPUT;
+  return std::nullopt;
+}
+
+HRESULT ReadResult(const Field& field) {
+  return field.Named(&ResultFromName, "result (S_OK, E_FAIL, ... or 0x........)");
+}
+
+DWORD ReadSupport(const Field& field) {
+  if (field.IsString()) {
+    if (std::optional<DWORD> support = SupportFromName(field.String())) return *support;
+  }
+  return static_cast<DWORD>(field.Integer(0, 0xFFFFFFFF));
+}
+
+std::uint32_t ReadU32(const Field& field) { return static_cast<std::uint32_t>(field.Integer(0, 0xFFFFFFFF)); }
+
+// A request's keys by kind; `keys` holds those of the event around it (time, stream, count).
+DriverRequest ReadRequest(const Field& field, DriverRequest::Kind kind, std::vector<const char*> keys) {
+  using K = DriverRequest::Kind;
+  const std::vector<const char*> own =
+      kind == K::DeviceControl    ? std::vector<const char*>{"ioControl", "input", "output", "bytesReturned"}
+      : kind == K::QuerySupported ? std::vector<const char*>{"pin", "set", "property", "support"}
+      : kind == K::Set            ? std::vector<const char*>{"pin", "set", "property", "instanceLength", "value"}
+                       : std::vector<const char*>{"pin", "set", "property", "instanceLength", "value", "bytesReturned"};
+  keys.insert(keys.end(), own.begin(), own.end());
+  keys.insert(keys.end(), {"event", "result", "text"});
+  field.Object(keys);
+  DriverRequest request;
+  request.kind = kind;
+  request.result = ReadResult(field.Required("result"));
+  if (field.Has("text")) field["text"].String();  // a remark for the reader of the file
+  if (kind == K::DeviceControl) {
+    request.ioControl = ReadU32(field.Required("ioControl"));
+    request.sent = field.Required("input").HexBytes(kLongestBuffer);
+    request.answer = field.Required("output").HexBytes(kLongestBuffer);
+    request.bytesReturned = ReadU32(field.Required("bytesReturned"));
+    if (request.sent.size() >= sizeof(GUID)) std::memcpy(&request.set, request.sent.data(), sizeof(GUID));
+    if (request.sent.size() >= sizeof(GUID) + sizeof(DWORD)) {
+      std::memcpy(&request.id, request.sent.data() + sizeof(GUID), sizeof(DWORD));
+    }
+    return request;
+  }
+  request.pin = static_cast<int>(field.Required("pin").Integer(0, kLargestPin));
+  request.set = field.Required("set").Named(&SetFromName, "property set");
+  request.id = ReadU32(field.Required("property"));
+  if (kind == K::QuerySupported) {
+    request.support = ReadSupport(field.Required("support"));
+    return request;
+  }
+  request.instanceLength = ReadU32(field.Required("instanceLength"));
+  (kind == K::Set ? request.sent : request.answer) = field.Required("value").HexBytes(kLongestBuffer);
+  if (kind == K::Get) request.bytesReturned = ReadU32(field.Required("bytesReturned"));
+  return request;
+}
+
+std::vector<std::uint8_t> ReadBytes(const Field& field, std::size_t lowest, std::size_t longest) {
+  std::vector<std::uint8_t> bytes = field.HexBytes(longest);
+  if (bytes.size() < lowest) {
+    field.Fail(std::to_string(bytes.size()) + " bytes, fewer than " + std::to_string(lowest));
+  }
+  return bytes;
+}
+
+HostAction ReadHostAction(const Field& field, HostAction::Kind kind, std::vector<const char*> keys) {
+  using K = HostAction::Kind;
+  const std::vector<const char*> own =
+      kind == K::Create                              ? std::vector<const char*>{"callback", "instance"}
+      : kind == K::GetInfo || kind == K::OfflineInfo ? std::vector<const char*>{"result", "record"}
+      : kind == K::DiSEqC       ? std::vector<const char*>{"bytes", "length", "count", "pauseMs", "result", "after"}
+      : kind == K::RemoteWindow ? std::vector<const char*>{"durationMs"}
+      : kind == K::Command      ? std::vector<const char*>{"name"}
+                                : std::vector<const char*>{};
+  keys.insert(keys.end(), own.begin(), own.end());
+  keys.push_back("event");
+  field.Object(keys);
+  HostAction action;
+  action.kind = kind;
+  switch (kind) {
+    case K::Create:
+      action.callback = field.Required("callback").Bool();
+      action.result = field.Required("instance").Bool();
+      break;
+    case K::GetInfo:
+    case K::OfflineInfo:
+      action.result = field.Required("result").Bool();
+      action.record = ReadBytes(field.Required("record"), kRecordBytes, kRecordBytes);
+      break;
+    case K::DiSEqC:
+      action.bytes = ReadBytes(field.Required("bytes"), 1, kLongestMessage);
+      action.length = static_cast<std::int32_t>(field.Required("length").Integer(-1000, 1000));
+      action.count = static_cast<std::int32_t>(field.Required("count").Integer(0, kLargestRepeat));
+      action.pauseMs = static_cast<std::int32_t>(field.Required("pauseMs").Integer(0, kLongestPauseMs));
+      action.result = field.Required("result").Bool();
+      action.after = ReadBytes(field.Required("after"), action.bytes.size(), action.bytes.size());
+      break;
+    case K::RemoteWindow:
+      action.durationMs = field.Required("durationMs").Time(kLongestRecordingMs);
+      break;
+    case K::Command:
+      action.name = field.Required("name").String();
+      break;
+    case K::Destroy:
+      break;
+  }
+  return action;
+}
+
+RecordedEvent ReadEvent(const Field& field) {
+  if (!field.value().is_object()) field.Fail("expected an object, found " + std::string(field.value().type_name()));
+  RecordedEvent event;
+  event.timeMs = field.Required("time").Time(kLongestRecordingMs);
+  event.stream = field.Required("stream").Named(&StreamFromName, "stream (host or worker)");
+  if (field.Has("times")) event.count = static_cast<int>(field["times"].Integer(1, kLargestCount));
+  const Field kind = field.Required("event");
+  const std::string name = kind.String();
+  if (std::optional<DriverRequest::Kind> request = RequestKindFromName(name)) {
+    event.what = ReadRequest(field, *request, {"time", "stream", "times"});
+  } else if (std::optional<HostAction::Kind> host = HostKindFromName(name)) {
+    if (field.Has("times")) field["times"].Fail("only a request takes \"times\"");
+    event.what = ReadHostAction(field, *host, {"time", "stream"});
+  } else {
+    kind.Fail("unknown event \"" + name + "\"");
+  }
+  return event;
+}
+
+RecordedPin ReadPin(const Field& field) {
+  field.Object({"direction", "propertySet", "sets"});
+  RecordedPin pin;
+  if (field.Has("direction"))
+    pin.direction = field["direction"].Named(&DirectionFromName, "direction (input or output)");
+  if (field.Has("propertySet")) pin.propertySetAnswer = ReadResult(field["propertySet"]);
+  if (!field.Has("sets")) return pin;
+  for (const Field& item : field["sets"].Array()) {
+    item.Object({"set", "queries"});
+    RecordedPropertySet set;
+    set.set = item.Required("set").Named(&SetFromName, "property set");
+    for (const Field& query : item.Required("queries").Array()) {
+      query.Object({"property", "support", "result"});
+      set.queries.push_back(RecordedQuery{ReadU32(query.Required("property")), ReadSupport(query.Required("support")),
+                                          ReadResult(query.Required("result"))});
+    }
+    pin.sets.push_back(std::move(set));
+  }
+  return pin;
+}
+
+RecordedDevice ReadDevice(const Field& field) {
+  field.Object({"pins", "ksObject", "kernelHandle", "filterRequests"});
+  RecordedDevice device;
+  for (const Field& pin : field.Required("pins").Array()) device.pins.push_back(ReadPin(pin));
+  if (field.Has("ksObject")) device.ksObjectAnswer = ReadResult(field["ksObject"]);
+  device.kernelHandle = field.Required("kernelHandle").Bool();
+  if (field.Has("filterRequests")) {
+    for (const Field& item : field["filterRequests"].Array()) {
+      const Field kind = item.Required("event");
+      if (kind.String() != "deviceControl") kind.Fail("a filter request is a \"deviceControl\"");
+      device.filterRequests.push_back(ReadRequest(item, DriverRequest::Kind::DeviceControl, {}));
+    }
+  }
+  return device;
+}
+
+RecordingOrigin ReadOrigin(const Field& field) {
+  field.Object({"probe", "plugin", "pluginSha256", "tuner", "devicePath"});
+  RecordingOrigin origin{field.Required("probe").String(), field.Required("plugin").String(),
+                         field.Required("pluginSha256").String(), field.Required("tuner").String(),
+                         field.Required("devicePath").String()};
+  if (origin.pluginSha256.size() != kShaDigits ||
+      origin.pluginSha256.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+    field["pluginSha256"].Fail("expected 64 hexadecimal digits");
+  }
+  return origin;
+}
+
+}  // namespace
+
+Recording ReadRecording(const Field& root) {
+  // The version first: a file of another version may well have other keys.
+  const Field version = root.Required("version");
+  if (!version.value().is_number_integer() || version.value().get<std::int64_t>() != kRecordingVersion) {
+    version.Fail("version " + version.value().dump() + " is not the version this program reads (" +
+                 std::to_string(kRecordingVersion) + ")");
+  }
+  root.Object({"version", "description", "origin", "recorded"});
+  Recording recording;
+  if (root.Has("description")) recording.description = root["description"].String();
+  recording.origin = ReadOrigin(root.Required("origin"));
+  const Field recorded = root.Required("recorded");
+  recorded.Object({"device", "events"});
+  recording.device = ReadDevice(recorded.Required("device"));
+  for (const Field& event : recorded.Required("events").Array()) recording.events.push_back(ReadEvent(event));
+  return recording;
+}
+
+Recording ParseRecording(const std::string& text) {
+  const nlohmann::json document = ParseJsonDocument(text);
+  return ReadRecording(Field(document, ""));
+}
+
+}  // namespace tools

@@ -1,0 +1,106 @@
+// The forwarding objects the driver's requests go through: a pin's IKsPropertySet, whose every
+// QuerySupported, Set and Get goes into the trace with the driver's answer, and an IKsObject, whose
+// kernel handle the recorder notes (the filter road's requests are recorded at the import instead).
+#include "com_wrappers.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "recorder.h"
+
+namespace probe {
+namespace {
+
+using Kind = WrapperBase::Kind;
+
+// What the plug-in sent, as it was before the driver could touch it.
+class Snapshot {
+ public:
+  Snapshot(const void* data, std::size_t length) : live_(data) {
+    if (data != nullptr && length <= kLargestCopied) {
+      const auto* bytes = static_cast<const std::uint8_t*>(data);
+      copy_.assign(bytes, bytes + length);
+      copied_ = true;
+    }
+  }
+  const void* data() const { return copied_ ? static_cast<const void*>(copy_.data()) : live_; }
+
+ private:
+  const void* live_;
+  std::vector<std::uint8_t> copy_;
+  bool copied_ = false;
+};
+
+class PropertySetWrapper final : public Forwarding<IKsPropertySet, Kind::PropertySet> {
+ public:
+  using Forwarding::Forwarding;
+
+  HRESULT STDMETHODCALLTYPE Set(REFGUID set, DWORD id, LPVOID instanceData, DWORD instanceLength, LPVOID propertyData,
+                                DWORD dataLength) override {
+    if (!Usable("IKsPropertySet::Set")) return E_UNEXPECTED;
+    Hold();
+    const Snapshot sent(propertyData, dataLength);
+    const HRESULT result =
+        inner<IKsPropertySet>()->Set(set, id, instanceData, instanceLength, propertyData, dataLength);
+    Record(tools::PinRequest::Kind::Set, set, id, instanceLength, sent.data(), dataLength, 0, 0, result);
+    return result;
+  }
+  HRESULT STDMETHODCALLTYPE Get(REFGUID set, DWORD id, LPVOID instanceData, DWORD instanceLength, LPVOID propertyData,
+                                DWORD dataLength, DWORD* bytesReturned) override {
+    if (!Usable("IKsPropertySet::Get")) return E_UNEXPECTED;
+    Hold();
+    const HRESULT result =
+        inner<IKsPropertySet>()->Get(set, id, instanceData, instanceLength, propertyData, dataLength, bytesReturned);
+    const DWORD returned = bytesReturned != nullptr ? *bytesReturned : 0;
+    Record(tools::PinRequest::Kind::Get, set, id, instanceLength, propertyData, dataLength, 0, returned, result);
+    return result;
+  }
+  HRESULT STDMETHODCALLTYPE QuerySupported(REFGUID set, DWORD id, DWORD* typeSupport) override {
+    if (!Usable("IKsPropertySet::QuerySupported")) return E_UNEXPECTED;
+    Hold();
+    const HRESULT result = inner<IKsPropertySet>()->QuerySupported(set, id, typeSupport);
+    const DWORD support = result == S_OK && typeSupport != nullptr ? *typeSupport : 0;
+    Record(tools::PinRequest::Kind::QuerySupported, set, id, 0, nullptr, 0, support, 0, result);
+    return result;
+  }
+
+ private:
+  void Hold() {
+    auto lease = membrane_->Recording();
+    if (lease.get() != nullptr) lease.get()->BeforeRequest();
+  }
+  void Record(tools::PinRequest::Kind kind, REFGUID set, DWORD id, DWORD instanceLength, const void* value,
+              DWORD valueLength, DWORD support, DWORD bytesReturned, HRESULT result) {
+    auto lease = membrane_->Recording();
+    if (lease.get() == nullptr) return;
+    tools::PinRequest request{kind, owner(), set, id, instanceLength, value, valueLength};
+    request.support = support;
+    request.result = result;
+    lease.get()->PinRequest(request, bytesReturned);
+  }
+};
+
+class KsObjectWrapper final : public Forwarding<IKsObject, Kind::KsObject> {
+ public:
+  using Forwarding::Forwarding;
+
+  HANDLE STDMETHODCALLTYPE KsGetObjectHandle() override {
+    if (!Usable("IKsObject::KsGetObjectHandle")) return nullptr;
+    HANDLE handle = inner<IKsObject>()->KsGetObjectHandle();
+    auto lease = membrane_->Recording();
+    if (lease.get() != nullptr) lease.get()->ObjectHandle(owner(), handle);
+    return handle;
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<WrapperBase> MakePropertySetWrapper(Membrane* membrane, IUnknown* inner, int owner) {
+  return std::make_unique<PropertySetWrapper>(membrane, inner, owner);
+}
+
+std::unique_ptr<WrapperBase> MakeKsObjectWrapper(Membrane* membrane, IUnknown* inner, int owner) {
+  return std::make_unique<KsObjectWrapper>(membrane, inner, owner);
+}
+
+}  // namespace probe

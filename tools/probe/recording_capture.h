@@ -1,0 +1,56 @@
+// What a probe captures for a recording: the tuner as the plug-in's detection met it (its pins in
+// enumeration order with their direction, each QuerySupported answer in the order asked, the
+// filter's IKsObject and kernel handle, the filter requests made before creation returned) and
+// every request and host action from creation on, with its time from the start of creation and its
+// stream (the host's thread, or the plug-in's worker). The recorder feeds it from the wrappers, the
+// import hook and the host's side; the result is the shared model, written by the shared writer.
+#pragma once
+
+#include <platform/platform.h>
+
+#include <mutex>
+#include <thread>
+
+#include "tools/common/recording.h"
+
+namespace probe {
+
+class RecordingCapture {
+ public:
+  // Requests of threads other than `host` are the worker's.
+  explicit RecordingCapture(std::thread::id host) : host_(host) {}
+  RecordingCapture(const RecordingCapture&) = delete;
+  RecordingCapture& operator=(const RecordingCapture&) = delete;
+
+  // Times are given in ms on one clock; the recording's start from CreationStarts.
+  void CreationStarts(double nowMs);
+  void CreationReturned();
+
+  void PinHanded(int pin);
+  void PinDirection(int pin, HRESULT result, PIN_DIRECTION direction);
+  void PropertySetAnswer(int pin, HRESULT result);
+  void KsObjectAnswer(HRESULT result);
+  void ObjectHandle(HANDLE handle);
+
+  // A driver request with its answer, on the calling thread's stream.
+  void Request(tools::DriverRequest request, double nowMs);
+  // A host action when its call has returned, with the time the call was made, on the calling
+  // thread's stream (OnCommand comes on the worker's).
+  void Host(tools::HostAction action, double calledMs);
+
+  // The recording so far; the origin and description are the caller's to fill.
+  tools::Recording recording() const;
+
+ private:
+  tools::Stream CallersStream() const;
+  double Since(double nowMs) const;
+  tools::RecordedPin& PinAt(int pin);
+
+  const std::thread::id host_;
+  mutable std::mutex mutex_;
+  tools::Recording recording_;
+  double startMs_ = 0;
+  bool created_ = false;
+};
+
+}  // namespace probe

@@ -1,0 +1,114 @@
+// Playing the recorded driver: each request is answered, traced decoded, and logged for --check.
+#include "replay_device.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace sim {
+
+using tools::DriverRequest;
+
+DriverRequest Replay(const ReplayContext& context, const DriverRequest& asked) {
+  context.gate->PassIfAllowed();
+  const ReplayAnswers::Answer answer = context.answers->Next(context.log->CallerStream(), asked);
+  DriverRequest given = asked;
+  given.result = answer.recorded.result;
+  given.support = answer.recorded.support;
+  given.bytesReturned = answer.recorded.bytesReturned;
+  if (asked.kind == DriverRequest::Kind::Get || asked.kind == DriverRequest::Kind::DeviceControl) {
+    // The buffer as the driver left it: the recorded bytes over what the plug-in sent.
+    std::copy_n(answer.recorded.answer.begin(), std::min(answer.recorded.answer.size(), given.answer.size()),
+                given.answer.begin());
+    given.bytesReturned = std::min<ULONG>(given.bytesReturned, static_cast<ULONG>(given.answer.size()));
+  }
+  if (!answer.known) {
+    tools::Event event;
+    event.source = "replay";
+    event.text = "the recording has no answer to " + tools::RequestKindText(asked) + ": answered as a driver that " +
+                 "does not know it, " + tools::ResultName(given.result);
+    event.fields = {{"event", "unrecorded"},
+                    {"request", tools::RequestKindText(asked)},
+                    {"result", tools::ResultName(given.result)}};
+    context.trace->Emit(std::move(event));
+  }
+  context.trace->Emit(tools::DecodeRecorded(given));
+  context.log->Request(given);
+  return given;
+}
+
+namespace {
+
+DriverRequest PinAsked(DriverRequest::Kind kind, int pin, REFGUID set, DWORD id, DWORD instanceLength) {
+  DriverRequest asked;
+  asked.kind = kind;
+  asked.pin = pin;
+  asked.set = set;
+  asked.id = id;
+  asked.instanceLength = instanceLength;
+  return asked;
+}
+
+std::vector<std::uint8_t> Copy(const void* bytes, std::size_t length) {
+  if (bytes == nullptr) return {};
+  const auto* begin = static_cast<const std::uint8_t*>(bytes);
+  return std::vector<std::uint8_t>(begin, begin + length);
+}
+
+}  // namespace
+
+HRESULT STDMETHODCALLTYPE ReplayPropertySet::QuerySupported(REFGUID set, DWORD id, DWORD* typeSupport) {
+  const DriverRequest given = Replay(context_, PinAsked(DriverRequest::Kind::QuerySupported, pin_, set, id, 0));
+  if (given.result == S_OK && typeSupport != nullptr) *typeSupport = given.support;
+  return given.result;
+}
+
+HRESULT STDMETHODCALLTYPE ReplayPropertySet::Set(REFGUID set, DWORD id, LPVOID /*instanceData*/, DWORD instanceLength,
+                                                 LPVOID propertyData, DWORD dataLength) {
+  DriverRequest asked = PinAsked(DriverRequest::Kind::Set, pin_, set, id, instanceLength);
+  asked.sent = Copy(propertyData, dataLength);
+  return Replay(context_, asked).result;
+}
+
+HRESULT STDMETHODCALLTYPE ReplayPropertySet::Get(REFGUID set, DWORD id, LPVOID /*instanceData*/, DWORD instanceLength,
+                                                 LPVOID propertyData, DWORD dataLength, DWORD* bytesReturned) {
+  DriverRequest asked = PinAsked(DriverRequest::Kind::Get, pin_, set, id, instanceLength);
+  asked.answer = Copy(propertyData, dataLength);
+  const DriverRequest given = Replay(context_, asked);
+  if (propertyData != nullptr) std::memcpy(propertyData, given.answer.data(), given.answer.size());
+  if (bytesReturned != nullptr) *bytesReturned = given.bytesReturned;
+  return given.result;
+}
+
+HRESULT ReplayTuner::Dispatch(void* context, ULONG ioControl, void* in, ULONG inLength, void* out, ULONG outLength,
+                              ULONG* bytesReturned) {
+  const auto* tuner = static_cast<ReplayTuner*>(context);
+  DriverRequest asked = tools::FromDeviceControl({ioControl, in, inLength, out, outLength, S_OK}, 0);
+  const DriverRequest given = Replay(tuner->context_, asked);
+  if (out != nullptr) std::memcpy(out, given.answer.data(), given.answer.size());
+  if (bytesReturned != nullptr) *bytesReturned = given.bytesReturned;
+  return given.result;
+}
+
+ReplayTuner::ReplayTuner(const tools::Recording& recording, tools::Trace* trace, ReplayLog* log)
+    : answers_(recording),
+      context_{trace, &answers_, log, &gate_},
+      handle_(&ReplayTuner::Dispatch, this),
+      ksObject_(recording.device.kernelHandle ? handle_.get() : nullptr) {
+  const tools::RecordedDevice& device = recording.device;
+  if (!device.ksObjectAnswer || SUCCEEDED(*device.ksObjectAnswer)) filter_.SetKsObject(&ksObject_);
+  for (std::size_t i = 0; i < device.pins.size(); ++i) {
+    const tools::RecordedPin& recorded = device.pins[i];
+    propertySets_.push_back(std::make_unique<ReplayPropertySet>(static_cast<int>(i), context_));
+    pins_.push_back(
+        std::make_unique<fakes::FakePin>(recorded.direction.value_or(PINDIR_INPUT), propertySets_.back().get()));
+    if (!recorded.direction) pins_.back()->SetDirectionResult(E_FAIL);
+    if (recorded.propertySetAnswer && *recorded.propertySetAnswer != S_OK) {
+      pins_.back()->SetPropertySetAnswer(*recorded.propertySetAnswer);
+    }
+    filter_.AddPin(pins_.back().get());
+  }
+}
+
+bool ReplayTuner::referencesBack() const { return ReferencesBack(filter_, ksObject_, pins_, propertySets_); }
+
+}  // namespace sim

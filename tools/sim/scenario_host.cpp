@@ -1,0 +1,132 @@
+// Reading a scenario's "remote" (what the receiver reports poll by poll and on key presses) and
+// "host" (the callback and the actions in time), and planning the end of the run.
+#include <algorithm>
+
+#include "device/property_sets.h"
+#include "plugin/host_interface.h"
+#include "scenario_reading.h"
+#include "tools/common/diseqc_words.h"
+
+namespace sim {
+namespace reading {
+namespace {
+
+using tools::Field;
+
+RemoteReport ReadReport(const Field& field) {
+  RemoteReport report;
+  if (field.IsString()) {
+    const std::string word = field.String();
+    if (word == "held") {
+      report.kind = RemoteReport::Kind::Held;
+      return report;
+    }
+    if (word == "none") return report;
+    if (word.rfind("0x", 0) != 0) field.Fail("expected a key code, \"held\" or \"none\", found \"" + word + "\"");
+  }
+  report.kind = RemoteReport::Kind::Code;
+  report.code = static_cast<std::int32_t>(field.Integer(kSmallestDriverValue, kLargestDriverValue));
+  return report;
+}
+
+}  // namespace
+
+void ReadRemote(const Field& field, Scenario& scenario) {
+  field.Object({"polls", "presses", "held", "noKey"});
+  if (field.Has("polls")) {
+    for (const Field& poll : field["polls"].Array()) scenario.remote.polls.push_back(ReadReport(poll));
+  }
+  if (field.Has("presses")) {
+    for (const Field& item : field["presses"].Array()) {
+      item.Object({"time", "code", "heldMs"});
+      if (!item.Has("time") || !item.Has("code")) item.Fail("a press needs \"time\" and \"code\"");
+      RemotePress press;
+      press.timeMs = item["time"].Time(kLongestScenarioMs);
+      press.code = static_cast<std::int32_t>(item["code"].Integer(kSmallestDriverValue, kLargestDriverValue));
+      if (item.Has("heldMs")) press.heldMs = item["heldMs"].Time(kLongestScenarioMs);
+      scenario.remote.presses.push_back(press);
+    }
+    std::stable_sort(scenario.remote.presses.begin(), scenario.remote.presses.end(),
+                     [](const RemotePress& a, const RemotePress& b) { return a.timeMs < b.timeMs; });
+  }
+  if (field.Has("held")) scenario.remote.heldValue = field["held"].Integer(kSmallestDriverValue, kLargestDriverValue);
+  if (field.Has("noKey"))
+    scenario.remote.noKeyValue = field["noKey"].Integer(kSmallestDriverValue, kLargestDriverValue);
+}
+
+namespace {
+
+std::optional<Action::Kind> ActionFromName(const std::string& name) {
+  if (name == "diseqc") return Action::Kind::DiSEqC;
+  if (name == "getInfo") return Action::Kind::GetInfo;
+  if (name == "offlineInfo") return Action::Kind::OfflineInfo;
+  if (name == "destroy") return Action::Kind::Destroy;
+  return std::nullopt;
+}
+
+Action ReadAction(const Field& field) {
+  field.Object({"time", "do", "bytes", "command", "length", "count", "pauseMs"});
+  if (!field.Has("time") || !field.Has("do")) field.Fail("an action needs \"time\" and \"do\"");
+  Action action;
+  action.timeMs = field["time"].Time(kLongestScenarioMs);
+  action.kind = field["do"].Named(&ActionFromName, "action (diseqc, getInfo, offlineInfo, destroy)");
+  const bool diseqc = action.kind == Action::Kind::DiSEqC;
+  for (const char* key : {"bytes", "command", "length", "count", "pauseMs"}) {
+    if (!diseqc && field.Has(key)) field[key].Fail("only a diseqc action takes \"" + std::string(key) + "\"");
+  }
+  if (!diseqc) return action;
+  if (!field.Has("bytes") && !field.Has("command")) field.Fail("missing key \"bytes\" or \"command\"");
+  if (field.Has("bytes") && field.Has("command")) field["command"].Fail("give \"bytes\" or \"command\", not both");
+  if (field.Has("command")) {
+    const tools::ComposedDiSEqC composed = tools::ParseDiSEqC(field["command"].String());
+    if (!composed.ok()) field["command"].Fail(composed.error);
+    action.bytes = composed.bytes;
+    action.note = composed.note;
+  } else {
+    const std::vector<Field> bytes = field["bytes"].Array();
+    if (bytes.empty() || bytes.size() > bdaext::kDiSEqCCommandMessageCapacity) {
+      field["bytes"].Fail("a DiSEqC message has 1.." + std::to_string(bdaext::kDiSEqCCommandMessageCapacity) +
+                          " bytes, found " + std::to_string(bytes.size()));
+    }
+    for (const Field& byte : bytes) action.bytes.push_back(static_cast<std::uint8_t>(byte.Integer(0, 0xFF)));
+  }
+  action.length = static_cast<std::int32_t>(action.bytes.size());
+  if (field.Has("length")) action.length = static_cast<std::int32_t>(field["length"].Integer(-1000, 1000));
+  if (field.Has("count")) action.count = static_cast<std::int32_t>(field["count"].Integer(0, kLargestCount));
+  if (field.Has("pauseMs")) action.pauseMs = static_cast<std::int32_t>(field["pauseMs"].Integer(0, kLongestPauseMs));
+  return action;
+}
+
+}  // namespace
+
+void ReadHost(const Field& field, Scenario& scenario) {
+  field.Object({"callback", "actions"});
+  if (field.Has("callback")) scenario.callback = field["callback"].Bool();
+  if (field.Has("actions")) {
+    for (const Field& action : field["actions"].Array()) scenario.actions.push_back(ReadAction(action));
+  }
+}
+
+void PlanEnd(Scenario& scenario) {
+  std::stable_sort(scenario.actions.begin(), scenario.actions.end(),
+                   [](const Action& a, const Action& b) { return a.timeMs < b.timeMs; });
+  for (std::size_t i = 0; i < scenario.actions.size(); ++i) {
+    if (scenario.actions[i].kind == Action::Kind::Destroy) {
+      // Whatever comes after the destruction cannot happen; the file most likely has a typo.
+      if (i + 1 != scenario.actions.size()) {
+        throw ScenarioError("host.actions", "an action is planned after \"destroy\"");
+      }
+      return;
+    }
+  }
+  double end = static_cast<double>(scenario.remote.polls.size()) * kPollPeriodMs;
+  for (const Action& action : scenario.actions) end = std::max(end, action.timeMs);
+  for (const RemotePress& press : scenario.remote.presses) end = std::max(end, press.timeMs + press.heldMs);
+  Action destroy;
+  destroy.kind = Action::Kind::Destroy;
+  destroy.timeMs = end + kTailMs;
+  scenario.actions.push_back(destroy);
+}
+
+}  // namespace reading
+}  // namespace sim

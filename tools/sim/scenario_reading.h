@@ -1,0 +1,36 @@
+// What the scenario reader's parts share: the limits of a scenario and the readers of its sections,
+// each checking its fields and naming them in its errors (scenario.cpp puts them together).
+#pragma once
+
+#include <cstdint>
+
+#include "scenario.h"
+#include "tools/common/json_field.h"
+
+namespace sim {
+namespace reading {
+
+inline constexpr double kLongestScenarioMs = 60000;
+inline constexpr double kPollPeriodMs = 100;
+// Without a destroy action the host destroys the instance this long after the last thing planned,
+// so the worker gets a few idle polls in.
+inline constexpr double kTailMs = 300;
+inline constexpr std::int32_t kLargestCount = 1000;
+inline constexpr std::int32_t kLongestPauseMs = 10000;
+inline constexpr std::int32_t kLargestFailEvery = 1000;
+inline constexpr std::int64_t kSmallestDriverValue = -2147483648LL;
+inline constexpr std::int64_t kLargestDriverValue = 4294967295LL;
+
+// "device": the road, the pins, the filter's answers and the faults.
+void ReadDevice(const tools::Field& field, Scenario& scenario);
+// "remote": the receiver's reports.
+void ReadRemote(const tools::Field& field, Scenario& scenario);
+// "host": the callback and the actions.
+void ReadHost(const tools::Field& field, Scenario& scenario);
+// A recording's document: the recording, and the host's recorded calls as the actions.
+void ReadRecorded(const tools::Field& root, Scenario& scenario);
+// Sorts the actions and makes the destruction the last one, adding it when there is none.
+void PlanEnd(Scenario& scenario);
+
+}  // namespace reading
+}  // namespace sim
