@@ -46,9 +46,12 @@ std::string Comparable(tools::Recording recording) {
 
 probe::DiSEqCRequest Command(const char* name, int count, int pauseMs) {
   std::string error;
-  const std::optional<std::vector<std::uint8_t>> bytes = probe::ParseDiSEqC(name, error);
-  EXPECT_TRUE(bytes) << error;
-  return {bytes.value_or(std::vector<std::uint8_t>{}), count, pauseMs};
+  std::optional<probe::DiSEqCRequest> request = probe::ParseDiSEqC(name, error);
+  EXPECT_TRUE(request) << error;
+  if (!request) return probe::DiSEqCRequest{};
+  request->count = count;
+  request->pauseMs = pauseMs;
+  return *request;
 }
 
 // One committed recording: the fake tuner, and what the host does with it.
