@@ -92,9 +92,10 @@ class CExtApiOrlisk final : public IBdaExtInterface {
   // instance is gone without reading it.
   struct WorkerFrame {
     bool instanceEnded = false;
+    const GUID* receiverSet = nullptr;  // pin road: the set the receiver was switched on with
   };
   static DWORD WINAPI RemoteThreadProc(LPVOID parameter);
-  void PollRemotePinSet(REFGUID set, const WorkerFrame& frame);
+  void PollRemotePinSet(REFGUID set, WorkerFrame& frame);
   void PollRemoteFilter(const WorkerFrame& frame);
   void DispatchRemoteKey(std::int32_t code);
   // Waits up to one poll period on the stop event; false once the worker is to stop.

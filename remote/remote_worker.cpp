@@ -21,11 +21,10 @@ DWORD WINAPI CExtApiOrlisk::RemoteThreadProc(LPVOID parameter) {
   // The worker holds the plug-in's module while it runs: a host may destroy the instance from inside
   // OnCommand and free the plug-in before OnCommand returns, and this thread still has to get out of
   // the module's code. The reference goes back as the thread's very last act.
+  // On failure the handle stays null and the thread simply returns at the end.
   HMODULE module = nullptr;
-  if (GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
-                         reinterpret_cast<LPCWSTR>(&CExtApiOrlisk::RemoteThreadProc), &module) == FALSE) {
-    module = nullptr;
-  }
+  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                     reinterpret_cast<LPCWSTR>(&CExtApiOrlisk::RemoteThreadProc), &module);
   auto* self = static_cast<CExtApiOrlisk*>(parameter);
   WorkerFrame frame;
   // The instance points at the frame only while the frame lives: the worker clears the pointer on its
@@ -59,20 +58,10 @@ DWORD WINAPI CExtApiOrlisk::RemoteThreadProc(LPVOID parameter) {
 }
 
 void CExtApiOrlisk::EndWorkerFromItsOwnThread() {
-  if (m_pWorkerFrame != nullptr) m_pWorkerFrame->instanceEnded = true;
+  if (m_pWorkerFrame == nullptr) return;
+  m_pWorkerFrame->instanceEnded = true;
+  if (m_pWorkerFrame->receiverSet != nullptr) StopRemoteReception(*m_pWorkerFrame->receiverSet);
   m_pWorkerFrame = nullptr;
-  // OnCommand is only ever called once the receiver is on.
-  switch (m_nDeviceKind) {
-    case DeviceKind::PinSetA:
-      StopRemoteReception(KSPROPSETID_TunerExtA);
-      break;
-    case DeviceKind::PinSetB:
-      StopRemoteReception(KSPROPSETID_TunerExtB);
-      break;
-    case DeviceKind::FilterIoctl:
-    case DeviceKind::None:
-      break;
-  }
 }
 
 bool CExtApiOrlisk::WaitForNextPoll() {
@@ -81,10 +70,11 @@ bool CExtApiOrlisk::WaitForNextPoll() {
   return WaitForSingleObject(m_hStopEvent.get(), kRemotePollPeriodMs) == WAIT_TIMEOUT;
 }
 
-void CExtApiOrlisk::PollRemotePinSet(REFGUID set, const WorkerFrame& frame) {
+void CExtApiOrlisk::PollRemotePinSet(REFGUID set, WorkerFrame& frame) {
   // The driver expects the control byte as both the instance data and the value.
   BYTE control = kRemoteReceptionStart;
   if (m_pPropertySet->Set(set, TUNEREXT_REMOTE_CONTROL, &control, 1, &control, 1) != S_OK) return;
+  frame.receiverSet = &set;
 
   PinRemoteState state;
   while (WaitForNextPoll()) {
