@@ -8,7 +8,6 @@
 
 namespace {
 
-using tools_test::Hex;
 
 struct Edge {
   const char* inside;
@@ -87,11 +86,11 @@ const Edge kEdges[] = {
 
 TEST(DiSEqCRanges, TheLastValueInsideComposesAndTheFirstOutsideIsRefused) {
   for (const Edge& edge : kEdges) {
-    SCOPED_TRACE(edge.inside);
-    const tools::ComposedDiSEqC inside = tools::ComposeDiSEqC(edge.inside);
-    EXPECT_EQ("", inside.error);
     if (edge.bytes != nullptr) {
-      EXPECT_EQ(Hex(edge.bytes), inside.bytes);
+      tools_test::ExpectComposes(edge.inside, edge.bytes);
+    } else {
+      SCOPED_TRACE(edge.inside);
+      EXPECT_EQ("", tools::ComposeDiSEqC(edge.inside).error);
     }
     tools_test::ExpectRefused(edge.outside, edge.error);
   }

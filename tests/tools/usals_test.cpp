@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "frames.h"
 #include "tools/common/diseqc_words.h"
 #include "tools/common/usals.h"
 
@@ -148,7 +149,7 @@ TEST(UsalsMotorAngle, ASouthernSiteGetsTheOtherDirectionAndSaysSo) {
     SCOPED_TRACE(site.name);
     const tools::ComposedDiSEqC composed = tools::ComposeDiSEqC(site.name);
     ASSERT_TRUE(composed.ok()) << composed.error;
-    EXPECT_EQ(site.bytes, tools::HexBytes(composed.bytes.data(), composed.bytes.size()));
+    EXPECT_EQ(tools_test::Hex(site.bytes), composed.bytes);
     EXPECT_EQ(tools::kSouthernUsalsNote, composed.note);
   }
   for (const Case& c : kInSight) {

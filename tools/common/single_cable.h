@@ -39,7 +39,6 @@ inline constexpr int kSingleCableStepMHz = 4;
 inline constexpr int kSingleCableWordOffset = 350;
 inline constexpr int kSingleCableAskConfiguration = 0x01;
 inline constexpr int kSingleCableAskOscillator = 0x02;
-inline constexpr int kSingleCableQueryMask = 0x1F;
 
 // The addresses that take the first generation's commands: any LNB, switcher or SMATV, and LNB.
 inline constexpr std::uint8_t kAddressLnb = 0x11;

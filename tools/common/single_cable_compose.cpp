@@ -9,8 +9,6 @@
 namespace tools::diseqc {
 namespace {
 
-std::string Text(long number) { return std::to_string(number); }
-
 constexpr const char* kFormI =
     "a Unicable I command is \"unicable UB at FREQ tune IF switch LNB POL BAND\", \"unicable UB word T switch LNB "
     "POL BAND\", \"unicable UB off\", \"unicable UB config N\", \"unicable UB oscillator N\" or \"unicable signals "
@@ -20,15 +18,16 @@ constexpr const char* kFormII =
     "example \"unicable II 5 tune 1420 switch 3 vertical low\"";
 
 long Frequency(const std::string& token, const char* what) {
-  return NumberIn(token, what, kLowestIfMHz, kHighestIfMHz,
-                  "the tuner's band is " + Text(kLowestIfMHz) + " to " + Text(kHighestIfMHz) + " MHz");
+  return NumberIn(
+      token, what, kLowestIfMHz, kHighestIfMHz,
+      "the tuner's band is " + std::to_string(kLowestIfMHz) + " to " + std::to_string(kHighestIfMHz) + " MHz");
 }
 
 // A tuning word within the message's bits; 0 is the power off, so a channel change starts at 1.
 long Fits(long word, int bits, const std::string& from) {
   if (word < 1 || word >= 1L << bits) {
-    Refuse(from + " gives tuning word " + Text(word) + ", which does not fit the message's " + Text(bits) +
-           " bits (1 to " + Text((1L << bits) - 1) + ")");
+    Refuse(from + " gives tuning word " + std::to_string(word) + ", which does not fit the message's " +
+           std::to_string(bits) + " bits (1 to " + std::to_string((1L << bits) - 1) + ")");
   }
   return word;
 }
@@ -48,18 +47,22 @@ std::vector<std::uint8_t> ComposeFirst(const Tokens& args, const Options& option
   std::uint8_t command = kSingleCableQuery;
   long d1 = 0;
   long d2 = 0;
+  // A channel change: the bank and the tuning word's top bits in D1, its low byte in D2.
+  const auto tune = [&](long word, int bank) {
+    command = kSingleCableChannelChange;
+    d1 |= bank << kSingleCableBankShift | word >> 8;
+    d2 = word & 0xFF;
+  };
   if (args.size() == 2 && Is(args[0], "signals") && Is(args[1], "on")) {
     // D1 and D2 stay 0: every user band at once.
   } else {
     if (args.size() < 2) Refuse(kFormI);
     const long band = NumberIn(args[0], "user band", 1, kSingleCableUserBands,
-                               "Unicable I has user bands 1 to " + Text(kSingleCableUserBands));
+                               "Unicable I has user bands 1 to " + std::to_string(kSingleCableUserBands));
     d1 = (band - 1) << kSingleCableUserBandShift;
     const std::string& form = Lower(args[1]);
-    long word = 0;
-    int bank = 0;
     if (form == "off" && args.size() == 2) {
-      command = kSingleCableChannelChange;
+      command = kSingleCableChannelChange;  // tuning word 0, bank 0
     } else if ((form == "config" || form == "oscillator") && args.size() == 3) {
       d1 |= form == "config" ? kSingleCableAskConfiguration : kSingleCableAskOscillator;
       d2 = NumberIn(args[2], form == "config" ? "configuration" : "local oscillator", 0, 0xFF, "it is 0 to 255");
@@ -68,21 +71,17 @@ std::vector<std::uint8_t> ComposeFirst(const Tokens& args, const Options& option
       const long transponder = Frequency(args[4], "IF");
       // round((IF + user band frequency) / 4) - 350, the half rounded up.
       const long sum = transponder + userBand;
-      word = Fits((sum + kSingleCableStepMHz / 2) / kSingleCableStepMHz - kSingleCableWordOffset, kSingleCableWordBits,
-                  "IF " + args[4] + " MHz at user band frequency " + args[2] + " MHz");
-      bank = Bank(args, 5, kSingleCableLnbs, "a Unicable I user band's bank has LNB 1 or 2", kFormI);
-      command = kSingleCableChannelChange;
+      const long word = Fits((sum + kSingleCableStepMHz / 2) / kSingleCableStepMHz - kSingleCableWordOffset,
+                             kSingleCableWordBits, "IF " + args[4] + " MHz at user band frequency " + args[2] + " MHz");
+      tune(word, Bank(args, 5, kSingleCableLnbs, "a Unicable I user band's bank has LNB 1 or 2", kFormI));
     } else if (form == "word" && args.size() >= 3) {
       const long highest = (1L << kSingleCableWordBits) - 1;
-      word = NumberIn(args[2], "tuning word", 1, highest,
-                      "a tuning word is 1 to " + Text(highest) + " (0 is the power off)");
-      bank = Bank(args, 3, kSingleCableLnbs, "a Unicable I user band's bank has LNB 1 or 2", kFormI);
-      command = kSingleCableChannelChange;
+      const long word = NumberIn(args[2], "tuning word", 1, highest,
+                                 "a tuning word is 1 to " + std::to_string(highest) + " (0 is the power off)");
+      tune(word, Bank(args, 3, kSingleCableLnbs, "a Unicable I user band's bank has LNB 1 or 2", kFormI));
     } else {
       Refuse(kFormI);
     }
-    d1 |= bank << kSingleCableBankShift | word >> 8;
-    if (word != 0) d2 = word & 0xFF;
   }
   std::vector<std::uint8_t> bytes = {options.framing.value_or(kFramingCommand),
                                      options.address.value_or(kAddressAnySwitch), command,
@@ -101,7 +100,7 @@ std::vector<std::uint8_t> ComposeSecond(const Tokens& args, const Options& optio
   }
   if (args.size() < 2) Refuse(kFormII);
   const long band = NumberIn(args[0], "user band", 1, kSingleCableIIUserBands,
-                             "Unicable II has user bands 1 to " + Text(kSingleCableIIUserBands));
+                             "Unicable II has user bands 1 to " + std::to_string(kSingleCableIIUserBands));
   long word = 0;
   int setting = 0;
   if (Is(args[1], "off") && args.size() == 2) {
@@ -109,7 +108,8 @@ std::vector<std::uint8_t> ComposeSecond(const Tokens& args, const Options& optio
   } else if (Is(args[1], "tune") && args.size() >= 3) {
     const long transponder = Frequency(args[2], "IF");
     word = Fits(transponder - kSingleCableIIWordOffset, kSingleCableIIWordBits, "IF " + args[2] + " MHz");
-    setting = Bank(args, 3, kSingleCableIILnbs, "Unicable II has LNB 1 to " + Text(kSingleCableIILnbs), kFormII);
+    setting =
+        Bank(args, 3, kSingleCableIILnbs, "Unicable II has LNB 1 to " + std::to_string(kSingleCableIILnbs), kFormII);
   } else {
     Refuse(kFormII);
   }

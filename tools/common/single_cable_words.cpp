@@ -8,19 +8,21 @@
 namespace tools::diseqc {
 namespace {
 
-std::string Text(int number) { return std::to_string(number); }
+// The user band in D1's top bits (numbered from 1), and the bits below them.
+int UserBandOf(std::uint8_t d1, int shift) { return (d1 >> shift) + 1; }
+int BitsBelow(std::uint8_t d1, int shift) { return d1 & ((1 << shift) - 1); }
 
 // ", PIN 7" in the words and " pin 7" in the name, when the form has one.
 void AddPin(Meaning& meaning, const std::uint8_t* pin) {
   if (pin == nullptr) return;
-  meaning.words += ", PIN " + Text(*pin);
-  meaning.name += " pin " + Text(*pin);
+  meaning.words += ", PIN " + std::to_string(*pin);
+  meaning.name += " pin " + std::to_string(*pin);
 }
 
 std::optional<Meaning> ChannelChange(const std::uint8_t* data, const std::uint8_t* pin) {
-  const std::string band = Text((data[0] >> kSingleCableUserBandShift) + 1);
+  const std::string band = std::to_string(UserBandOf(data[0], kSingleCableUserBandShift));
   const int bank = data[0] >> kSingleCableBankShift & kSingleCableBankMask;
-  const int word = (data[0] & ((1 << kSingleCableBankShift) - 1)) << 8 | data[1];
+  const int word = BitsBelow(data[0], kSingleCableBankShift) << 8 | data[1];
   Meaning meaning;
   if (word == 0) {
     // The power off holds no switch setting: one with a bank is neither form.
@@ -28,10 +30,12 @@ std::optional<Meaning> ChannelChange(const std::uint8_t* data, const std::uint8_
     meaning = {"unicable power off: user band " + band, "unicable " + band + " off", {}};
   } else {
     const SwitchSetting setting = SwitchSettingOf(bank);
-    meaning = {"unicable channel change: user band " + band + ", " + setting.words + ", tuning word " + Text(word),
-               "unicable " + band + " word " + Text(word) + " switch " + setting.name,
-               // The message holds the sum only: the IF is this less the user band's frequency.
-               {"IF + user band frequency = " + Text(kSingleCableStepMHz * (word + kSingleCableWordOffset)) + " MHz"}};
+    meaning = {
+        "unicable channel change: user band " + band + ", " + setting.words + ", tuning word " + std::to_string(word),
+        "unicable " + band + " word " + std::to_string(word) + " switch " + setting.name,
+        // The message holds the sum only: the IF is this less the user band's frequency.
+        {"IF + user band frequency = " + std::to_string(kSingleCableStepMHz * (word + kSingleCableWordOffset)) +
+         " MHz"}};
   }
   AddPin(meaning, pin);
   return meaning;
@@ -39,9 +43,9 @@ std::optional<Meaning> ChannelChange(const std::uint8_t* data, const std::uint8_
 
 std::optional<Meaning> Query(const std::uint8_t* data, const std::uint8_t* pin) {
   Meaning meaning;
-  const std::string band = Text((data[0] >> kSingleCableUserBandShift) + 1);
-  const std::string number = Text(data[1]);
-  switch (data[0] & kSingleCableQueryMask) {
+  const std::string band = std::to_string(UserBandOf(data[0], kSingleCableUserBandShift));
+  const std::string number = std::to_string(data[1]);
+  switch (BitsBelow(data[0], kSingleCableUserBandShift)) {
     case 0:
       if (data[0] != 0 || data[1] != 0) return std::nullopt;
       meaning = {"unicable test signals: every user band sends its test signal", "unicable signals on", {}};
@@ -64,8 +68,8 @@ std::optional<Meaning> Query(const std::uint8_t* data, const std::uint8_t* pin) 
 }
 
 std::optional<Meaning> ChannelChangeII(const std::uint8_t* data, const std::uint8_t* pin) {
-  const std::string band = Text((data[0] >> kSingleCableIIUserBandShift) + 1);
-  const int word = (data[0] & ((1 << kSingleCableIIUserBandShift) - 1)) << 8 | data[1];
+  const std::string band = std::to_string(UserBandOf(data[0], kSingleCableIIUserBandShift));
+  const int word = BitsBelow(data[0], kSingleCableIIUserBandShift) << 8 | data[1];
   Meaning meaning;
   if (word == 0) {
     if (data[2] != 0) return std::nullopt;
@@ -73,11 +77,13 @@ std::optional<Meaning> ChannelChangeII(const std::uint8_t* data, const std::uint
   } else {
     const SwitchSetting setting = SwitchSettingOf(data[2]);
     const int frequency = word + kSingleCableIIWordOffset;
-    meaning = {"unicable II channel change: user band " + band + ", IF " + Text(frequency) + " MHz, " + setting.words,
-               "unicable II " + band + " tune " + Text(frequency) + " switch " + setting.name,
+    meaning = {"unicable II channel change: user band " + band + ", IF " + std::to_string(frequency) + " MHz, " +
+                   setting.words,
+               "unicable II " + band + " tune " + std::to_string(frequency) + " switch " + setting.name,
                {}};
     if (frequency < kLowestIfMHz || frequency > kHighestIfMHz) {
-      meaning.notes.push_back("IF outside " + Text(kLowestIfMHz) + " to " + Text(kHighestIfMHz) + " MHz");
+      meaning.notes.push_back("IF outside " + std::to_string(kLowestIfMHz) + " to " + std::to_string(kHighestIfMHz) +
+                              " MHz");
     }
   }
   AddPin(meaning, pin);
@@ -110,8 +116,8 @@ std::optional<Meaning> SingleCableIIMeaning(const std::uint8_t* bytes, std::size
   }
   if (command == kSingleCableIIBandFrequency || command == kSingleCableIIBandSwitch) {
     // D1 names a user band and holds no tuning word.
-    if (dataLength != 1 || (data[0] & ((1 << kSingleCableIIUserBandShift) - 1)) != 0) return std::nullopt;
-    const std::string band = Text((data[0] >> kSingleCableIIUserBandShift) + 1);
+    if (dataLength != 1 || BitsBelow(data[0], kSingleCableIIUserBandShift) != 0) return std::nullopt;
+    const std::string band = std::to_string(UserBandOf(data[0], kSingleCableIIUserBandShift));
     return ReadOnly(command == kSingleCableIIBandFrequency ? "the frequency of user band " + band
                                                            : "the switch settings of user band " + band);
   }
