@@ -2,6 +2,7 @@
 // the folding of idle remote polls.
 #include "tools/common/recording.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "device/property_sets.h"
@@ -48,6 +49,36 @@ const char* HostActionName(HostAction::Kind kind) {
       return "destroy";
   }
   return "?";
+}
+
+HostAction InfoAction(HostAction::Kind kind, bool result, const bdaext::BdaExtInfo& info) {
+  HostAction action;
+  action.kind = kind;
+  action.result = result;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(&info);
+  action.record.assign(bytes, bytes + sizeof(info));
+  return action;
+}
+
+HostAction DiSEqCAction(std::vector<std::uint8_t> bytes, const bdaext::DiSEqCCommand& sent, bool result,
+                        const bdaext::DiSEqCCommand& after) {
+  HostAction action;
+  action.kind = HostAction::Kind::DiSEqC;
+  action.result = result;
+  const std::size_t shown = std::min(bytes.size(), bdaext::kDiSEqCCommandMessageCapacity);
+  action.after.assign(after.message, after.message + shown);
+  action.bytes = std::move(bytes);
+  action.length = sent.length;
+  action.count = sent.count;
+  action.pauseMs = sent.pauseMs;
+  return action;
+}
+
+HostAction CommandAction(const char* name) {
+  HostAction action;
+  action.kind = HostAction::Kind::Command;
+  action.name = name != nullptr ? name : "";
+  return action;
 }
 
 const char* RequestKindName(DriverRequest::Kind kind) {

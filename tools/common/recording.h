@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "plugin/host_interface.h"
 #include "tools/common/request_decoding.h"
 
 namespace tools {
@@ -72,6 +73,16 @@ struct HostAction {
   bool operator==(const HostAction& other) const;
 };
 const char* HostActionName(HostAction::Kind kind);  // "create", "getInfo", ... as in the JSON
+
+// The host's actions as both tools record them. GetInfo and OfflineInfo: the record as the call
+// filled it.
+HostAction InfoAction(HostAction::Kind kind, bool result, const bdaext::BdaExtInfo& info);
+// SendDiSEqC: the message bytes the host gave, the length, count and pause as it sent them, and the
+// message bytes as the call left them in the record.
+HostAction DiSEqCAction(std::vector<std::uint8_t> bytes, const bdaext::DiSEqCCommand& sent, bool result,
+                        const bdaext::DiSEqCCommand& after);
+// OnCommand: the name handed to the host's callback (none records as empty).
+HostAction CommandAction(const char* name);
 
 struct RecordedEvent {
   double timeMs = 0;  // from the start of creation

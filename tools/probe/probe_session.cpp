@@ -45,11 +45,6 @@ tools::HostAction Action(tools::HostAction::Kind kind, bool result = false) {
   return action;
 }
 
-std::vector<std::uint8_t> RecordBytes(const bdaext::BdaExtInfo& info) {
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(&info);
-  return std::vector<std::uint8_t>(bytes, bytes + sizeof(info));
-}
-
 // The host's callback: every command name goes into the trace with its time, and into the recording.
 class ProbeHost final : public bdaext::IBdaExtCallback {
  public:
@@ -58,9 +53,7 @@ class ProbeHost final : public bdaext::IBdaExtCallback {
     const double calledMs = recorder_->trace().NowMs();
     commands_.fetch_add(1);
     recorder_->trace().Emit(tools::CommandEvent(name));
-    tools::HostAction command = Action(tools::HostAction::Kind::Command);
-    command.name = name != nullptr ? name : "";
-    recorder_->capture().Host(std::move(command), calledMs);
+    recorder_->capture().Host(tools::CommandAction(name), calledMs);
   }
   int commands() const { return commands_.load(); }
 
@@ -112,17 +105,12 @@ void SendCommand(bdaext::IBdaExtInterface* instance, const DiSEqCRequest& reques
   tools::Trace& trace = recorder.trace();
   const double calledMs = trace.NowMs();
   trace.Emit(tools::DiSEqCCallEvent(command, length, request.note));
+  const bdaext::DiSEqCCommand sent = command;
   const bool accepted = CallSendDiSEqC(instance, &command);
   trace.Emit(tools::DiSEqCResultEvent(accepted, command, length));
   result.diseqcAccepted = accepted;
-
-  tools::HostAction sent = Action(tools::HostAction::Kind::DiSEqC, accepted);
-  sent.bytes.assign(request.bytes.begin(), request.bytes.begin() + shown);
-  sent.length = command.length;
-  sent.count = command.count;
-  sent.pauseMs = command.pauseMs;
-  sent.after.assign(command.message, command.message + shown);
-  recorder.capture().Host(std::move(sent), calledMs);
+  std::vector<std::uint8_t> given(request.bytes.begin(), request.bytes.begin() + shown);
+  recorder.capture().Host(tools::DiSEqCAction(std::move(given), sent, accepted, command), calledMs);
 }
 
 // The road the instance took, from what the plug-in kept when creation returned.
@@ -182,9 +170,7 @@ TunerResult ProbeTuner(const ProbedPlugin& plugin, IBaseFilter* filter, const Ho
       double calledMs = trace.NowMs();
       const bool gotInfo = CallGetInfo(instance, &info);
       trace.Emit(tools::InfoEvent("GetInfo", gotInfo, info));
-      tools::HostAction got = Action(tools::HostAction::Kind::GetInfo, gotInfo);
-      got.record = RecordBytes(info);
-      capture.Host(std::move(got), calledMs);
+      capture.Host(tools::InfoAction(tools::HostAction::Kind::GetInfo, gotInfo, info), calledMs);
       if (actions.diseqc) SendCommand(instance, *actions.diseqc, recorder, result);
       if (actions.remote.count() > 0) {
         trace.Emit(HostEvent("listening", "to the remote for " + SecondsText(actions.remote) + ": press its keys now"));

@@ -40,13 +40,8 @@ bool CheckRecordingFile(const std::string& path, std::string& error) {
 tools::Recording FinishRecording(tools::Recording captured, const OfflineInfo& offline, const PluginFile& plugin,
                                  const std::string& label, const std::string& tunerName,
                                  const std::string& devicePath) {
-  tools::HostAction action;
-  action.kind = tools::HostAction::Kind::OfflineInfo;
-  action.result = offline.result;
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(&offline.info);
-  action.record.assign(bytes, bytes + sizeof(offline.info));
   tools::RecordedEvent event;
-  event.what = std::move(action);
+  event.what = tools::InfoAction(tools::HostAction::Kind::OfflineInfo, offline.result, offline.info);
   captured.events.insert(captured.events.begin(), std::move(event));
 
   tools::RecordingOrigin& origin = captured.origin;

@@ -24,10 +24,7 @@ class SimHost : public bdaext::IBdaExtCallback {
   SimHost(Trace* trace, ReplayLog* log) : trace_(trace), log_(log) {}
   void OnCommand(const char* name) override {
     trace_->Emit(tools::CommandEvent(name));
-    HostAction command;
-    command.kind = HostAction::Kind::Command;
-    command.name = name != nullptr ? name : "";
-    log_->Host(trace_->NowMs(), command);
+    log_->Host(trace_->NowMs(), tools::CommandAction(name));
   }
 
  private:
@@ -42,25 +39,10 @@ HostAction DoDiSEqC(const Action& action, bdaext::IBdaExtInterface* instance, Tr
   command.count = action.count;
   command.pauseMs = action.pauseMs;
   trace.Emit(tools::DiSEqCCallEvent(command, action.bytes.size(), action.note));
-  HostAction done;
-  done.kind = HostAction::Kind::DiSEqC;
-  done.bytes = action.bytes;
-  done.length = action.length;
-  done.count = action.count;
-  done.pauseMs = action.pauseMs;
-  done.result = instance->SendDiSEqC(&command);
-  done.after.assign(command.message, command.message + action.bytes.size());
-  trace.Emit(tools::DiSEqCResultEvent(done.result, command, action.bytes.size()));
-  return done;
-}
-
-HostAction Info(HostAction::Kind kind, bool result, const bdaext::BdaExtInfo& info) {
-  HostAction done;
-  done.kind = kind;
-  done.result = result;
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(&info);
-  done.record.assign(bytes, bytes + sizeof(info));
-  return done;
+  const bdaext::DiSEqCCommand sent = command;
+  const bool result = instance->SendDiSEqC(&command);
+  trace.Emit(tools::DiSEqCResultEvent(result, command, action.bytes.size()));
+  return tools::DiSEqCAction(action.bytes, sent, result, command);
 }
 
 void OfflineInfo(const PluginExports& plugin, Trace& trace, ReplayLog& log) {
@@ -68,7 +50,7 @@ void OfflineInfo(const PluginExports& plugin, Trace& trace, ReplayLog& log) {
   bdaext::BdaExtInfo info{};
   const bool result = plugin.offlineInfo(nullptr, &info);
   trace.Emit(tools::InfoEvent("BdaExt_GetOfflineInfo", result, info));
-  log.Host(calledMs, Info(HostAction::Kind::OfflineInfo, result, info));
+  log.Host(calledMs, tools::InfoAction(HostAction::Kind::OfflineInfo, result, info));
 }
 
 std::unique_ptr<TunerModel> MakeTuner(const Scenario& scenario, Trace& trace, ReplayLog& log) {
@@ -125,7 +107,7 @@ bool RunScenario(const Scenario& scenario, const PluginExports& plugin, Trace& t
           bdaext::BdaExtInfo info{};
           const bool result = instance->GetInfo(&info);
           trace.Emit(tools::InfoEvent("GetInfo", result, info));
-          log.Host(calledMs, Info(HostAction::Kind::GetInfo, result, info));
+          log.Host(calledMs, tools::InfoAction(HostAction::Kind::GetInfo, result, info));
           break;
         }
         case Action::Kind::Destroy: {
