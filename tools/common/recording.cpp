@@ -143,11 +143,16 @@ DriverRequest FromDeviceControl(const DeviceControlRequest& request, ULONG bytes
   recorded.answer = Copy(request.output, request.outputLength);
   recorded.bytesReturned = bytesReturned;
   recorded.result = request.result;
-  if (recorded.sent.size() >= sizeof(GUID)) std::memcpy(&recorded.set, recorded.sent.data(), sizeof(GUID));
-  if (recorded.sent.size() >= sizeof(bdaext::FilterRequestHeader)) {
-    std::memcpy(&recorded.id, recorded.sent.data() + offsetof(bdaext::FilterRequestHeader, id), sizeof(recorded.id));
-  }
+  TakeFilterHeader(recorded);
   return recorded;
+}
+
+void TakeFilterHeader(DriverRequest& request) {
+  const std::vector<std::uint8_t>& input = request.sent;
+  if (input.size() >= sizeof(GUID)) std::memcpy(&request.set, input.data(), sizeof(GUID));
+  if (input.size() >= sizeof(bdaext::FilterRequestHeader)) {
+    std::memcpy(&request.id, input.data() + offsetof(bdaext::FilterRequestHeader, id), sizeof(request.id));
+  }
 }
 
 Event DecodeRecorded(const DriverRequest& request) {

@@ -49,6 +49,9 @@ const char* RequestKindName(DriverRequest::Kind kind);
 // From what the probe's wrappers and the simulator's driver see.
 DriverRequest FromPinRequest(const PinRequest& request, ULONG bytesReturned);
 DriverRequest FromDeviceControl(const DeviceControlRequest& request, ULONG bytesReturned);
+// A DeviceControl's set and Id from its input: the set it starts with, the Id when the input holds a
+// whole filter request header (else none).
+void TakeFilterHeader(DriverRequest& request);
 // The trace event of a recorded request (its decoded line, and whether it is an idle remote poll).
 Event DecodeRecorded(const DriverRequest& request);
 // "pin 0 Set KSPROPSETID_TunerExtA:TUNEREXT_DISEQC" or "filter KSPROPSETID_FilterMac": what the

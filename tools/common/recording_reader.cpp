@@ -1,7 +1,5 @@
 // Reading a recording back: it comes from someone else's machine, so every field is checked for its
 // type and range, and each error names the field.
-#include <cstring>
-
 #include "tools/common/names.h"
 #include "tools/common/recording_json.h"
 
@@ -76,10 +74,7 @@ DriverRequest ReadRequest(const Field& field, DriverRequest::Kind kind, std::vec
     request.sent = field.Required("input").HexBytes(kLongestBuffer);
     request.answer = field.Required("output").HexBytes(kLongestBuffer);
     request.bytesReturned = ReadU32(field.Required("bytesReturned"));
-    if (request.sent.size() >= sizeof(GUID)) std::memcpy(&request.set, request.sent.data(), sizeof(GUID));
-    if (request.sent.size() >= sizeof(GUID) + sizeof(DWORD)) {
-      std::memcpy(&request.id, request.sent.data() + sizeof(GUID), sizeof(DWORD));
-    }
+    TakeFilterHeader(request);
     return request;
   }
   request.pin = static_cast<int>(field.Required("pin").Integer(0, kLargestPin));

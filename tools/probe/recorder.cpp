@@ -1,9 +1,7 @@
 #include "recorder.h"
 
 #include <algorithm>
-#include <cstring>
 
-#include "device/property_sets.h"
 #include "tools/common/names.h"
 
 namespace probe {
@@ -30,10 +28,9 @@ void Recorder::PinRequest(const tools::PinRequest& request, ULONG bytesReturned)
 }
 
 void Recorder::DeviceControl(const tools::DeviceControlRequest& request, ULONG bytesReturned) {
-  capture_.Request(tools::FromDeviceControl(request, bytesReturned), trace_.NowMs());
-  GUID set{};
-  if (request.input != nullptr && request.inputLength >= sizeof(GUID)) std::memcpy(&set, request.input, sizeof(set));
-  const std::optional<tools::Property> property = tools::FilterProperty(set);
+  tools::DriverRequest recorded = tools::FromDeviceControl(request, bytesReturned);
+  const std::optional<tools::Property> property = tools::FilterProperty(recorded.set);
+  capture_.Request(std::move(recorded), trace_.NowMs());
   if (property == tools::Property::FilterMac || property == tools::Property::FilterDeviceId) {
     const auto* out = static_cast<const std::uint8_t*>(request.output);
     Observations::FilterRead read{request.result, {}};
