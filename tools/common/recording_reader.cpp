@@ -1,5 +1,7 @@
 // Reading a recording back: it comes from someone else's machine, so every field is checked for its
 // type and range, and each error names the field.
+#include "plugin/host_interface.h"
+#include "tools/common/host_limits.h"
 #include "tools/common/names.h"
 #include "tools/common/recording_json.h"
 
@@ -10,10 +12,6 @@ constexpr std::size_t kLongestBuffer = 4096;  // far above any of the driver's l
 constexpr std::int64_t kLargestCount = 1000000;
 constexpr std::int64_t kLargestPin = 255;
 constexpr std::size_t kShaDigits = 64;
-constexpr std::size_t kRecordBytes = 33;
-constexpr std::size_t kLongestMessage = 12;
-constexpr std::int64_t kLargestRepeat = 1000;
-constexpr std::int64_t kLongestPauseMs = 10000;
 
 template <class Kind>
 std::optional<Kind> KindFromName(const std::string& name, std::initializer_list<Kind> kinds,
@@ -120,13 +118,14 @@ HostAction ReadHostAction(const Field& field, HostAction::Kind kind, std::vector
     case K::GetInfo:
     case K::OfflineInfo:
       action.result = field.Required("result").Bool();
-      action.record = ReadBytes(field.Required("record"), kRecordBytes, kRecordBytes);
+      action.record = ReadBytes(field.Required("record"), sizeof(bdaext::BdaExtInfo), sizeof(bdaext::BdaExtInfo));
       break;
     case K::DiSEqC:
-      action.bytes = ReadBytes(field.Required("bytes"), 1, kLongestMessage);
-      action.length = static_cast<std::int32_t>(field.Required("length").Integer(-1000, 1000));
-      action.count = static_cast<std::int32_t>(field.Required("count").Integer(0, kLargestRepeat));
-      action.pauseMs = static_cast<std::int32_t>(field.Required("pauseMs").Integer(0, kLongestPauseMs));
+      action.bytes = ReadBytes(field.Required("bytes"), 1, bdaext::kDiSEqCCommandMessageCapacity);
+      action.length =
+          static_cast<std::int32_t>(field.Required("length").Integer(-kLargestDiSEqCLength, kLargestDiSEqCLength));
+      action.count = static_cast<std::int32_t>(field.Required("count").Integer(0, kLargestDiSEqCCount));
+      action.pauseMs = static_cast<std::int32_t>(field.Required("pauseMs").Integer(0, kLongestDiSEqCPauseMs));
       action.result = field.Required("result").Bool();
       action.after = ReadBytes(field.Required("after"), action.bytes.size(), action.bytes.size());
       break;

@@ -6,6 +6,7 @@
 #include "plugin/host_interface.h"
 #include "scenario_reading.h"
 #include "tools/common/diseqc_words.h"
+#include "tools/common/host_limits.h"
 
 namespace sim {
 namespace reading {
@@ -91,9 +92,16 @@ Action ReadAction(const Field& field) {
     for (const Field& byte : bytes) action.bytes.push_back(static_cast<std::uint8_t>(byte.Integer(0, 0xFF)));
   }
   action.length = static_cast<std::int32_t>(action.bytes.size());
-  if (field.Has("length")) action.length = static_cast<std::int32_t>(field["length"].Integer(-1000, 1000));
-  if (field.Has("count")) action.count = static_cast<std::int32_t>(field["count"].Integer(0, kLargestCount));
-  if (field.Has("pauseMs")) action.pauseMs = static_cast<std::int32_t>(field["pauseMs"].Integer(0, kLongestPauseMs));
+  if (field.Has("length")) {
+    action.length =
+        static_cast<std::int32_t>(field["length"].Integer(-tools::kLargestDiSEqCLength, tools::kLargestDiSEqCLength));
+  }
+  if (field.Has("count")) {
+    action.count = static_cast<std::int32_t>(field["count"].Integer(0, tools::kLargestDiSEqCCount));
+  }
+  if (field.Has("pauseMs")) {
+    action.pauseMs = static_cast<std::int32_t>(field["pauseMs"].Integer(0, tools::kLongestDiSEqCPauseMs));
+  }
   return action;
 }
 

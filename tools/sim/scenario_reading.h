@@ -15,8 +15,6 @@ inline constexpr double kPollPeriodMs = 100;
 // Without a destroy action the host destroys the instance this long after the last thing planned,
 // so the worker gets a few idle polls in.
 inline constexpr double kTailMs = 300;
-inline constexpr std::int32_t kLargestCount = 1000;
-inline constexpr std::int32_t kLongestPauseMs = 10000;
 inline constexpr std::int32_t kLargestFailEvery = 1000;
 inline constexpr std::int64_t kSmallestDriverValue = -2147483648LL;
 inline constexpr std::int64_t kLargestDriverValue = 4294967295LL;
