@@ -38,42 +38,31 @@ DriverRequest Replay(const ReplayContext& context, const DriverRequest& asked) {
 
 namespace {
 
-DriverRequest PinAsked(DriverRequest::Kind kind, int pin, REFGUID set, DWORD id, DWORD instanceLength) {
-  DriverRequest asked;
-  asked.kind = kind;
-  asked.pin = pin;
-  asked.set = set;
-  asked.id = id;
-  asked.instanceLength = instanceLength;
-  return asked;
-}
+using PinKind = tools::PinRequest::Kind;
 
-std::vector<std::uint8_t> Copy(const void* bytes, std::size_t length) {
-  if (bytes == nullptr) return {};
-  const auto* begin = static_cast<const std::uint8_t*>(bytes);
-  return std::vector<std::uint8_t>(begin, begin + length);
+// The request the plug-in made of the pin, in the form the recording holds, before the recorded answer.
+DriverRequest PinAsked(PinKind kind, int pin, REFGUID set, DWORD id, DWORD instanceLength, const void* value = nullptr,
+                       DWORD valueLength = 0) {
+  return tools::FromPinRequest({kind, pin, set, id, instanceLength, value, valueLength}, 0);
 }
 
 }  // namespace
 
 HRESULT STDMETHODCALLTYPE ReplayPropertySet::QuerySupported(REFGUID set, DWORD id, DWORD* typeSupport) {
-  const DriverRequest given = Replay(context_, PinAsked(DriverRequest::Kind::QuerySupported, pin_, set, id, 0));
+  const DriverRequest given = Replay(context_, PinAsked(PinKind::QuerySupported, pin_, set, id, 0));
   if (given.result == S_OK && typeSupport != nullptr) *typeSupport = given.support;
   return given.result;
 }
 
 HRESULT STDMETHODCALLTYPE ReplayPropertySet::Set(REFGUID set, DWORD id, LPVOID /*instanceData*/, DWORD instanceLength,
                                                  LPVOID propertyData, DWORD dataLength) {
-  DriverRequest asked = PinAsked(DriverRequest::Kind::Set, pin_, set, id, instanceLength);
-  asked.sent = Copy(propertyData, dataLength);
-  return Replay(context_, asked).result;
+  return Replay(context_, PinAsked(PinKind::Set, pin_, set, id, instanceLength, propertyData, dataLength)).result;
 }
 
 HRESULT STDMETHODCALLTYPE ReplayPropertySet::Get(REFGUID set, DWORD id, LPVOID /*instanceData*/, DWORD instanceLength,
                                                  LPVOID propertyData, DWORD dataLength, DWORD* bytesReturned) {
-  DriverRequest asked = PinAsked(DriverRequest::Kind::Get, pin_, set, id, instanceLength);
-  asked.answer = Copy(propertyData, dataLength);
-  const DriverRequest given = Replay(context_, asked);
+  const DriverRequest given =
+      Replay(context_, PinAsked(PinKind::Get, pin_, set, id, instanceLength, propertyData, dataLength));
   if (propertyData != nullptr) std::memcpy(propertyData, given.answer.data(), given.answer.size());
   if (bytesReturned != nullptr) *bytesReturned = given.bytesReturned;
   return given.result;
