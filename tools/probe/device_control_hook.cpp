@@ -1,7 +1,6 @@
 #include "device_control_hook.h"
 
 #include <atomic>
-#include <vector>
 
 #include "recorder.h"
 #include "recorder_gate.h"
@@ -23,14 +22,10 @@ HRESULT WINAPI RecordingDeviceControl(HANDLE handle, ULONG ioControl, PVOID inpu
   if (lease.get() == nullptr) return target(handle, ioControl, input, inputLength, output, outputLength, bytesReturned);
 
   lease.get()->BeforeRequest();
-  // The input as the plug-in sent it, before the driver could write to it.
-  std::vector<std::uint8_t> sent;
-  const bool copied = input != nullptr && inputLength <= kLargestCopied;
-  if (copied) sent.assign(static_cast<std::uint8_t*>(input), static_cast<std::uint8_t*>(input) + inputLength);
+  const Snapshot sent(input, inputLength);
   const HRESULT result = target(handle, ioControl, input, inputLength, output, outputLength, bytesReturned);
   const ULONG returned = bytesReturned != nullptr ? *bytesReturned : 0;
-  lease.get()->DeviceControl({ioControl, copied ? sent.data() : input, inputLength, output, outputLength, result},
-                             returned);
+  lease.get()->DeviceControl({ioControl, sent.data(), inputLength, output, outputLength, result}, returned);
   return result;
 }
 

@@ -3,33 +3,12 @@
 // kernel handle the recorder notes (the filter road's requests are recorded at the import instead).
 #include "com_wrappers.h"
 
-#include <cstdint>
-#include <vector>
-
 #include "recorder.h"
 
 namespace probe {
 namespace {
 
 using Kind = WrapperBase::Kind;
-
-// What the plug-in sent, as it was before the driver could touch it.
-class Snapshot {
- public:
-  Snapshot(const void* data, std::size_t length) : live_(data) {
-    if (data != nullptr && length <= kLargestCopied) {
-      const auto* bytes = static_cast<const std::uint8_t*>(data);
-      copy_.assign(bytes, bytes + length);
-      copied_ = true;
-    }
-  }
-  const void* data() const { return copied_ ? static_cast<const void*>(copy_.data()) : live_; }
-
- private:
-  const void* live_;
-  std::vector<std::uint8_t> copy_;
-  bool copied_ = false;
-};
 
 class PropertySetWrapper final : public Forwarding<IKsPropertySet, Kind::PropertySet> {
  public:

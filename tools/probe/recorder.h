@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -26,6 +27,24 @@ namespace probe {
 // Values the plug-in sends that are larger than this are decoded from its buffer rather than from a
 // copy taken before the driver could write to it.
 inline constexpr std::size_t kLargestCopied = 64 * 1024;
+
+// What the plug-in sent, as it was before the driver could touch it.
+class Snapshot {
+ public:
+  Snapshot(const void* data, std::size_t length) : live_(data) {
+    if (data != nullptr && length <= kLargestCopied) {
+      const auto* bytes = static_cast<const std::uint8_t*>(data);
+      copy_.assign(bytes, bytes + length);
+      copied_ = true;
+    }
+  }
+  const void* data() const { return copied_ ? static_cast<const void*>(copy_.data()) : live_; }
+
+ private:
+  const void* live_;
+  std::vector<std::uint8_t> copy_;
+  bool copied_ = false;
+};
 
 // What the filter showed the plug-in.
 struct Observations {
