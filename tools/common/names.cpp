@@ -214,6 +214,14 @@ std::optional<HRESULT> ResultFromName(const std::string& name) {
   return static_cast<HRESULT>(static_cast<std::uint32_t>(std::stoul(name.substr(2), nullptr, 16)));
 }
 
+const char* PinDirectionName(PIN_DIRECTION direction) { return direction == PINDIR_INPUT ? "input" : "output"; }
+
+std::optional<PIN_DIRECTION> PinDirectionFromName(const std::string& name) {
+  if (name == PinDirectionName(PINDIR_INPUT)) return PINDIR_INPUT;
+  if (name == PinDirectionName(PINDIR_OUTPUT)) return PINDIR_OUTPUT;
+  return std::nullopt;
+}
+
 std::string Hex(const std::uint8_t* bytes, std::size_t length) { return tools::HexBytes(bytes, length); }
 
 std::string Hex32(std::uint32_t value) {

@@ -1,5 +1,6 @@
 // Names for what crosses the plug-in's boundaries, as the tools' traces and the simulator's scenario
-// files spell them: roads, property sets, properties, support values, results and byte strings.
+// files spell them: roads, pin directions, property sets, properties, support values, results and byte
+// strings.
 #pragma once
 
 #include <platform/platform.h>
@@ -44,6 +45,9 @@ std::optional<Property> PinProperty(DWORD id);
 std::optional<Property> FilterProperty(const GUID& set);
 // "KSPROPSETID_TunerExtA:TUNEREXT_DISEQC", or the number of a property the sets do not have.
 std::string PinPropertyName(const GUID& set, DWORD id);
+
+const char* PinDirectionName(PIN_DIRECTION direction);  // "input", "output"
+std::optional<PIN_DIRECTION> PinDirectionFromName(const std::string& name);
 
 std::string SupportName(DWORD support);  // "get", "set", "get+set", "none"
 std::optional<DWORD> SupportFromName(const std::string& name);

@@ -90,7 +90,7 @@ ordered_json HostJson(const HostAction& action) {
 
 ordered_json PinJson(const RecordedPin& pin) {
   ordered_json out = ordered_json::object();
-  if (pin.direction) out["direction"] = *pin.direction == PINDIR_INPUT ? "input" : "output";
+  if (pin.direction) out["direction"] = PinDirectionName(*pin.direction);
   if (pin.propertySetAnswer) out["propertySet"] = ResultName(*pin.propertySetAnswer);
   ordered_json sets = ordered_json::array();
   for (const RecordedPropertySet& set : pin.sets) {

@@ -33,12 +33,6 @@ std::optional<HostAction::Kind> HostKindFromName(const std::string& name) {
                       &HostActionName);
 }
 
-std::optional<PIN_DIRECTION> DirectionFromName(const std::string& name) {
-  if (name == "input") return PINDIR_INPUT;
-  if (name == "output") return PINDIR_OUTPUT;
-  return std::nullopt;
-}
-
 HRESULT ReadResult(const Field& field) {
   return field.Named(&ResultFromName, "result (S_OK, E_FAIL, ... or 0x........)");
 }
@@ -164,7 +158,7 @@ RecordedPin ReadPin(const Field& field) {
   field.Object({"direction", "propertySet", "sets"});
   RecordedPin pin;
   if (field.Has("direction"))
-    pin.direction = field["direction"].Named(&DirectionFromName, "direction (input or output)");
+    pin.direction = field["direction"].Named(&PinDirectionFromName, "direction (input or output)");
   if (field.Has("propertySet")) pin.propertySetAnswer = ReadResult(field["propertySet"]);
   if (!field.Has("sets")) return pin;
   for (const Field& item : field["sets"].Array()) {

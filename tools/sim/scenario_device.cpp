@@ -17,12 +17,6 @@ using tools::PropertyName;
 using tools::RoadFromName;
 using tools::SupportFromName;
 
-std::optional<PIN_DIRECTION> DirectionFromName(const std::string& name) {
-  if (name == "input") return PINDIR_INPUT;
-  if (name == "output") return PINDIR_OUTPUT;
-  return std::nullopt;
-}
-
 PinConfig DefaultPin(std::optional<Road> set) {
   PinConfig pin;
   pin.set = set;
@@ -55,7 +49,7 @@ PinConfig ReadPin(const Field& field, Road road) {
     }
   }
   PinConfig pin = DefaultPin(set);
-  if (field.Has("direction")) pin.direction = field["direction"].Named(&DirectionFromName, "direction");
+  if (field.Has("direction")) pin.direction = field["direction"].Named(&tools::PinDirectionFromName, "direction");
   if (field.Has("queryInterface")) {
     pin.query = field["queryInterface"].Named(&QueryFromName,
                                               "answer to QueryInterface (gives, refuses, refuses-leaving-pointer)");
