@@ -172,10 +172,7 @@ Event DecodeRecorded(const DriverRequest& request) {
 
 std::string RequestKindText(const DriverRequest& request) {
   if (request.kind == DriverRequest::Kind::DeviceControl) return "filter " + SetName(request.set);
-  const char* verb = request.kind == DriverRequest::Kind::QuerySupported ? "QuerySupported"
-                     : request.kind == DriverRequest::Kind::Get          ? "Get"
-                                                                         : "Set";
-  return "pin " + std::to_string(request.pin) + " " + verb + " " + PinPropertyName(request.set, request.id);
+  return PinText(request.pin) + " " + VerbOf(PinKind(request.kind)) + " " + PinPropertyName(request.set, request.id);
 }
 
 void Recording::Add(RecordedEvent event) {

@@ -17,28 +17,10 @@ void Finish(Event& event, HRESULT result) {
   event.fields["result"] = ResultName(result);
 }
 
-std::string PinText(int pin) {
-  if (pin == kOnFilter) return "filter";
-  if (pin < 0) return "pin ?";
-  return "pin " + std::to_string(pin);
-}
-
 nlohmann::json PinField(int pin) {
   if (pin == kOnFilter) return "filter";
   if (pin < 0) return "?";
   return pin;
-}
-
-const char* VerbOf(PinRequest::Kind kind) {
-  switch (kind) {
-    case PinRequest::Kind::QuerySupported:
-      return "QuerySupported";
-    case PinRequest::Kind::Set:
-      return "Set";
-    case PinRequest::Kind::Get:
-      return "Get";
-  }
-  return "?";
 }
 
 template <class T>
@@ -84,6 +66,24 @@ void DecodeRemoteCode(const PinRequest& request, Event& event) {
 }
 
 }  // namespace
+
+std::string PinText(int pin) {
+  if (pin == kOnFilter) return "filter";
+  if (pin < 0) return "pin ?";
+  return "pin " + std::to_string(pin);
+}
+
+const char* VerbOf(PinRequest::Kind kind) {
+  switch (kind) {
+    case PinRequest::Kind::QuerySupported:
+      return "QuerySupported";
+    case PinRequest::Kind::Set:
+      return "Set";
+    case PinRequest::Kind::Get:
+      return "Get";
+  }
+  return "?";
+}
 
 Event DecodePinRequest(const PinRequest& request) {
   const char* verb = VerbOf(request.kind);

@@ -6,6 +6,8 @@
 
 #include <platform/platform.h>
 
+#include <string>
+
 #include "tools/common/trace.h"
 
 namespace tools {
@@ -28,6 +30,9 @@ struct PinRequest {
   HRESULT result = S_OK;
 };
 Event DecodePinRequest(const PinRequest& request);
+// "pin 2", "filter", or "pin ?" where the pin's place is not known.
+std::string PinText(int pin);
+const char* VerbOf(PinRequest::Kind kind);  // "QuerySupported", "Set", "Get"
 
 struct DeviceControlRequest {
   ULONG ioControl = 0;

@@ -30,17 +30,11 @@ const char* KindName(Kind kind) {
   return "?";
 }
 
-std::string OwnerName(int owner) {
-  if (owner == kOnFilter) return "filter";
-  if (owner < 0) return "pin ?";
-  return "pin " + std::to_string(owner);
-}
-
 }  // namespace
 
 // ---- Life of a wrapper --------------------------------------------------------------------------
 
-std::string WrapperBase::Describe() const { return OwnerName(owner_) + " " + KindName(kind_); }
+std::string WrapperBase::Describe() const { return tools::PinText(owner_) + " " + KindName(kind_); }
 
 ULONG WrapperBase::AddRefImpl() {
   bool dead = false;
@@ -109,8 +103,8 @@ HRESULT WrapperBase::QueryInterfaceImpl(REFIID iid, void** object) {
       if (iid == platform::kIidKsObject) recorder->KsObjectAnswer(owner_, result);
     }
   }
-  *object =
-      SUCCEEDED(result) && given != nullptr ? membrane_->WrapQueried(iid, given, owner_, OwnerName(owner_)) : given;
+  *object = SUCCEEDED(result) && given != nullptr ? membrane_->WrapQueried(iid, given, owner_, tools::PinText(owner_))
+                                                  : given;
   return result;
 }
 
