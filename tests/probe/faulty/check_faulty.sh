@@ -8,18 +8,23 @@ sim=$1
 faulty=$2
 recording=$3
 failures=0
+errors=$(mktemp)
+trap 'rm -f "$errors"' EXIT
 
-said=$(wine "$sim" --check "$recording" 2>&1 >/dev/null </dev/null | tr -d '\r')
-wine "$sim" --check "$recording" >/dev/null 2>&1 </dev/null
-status=$?
+# One replay: its words on stderr into `said`, its exit status into `status`.
+replay() {
+  wine "$sim" --check "$@" >/dev/null 2>"$errors" </dev/null
+  status=$?
+  said=$(tr -d '\r' <"$errors")
+}
+
+replay "$recording"
 if [[ $status != 0 ]]; then
   echo "FAIL: the shipping DLL does not agree with $recording: exit $status: $said"
   failures=$((failures + 1))
 fi
 
-said=$(wine "$sim" --check --dll "$faulty" "$recording" 2>&1 >/dev/null </dev/null | tr -d '\r')
-wine "$sim" --check --dll "$faulty" "$recording" >/dev/null 2>&1 </dev/null
-status=$?
+replay --dll "$faulty" "$recording"
 want="bdaext-sim: $recording: the replay differs at event [0-9]* (host stream, [0-9.]* ms): recorded DeviceControl KSPROPSETID_FilterDiSEqC E1 31 6B 03 length 4 * (repeat) but replayed DeviceControl KSPROPSETID_FilterDiSEqC E0 31 6B 03 length 4 *"
 # shellcheck disable=SC2053 # the pattern is meant to match as a glob
 if [[ $status != 4 || $said != $want ]]; then
