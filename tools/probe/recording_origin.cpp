@@ -3,6 +3,7 @@
 #include "recording_origin.h"
 
 #include <platform/platform.h>
+#include <platform/unique_handle.h>
 
 #include <bcrypt.h>
 
@@ -56,18 +57,19 @@ class Sha256 {
 };
 
 std::string FileSha256(const std::wstring& path, std::string& error) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
+  const HANDLE opened = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (opened == INVALID_HANDLE_VALUE) {
     error = "the plug-in file cannot be read (error " + std::to_string(GetLastError()) + ")";
     return "";
   }
+  const platform::UniqueHandle file(opened);
   Sha256 sha;
   std::vector<std::uint8_t> piece(kPieceBytes);
   bool ok = sha.ready();
   while (ok) {
     DWORD read = 0;
-    if (ReadFile(file, piece.data(), kPieceBytes, &read, nullptr) == FALSE) {
+    if (ReadFile(file.get(), piece.data(), kPieceBytes, &read, nullptr) == FALSE) {
       error = "the plug-in file cannot be read (error " + std::to_string(GetLastError()) + ")";
       ok = false;
     } else if (read == 0) {
@@ -76,7 +78,6 @@ std::string FileSha256(const std::wstring& path, std::string& error) {
       ok = sha.Add(piece.data(), read);
     }
   }
-  CloseHandle(file);
   std::uint8_t digest[kSha256Bytes] = {};
   if (ok && sha.Finish(digest)) return Hex(digest, sizeof(digest));
   if (error.empty()) error = "the system's SHA-256 provider (bcrypt.dll) failed";
