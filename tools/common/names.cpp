@@ -224,6 +224,8 @@ std::optional<PIN_DIRECTION> PinDirectionFromName(const std::string& name) {
 
 std::string Hex(const std::uint8_t* bytes, std::size_t length) { return tools::HexBytes(bytes, length); }
 
+std::string Hex(const std::vector<std::uint8_t>& bytes) { return Hex(bytes.data(), bytes.size()); }
+
 std::string Hex32(std::uint32_t value) {
   char text[16];
   std::snprintf(text, sizeof(text), "0x%08X", static_cast<unsigned>(value));

@@ -55,7 +55,8 @@ std::optional<DWORD> SupportFromName(const std::string& name);
 std::string ResultName(HRESULT result);                          // S_OK, E_FAIL, ... or 0x........
 std::optional<HRESULT> ResultFromName(const std::string& name);  // either form of ResultName
 std::string Hex(const std::uint8_t* bytes, std::size_t length);  // "E0 10 38 F0"
-std::string Hex32(std::uint32_t value);                          // "0x00000009"
-std::string MacText(const std::uint8_t* bytes);                  // "00:18:BD:5A:18:4D", six bytes
+std::string Hex(const std::vector<std::uint8_t>& bytes);
+std::string Hex32(std::uint32_t value);          // "0x00000009"
+std::string MacText(const std::uint8_t* bytes);  // "00:18:BD:5A:18:4D", six bytes
 
 }  // namespace tools

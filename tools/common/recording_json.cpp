@@ -12,8 +12,6 @@ namespace {
 
 using nlohmann::ordered_json;
 
-std::string HexOf(const std::vector<std::uint8_t>& bytes) { return Hex(bytes.data(), bytes.size()); }
-
 std::string Number(double ms) {
   std::ostringstream text;
   text.precision(1);
@@ -32,8 +30,8 @@ ordered_json RequestJson(const DriverRequest& request) {
   out["event"] = RequestKindName(request.kind);
   if (request.kind == DriverRequest::Kind::DeviceControl) {
     out["ioControl"] = Hex32(request.ioControl);
-    out["input"] = HexOf(request.sent);
-    out["output"] = HexOf(request.answer);
+    out["input"] = Hex(request.sent);
+    out["output"] = Hex(request.answer);
     out["bytesReturned"] = request.bytesReturned;
   } else {
     out["pin"] = request.pin;
@@ -44,9 +42,9 @@ ordered_json RequestJson(const DriverRequest& request) {
     } else {
       out["instanceLength"] = request.instanceLength;
     }
-    if (request.kind == DriverRequest::Kind::Set) out["value"] = HexOf(request.sent);
+    if (request.kind == DriverRequest::Kind::Set) out["value"] = Hex(request.sent);
     if (request.kind == DriverRequest::Kind::Get) {
-      out["value"] = HexOf(request.answer);
+      out["value"] = Hex(request.answer);
       out["bytesReturned"] = request.bytesReturned;
     }
   }
@@ -66,15 +64,15 @@ ordered_json HostJson(const HostAction& action) {
     case HostAction::Kind::GetInfo:
     case HostAction::Kind::OfflineInfo:
       out["result"] = action.result;
-      out["record"] = HexOf(action.record);
+      out["record"] = Hex(action.record);
       break;
     case HostAction::Kind::DiSEqC:
-      out["bytes"] = HexOf(action.bytes);
+      out["bytes"] = Hex(action.bytes);
       out["length"] = action.length;
       out["count"] = action.count;
       out["pauseMs"] = action.pauseMs;
       out["result"] = action.result;
-      out["after"] = HexOf(action.after);
+      out["after"] = Hex(action.after);
       break;
     case HostAction::Kind::RemoteWindow:
       out["durationMs"] = action.durationMs;

@@ -23,8 +23,6 @@ struct Item {
   std::string words;
 };
 
-std::string HexOf(const std::vector<std::uint8_t>& bytes) { return tools::Hex(bytes.data(), bytes.size()); }
-
 // The request as the plug-in made it: not the driver's answer.
 std::string RequestKey(const DriverRequest& request) {
   std::string key = tools::RequestKindText(request);
@@ -32,13 +30,13 @@ std::string RequestKey(const DriverRequest& request) {
     case DriverRequest::Kind::QuerySupported:
       break;
     case DriverRequest::Kind::Set:
-      key += " instance " + std::to_string(request.instanceLength) + " value " + HexOf(request.sent);
+      key += " instance " + std::to_string(request.instanceLength) + " value " + tools::Hex(request.sent);
       break;
     case DriverRequest::Kind::Get:
       key += " instance " + std::to_string(request.instanceLength) + " buffer " + std::to_string(request.answer.size());
       break;
     case DriverRequest::Kind::DeviceControl:
-      key += " ioctl " + tools::Hex32(request.ioControl) + " input " + HexOf(request.sent) + " output " +
+      key += " ioctl " + tools::Hex32(request.ioControl) + " input " + tools::Hex(request.sent) + " output " +
              std::to_string(request.answer.size());
       break;
   }
@@ -52,11 +50,11 @@ std::string HostWords(const HostAction& action) {
     case HostAction::Kind::GetInfo:
     case HostAction::Kind::OfflineInfo:
       return std::string(action.kind == HostAction::Kind::GetInfo ? "GetInfo" : "BdaExt_GetOfflineInfo") + " -> " +
-             (action.result ? "true " : "false ") + HexOf(action.record);
+             (action.result ? "true " : "false ") + tools::Hex(action.record);
     case HostAction::Kind::DiSEqC:
-      return "SendDiSEqC " + HexOf(action.bytes) + " length " + std::to_string(action.length) + " count " +
+      return "SendDiSEqC " + tools::Hex(action.bytes) + " length " + std::to_string(action.length) + " count " +
              std::to_string(action.count) + " pause " + std::to_string(action.pauseMs) + " ms -> " +
-             (action.result ? "true" : "false") + ", record now " + HexOf(action.after);
+             (action.result ? "true" : "false") + ", record now " + tools::Hex(action.after);
     case HostAction::Kind::Command:
       return "OnCommand \"" + action.name + "\"";
     case HostAction::Kind::Destroy:
@@ -82,10 +80,11 @@ Streams Flatten(const tools::Recording& recording) {
     Item item{i + 1, event.timeMs, "", ""};
     if (const auto* request = std::get_if<DriverRequest>(&event.what)) {
       item.key = RequestKey(*request);
-      item.words = tools::DecodeRecorded(*request).text;
+      const tools::Event decoded = tools::DecodeRecorded(*request);
+      item.words = decoded.text;
       if (IsRemotePoll(*request)) {
         streams.pollKeys[stream].insert(item.key);
-        if (tools::DecodeRecorded(*request).idle) {
+        if (decoded.idle) {
           if (seenIdle.insert(std::to_string(stream) + item.key).second) {
             streams.idleLayouts.emplace_back(item, event.stream);
           }
