@@ -18,6 +18,8 @@ std::optional<Stream> StreamFromName(const std::string& name) {
   return std::nullopt;
 }
 
+Stream StreamOf(std::thread::id host) { return std::this_thread::get_id() == host ? Stream::Host : Stream::Worker; }
+
 bool DriverRequest::operator==(const DriverRequest& other) const {
   return kind == other.kind && pin == other.pin && set == other.set && id == other.id &&
          instanceLength == other.instanceLength && ioControl == other.ioControl && sent == other.sent &&

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -24,6 +25,8 @@ inline constexpr int kRecordingVersion = 1;
 enum class Stream { Host, Worker };
 const char* StreamName(Stream stream);
 std::optional<Stream> StreamFromName(const std::string& name);
+// The stream of the calling thread, given the host's.
+Stream StreamOf(std::thread::id host);
 
 // One request the driver received, with its answer, byte for byte.
 struct DriverRequest {

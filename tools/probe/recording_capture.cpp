@@ -17,10 +17,6 @@ void RecordingCapture::CreationReturned() {
   created_ = true;
 }
 
-tools::Stream RecordingCapture::CallersStream() const {
-  return std::this_thread::get_id() == host_ ? tools::Stream::Host : tools::Stream::Worker;
-}
-
 // Never before the start: a clock read on another thread just before it may come out earlier.
 double RecordingCapture::Since(double nowMs) const { return std::max(0.0, nowMs - startMs_); }
 
@@ -62,7 +58,7 @@ void RecordingCapture::Request(tools::DriverRequest request, double nowMs) {
   const bool onPin = request.kind != tools::DriverRequest::Kind::DeviceControl;
   // A pin reached other than through the enumerator has no place a replay could give it again.
   if (onPin && request.pin < 0) return;
-  const tools::Stream stream = CallersStream();
+  const tools::Stream stream = tools::StreamOf(host_);
   std::lock_guard<std::mutex> lock(mutex_);
   if (request.kind == tools::DriverRequest::Kind::QuerySupported) {
     std::vector<tools::RecordedPropertySet>& sets = PinAt(request.pin).sets;
@@ -87,7 +83,7 @@ void RecordingCapture::Request(tools::DriverRequest request, double nowMs) {
 }
 
 void RecordingCapture::Host(tools::HostAction action, double calledMs) {
-  const tools::Stream stream = CallersStream();
+  const tools::Stream stream = tools::StreamOf(host_);
   std::lock_guard<std::mutex> lock(mutex_);
   tools::RecordedEvent event;
   event.timeMs = Since(calledMs);

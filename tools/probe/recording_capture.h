@@ -42,7 +42,6 @@ class RecordingCapture {
   tools::Recording recording() const;
 
  private:
-  tools::Stream CallersStream() const;
   double Since(double nowMs) const;
   tools::RecordedPin& PinAt(int pin);
 

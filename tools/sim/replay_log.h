@@ -16,9 +16,7 @@ class ReplayLog {
   // Made on the host's thread: requests of other threads are the worker's.
   explicit ReplayLog(const tools::Trace& trace) : trace_(trace), host_(std::this_thread::get_id()) {}
 
-  tools::Stream CallerStream() const {
-    return std::this_thread::get_id() == host_ ? tools::Stream::Host : tools::Stream::Worker;
-  }
+  tools::Stream CallerStream() const { return tools::StreamOf(host_); }
   void Request(const tools::DriverRequest& request) { Add(trace_.NowMs(), CallerStream(), request); }
   // A host call that began at `startMs`, added when it returned.
   void Host(double startMs, const tools::HostAction& action) { Add(startMs, CallerStream(), action); }
