@@ -21,6 +21,9 @@ namespace probe_test {
 
 using fakes::Road;
 
+// The label the probe's tests give the fake tuner, as the probe names a tuner it found.
+inline constexpr const char* kLabel = "tuner 0 \"fake\"";
+
 inline std::unique_ptr<probe::ProbedPlugin> LoadShipped() {
   std::string error;
   std::unique_ptr<probe::ProbedPlugin> plugin = probe::ProbedPlugin::Load(probe::PluginBesideProgram(), error);

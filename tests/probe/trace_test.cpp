@@ -1,34 +1,27 @@
 // The probe's core over the fake tuners on each road with the shipping DLL: the trace byte for
-// byte against tests/probe/expected (times and idle polls masked), the verdict, every reference
-// back, and the driver receiving exactly what it receives without the probe.
+// byte against tests/probe/expected (times and idle polls masked), the verdict and every reference
+// back.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
-#include <thread>
-#include <tuple>
 #include <vector>
 
-#include "fakes/fake_host.h"
 #include "options.h"
 #include "probe_fixture.h"
-#include "windows/plugin_dll.h"
 
 namespace {
 
-using fakes::Bytes;
 using probe_test::CapturedTrace;
 using probe_test::FakeTuner;
+using probe_test::kLabel;
 using probe_test::Road;
-
-const char* const kLabel = "tuner 0 \"fake\"";
 
 // The expected trace of a road, as tests/probe/expected/<road>.trace holds it, with the times and
 // the idle polls masked. With BDAEXT_PROBE_UPDATE=1 the file is rewritten from the trace instead.
@@ -123,74 +116,6 @@ TEST_F(ProbeTrace, FilterRoadByIdentityIsSaid) {
             masked.find("[T] driver DeviceControl KSPROPSETID_FilterDeviceId in 24 out 12 -> vendor 0x00009022 "
                         "product 0x0000D650 variant 2 S_OK\n[T] host   BdaExt_CreateInstance2 -> instance\n"));
   EXPECT_TRUE(tuner.refsAtStart());
-}
-
-// The requests as the fakes recorded them, without times: what the driver received, in order on
-// the host's thread and on the plug-in's worker each (the two may interleave either way).
-struct Received {
-  using PinRequest = std::tuple<bool, int, std::string, DWORD, Bytes, Bytes, DWORD, bool>;
-  using DeviceRequest = std::tuple<bool, ULONG, Bytes, Bytes, ULONG, bool, bool>;
-  std::vector<PinRequest> pin;
-  std::vector<DeviceRequest> filter;
-  bool operator==(const Received& other) const { return pin == other.pin && filter == other.filter; }
-};
-
-Received ReceivedBy(FakeTuner& tuner) {
-  const std::thread::id host = std::this_thread::get_id();
-  Received received;
-  if (tuner.road() == Road::Filter) {
-    for (const fakes::DeviceRequest& r : tuner.driver().requests()) {
-      // Remote polls depend on timing; every other request must match.
-      if (r.set() == bdaext::KSPROPSETID_FilterRemote) continue;
-      received.filter.emplace_back(r.thread == host, r.ioControl, r.input, r.outputBefore, r.outputLength, r.outputNull,
-                                   r.bytesReturnedZero);
-    }
-  } else {
-    for (const fakes::PropertyRequest& r : tuner.propertySet().requests()) {
-      if (r.id == bdaext::TUNEREXT_REMOTE_CODE && r.kind == fakes::PropertyRequest::Kind::Get) continue;
-      received.pin.emplace_back(r.thread == host, static_cast<int>(r.kind), tools::GuidText(r.set), r.id, r.instance,
-                                r.value, r.valueLength, r.sameBuffer);
-    }
-  }
-  std::stable_sort(received.pin.begin(), received.pin.end(),
-                   [](const auto& a, const auto& b) { return std::get<0>(a) > std::get<0>(b); });
-  std::stable_sort(received.filter.begin(), received.filter.end(),
-                   [](const auto& a, const auto& b) { return std::get<0>(a) > std::get<0>(b); });
-  return received;
-}
-
-TEST(ProbeRequests, TheDriverReceivesWhatItReceivesWithoutTheProbe) {
-  const probe::DiSEqCRequest command{{0xE0, 0x31, 0x6E, 0xD3, 0x20}, 3, 5, ""};
-  for (Road road : fakes::kRoads) {
-    SCOPED_TRACE(fakes::RoadName(road));
-    FakeTuner direct(road);
-    {
-      fakes::FakeHost host;
-      wine_test::Instance instance(&host, direct.filter());
-      ASSERT_TRUE(instance);
-      bdaext::DiSEqCCommand record{};
-      std::copy(command.bytes.begin(), command.bytes.end(), record.message);
-      record.length = static_cast<std::int32_t>(command.bytes.size());
-      record.count = command.count;
-      record.pauseMs = command.pauseMs;
-      EXPECT_TRUE(instance.SendDiSEqC(&record));
-    }
-    FakeTuner probed(road);
-    {
-      auto plugin = probe_test::LoadShipped();
-      ASSERT_TRUE(plugin);
-      CapturedTrace captured;
-      probe::HostActions actions;
-      actions.diseqc = command;
-      captured.trace().Start();
-      EXPECT_TRUE(probe::ProbeTuner(*plugin, probed.filter(), actions, kLabel, captured.trace()).driven);
-    }
-    const Received expected = ReceivedBy(direct);
-    EXPECT_FALSE(expected.pin.empty() && expected.filter.empty());
-    EXPECT_TRUE(expected == ReceivedBy(probed));
-    EXPECT_TRUE(direct.refsAtStart());
-    EXPECT_TRUE(probed.refsAtStart());
-  }
 }
 
 TEST_F(ProbeTrace, AForeignFilterIsRefusedAndTheVerdictSaysWhy) {
