@@ -61,7 +61,9 @@ std::vector<DeviceRequest> FakeFilterDriver::requests(const GUID& set) const {
 
 void FakeFilterDriver::ClearRequests() {
   std::lock_guard<std::mutex> lock(mutex_);
-  requests_.clear();
+  // The storage goes too: clear() keeps the capacity, and a run that made more requests than the one
+  // before it would leave a grown buffer behind in a test that weighs the heap.
+  std::vector<DeviceRequest>().swap(requests_);
 }
 
 HRESULT FakeFilterDriver::Handle(ULONG ioControl, void* input, ULONG inputLength, void* output, ULONG outputLength,

@@ -88,7 +88,9 @@ std::vector<PropertyRequest> FakePropertySet::requests(PropertyRequest::Kind kin
 
 void FakePropertySet::ClearRequests() {
   std::lock_guard<std::mutex> lock(mutex_);
-  requests_.clear();
+  // The storage goes too: clear() keeps the capacity, and a run that made more requests than the one
+  // before it would leave a grown buffer behind in a test that weighs the heap.
+  std::vector<PropertyRequest>().swap(requests_);
 }
 
 void FakePropertySet::Record(PropertyRequest request) {
