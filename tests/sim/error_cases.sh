@@ -8,18 +8,22 @@ dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 failures=0
 
-# expect CODE MESSAGE SIMULATOR-ARGUMENTS...: runs the simulator and compares exit code and stderr.
+# expect CODE MESSAGE SIMULATOR-ARGUMENTS...: runs the simulator once and compares its exit code and
+# the first line of its stderr; a failure shows the whole of stderr, so that a message from the run
+# itself (wine's, say) is not lost behind the comparison.
 expect() {
   local code=$1 want=$2
   shift 2
   local got status
-  got=$("${sim[@]}" "$@" 2>&1 >/dev/null </dev/null | tr -d '\r' | head -n 1)
-  "${sim[@]}" "$@" >/dev/null 2>&1 </dev/null
+  "${sim[@]}" "$@" >/dev/null 2>"$dir/stderr" </dev/null
   status=$?
+  got=$(tr -d '\r' <"$dir/stderr" | head -n 1)
   if [[ $status != "$code" || $got != "$want" ]]; then
     echo "FAIL: ${*: -1}"
     echo "  expected exit $code: $want"
     echo "  got exit $status:      $got"
+    echo "  the whole of stderr ($(wc -c <"$dir/stderr") bytes):"
+    sed 's/^/    /' "$dir/stderr"
     failures=$((failures + 1))
   fi
 }
