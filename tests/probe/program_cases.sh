@@ -11,19 +11,22 @@ cd "$(dirname "$probe")"
 failures=0
 no_tuner="bdaext-probe: no tuner found: the system device enumerator lists no BDA network tuner on this machine (is the tuner connected and its driver installed?)"
 
-# expect CODE PATTERN ARGS...: the exit code and the first line on stderr (a glob pattern).
+# expect CODE PATTERN ARGS...: one run's exit code and the first line on its stderr (a glob pattern);
+# a failure shows the whole of stderr, wine's own words included.
 expect() {
   local code=$1 want=$2
   shift 2
   local got status
-  got=$(wine ./bdaext-probe.exe "$@" 2>&1 >/dev/null </dev/null | tr -d '\r' | head -n 1)
-  wine ./bdaext-probe.exe "$@" >/dev/null 2>&1 </dev/null
+  wine ./bdaext-probe.exe "$@" >/dev/null 2>"$dir/stderr" </dev/null
   status=$?
+  got=$(tr -d '\r' <"$dir/stderr" | head -n 1)
   # shellcheck disable=SC2053 # the pattern is meant to match as a glob
   if [[ $status != "$code" || $got != $want ]]; then
     echo "FAIL: bdaext-probe $*"
     echo "  expected exit $code: $want"
     echo "  got exit $status:      $got"
+    echo "  the whole of stderr ($(wc -c <"$dir/stderr") bytes):"
+    sed 's/^/    /' "$dir/stderr"
     failures=$((failures + 1))
   else
     echo "ok: bdaext-probe $* -> $status"
@@ -70,9 +73,9 @@ if [[ $(head -n 1 <<<"$help") != "usage: bdaext-probe "* || $help != *"--record 
 fi
 
 # --diseqc help: the command names on stdout, exit 0, nothing probed.
-names=$(wine ./bdaext-probe.exe --diseqc help 2>/dev/null </dev/null | tr -d '\r')
-wine ./bdaext-probe.exe --diseqc help >/dev/null 2>&1 </dev/null
+wine ./bdaext-probe.exe --diseqc help >"$dir/stdout" 2>/dev/null </dev/null
 status=$?
+names=$(tr -d '\r' <"$dir/stdout")
 if [[ $status != 0 || $(head -n 1 <<<"$names") != "DiSEqC commands by name"* || $names != *"usals SAT at LAT LON"* ]]; then
   echo "FAIL: --diseqc help exited $status and printed: $(head -n 1 <<<"$names")"
   failures=$((failures + 1))

@@ -24,13 +24,13 @@ server_stays() {
 }
 
 # A server that runs already and ends with its last program is waited for first, within a bound.
+# The prefix's own programs (services, the RPC server) live as long as the server. Whichever program
+# starts them first hands them its output, and a test whose output they hold does not end for ctest
+# until they do. So wineboot starts them here, with no test's output.
 keep_server() {
   for attempt in 1 2 3; do
-    if server_stays; then
-      echo "Wine's server stays for the run"
-      return 0
-    fi
-    if wineserver "$persistence" </dev/null >/dev/null 2>&1; then
+    if server_stays || wineserver "$persistence" </dev/null >/dev/null 2>&1; then
+      wineboot </dev/null >/dev/null 2>&1 || true
       echo "Wine's server stays for the run"
       return 0
     fi
