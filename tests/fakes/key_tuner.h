@@ -60,4 +60,22 @@ class KeyTuner {
   std::unique_ptr<FilterTuner> filterTuner_;
 };
 
+// The ways a host ends an instance: the export, slot 17 with flag 1 (destroy and free), and slot 17
+// with flag 0 (destroy; the memory is the host's when the call returns).
+enum class DestructionWay { Export, SlotSeventeenFlagOne, SlotSeventeenFlagZero };
+inline constexpr DestructionWay kDestructionWays[] = {DestructionWay::Export, DestructionWay::SlotSeventeenFlagOne,
+                                                      DestructionWay::SlotSeventeenFlagZero};
+
+inline const char* DestructionWayName(DestructionWay way) {
+  switch (way) {
+    case DestructionWay::Export:
+      return "BdaExt_DestroyInstance";
+    case DestructionWay::SlotSeventeenFlagOne:
+      return "slot 17 with flag 1";
+    case DestructionWay::SlotSeventeenFlagZero:
+      return "slot 17 with flag 0";
+  }
+  return "?";
+}
+
 }  // namespace fakes

@@ -39,19 +39,7 @@ void AwaitWorkerEnd() {
                      [] { return native::RunningThreadCount() == 0 && native::ModuleReferenceCount() == 0; });
 }
 
-enum class Way { Export, DeleteFlagOne, DestructorFlagZero };
-
-const char* WayName(Way way) {
-  switch (way) {
-    case Way::Export:
-      return "BdaExt_DestroyInstance";
-    case Way::DeleteFlagOne:
-      return "slot 17 with flag 1";
-    case Way::DestructorFlagZero:
-      return "slot 17 with flag 0";
-  }
-  return "?";
-}
+using Way = fakes::DestructionWay;
 
 // Ends `instance` the way a host does; with flag 0 the memory is the host's at once, so it is
 // scribbled over and freed right away: a worker that still read it would fail under the sanitizers,
@@ -61,10 +49,10 @@ void DestroyAsHost(Way way, bdaext::IBdaExtInterface* instance) {
     case Way::Export:
       BdaExt_DestroyInstance(instance);
       break;
-    case Way::DeleteFlagOne:
+    case Way::SlotSeventeenFlagOne:
       instance->ScalarDeletingDestructor(bdaext::kDestroyAndFree);
       break;
-    case Way::DestructorFlagZero: {
+    case Way::SlotSeventeenFlagZero: {
       void* memory = instance->ScalarDeletingDestructor(0);
       std::memset(memory, 0xA5, sizeof(bdaext::CExtApiOrlisk));
       ::operator delete(memory);
@@ -75,8 +63,8 @@ void DestroyAsHost(Way way, bdaext::IBdaExtInterface* instance) {
 
 TEST(InsideOnCommand, DestructionReturnsAtOnceAndTheWorkerLeavesWithoutTouchingTheInstance) {
   for (Road road : fakes::kRoads) {
-    for (Way way : {Way::Export, Way::DeleteFlagOne, Way::DestructorFlagZero}) {
-      SCOPED_TRACE(fakes::RoadName(road) + ", " + WayName(way));
+    for (Way way : fakes::kDestructionWays) {
+      SCOPED_TRACE(fakes::RoadName(road) + ", " + fakes::DestructionWayName(way));
       KeyTuner tuner(road);
       const int handlesAtStart = native::OpenHandleCount();  // the filter road's device handle included
       fakes::FakeHost host;

@@ -20,19 +20,7 @@ using fakes::Bytes;
 using fakes::KeyTuner;
 using fakes::Road;
 
-enum class Way { Export, SlotSeventeenFlagOne, SlotSeventeenFlagZero };
-
-const char* WayName(Way way) {
-  switch (way) {
-    case Way::Export:
-      return "BdaExt_DestroyInstance";
-    case Way::SlotSeventeenFlagOne:
-      return "slot 17, flag 1";
-    case Way::SlotSeventeenFlagZero:
-      return "slot 17, flag 0";
-  }
-  return "?";
-}
+using Way = fakes::DestructionWay;
 
 using DeletingFn = void* (*)(void* self, unsigned int flags);
 
@@ -112,8 +100,8 @@ TEST(InsideOnCommand, DestructionReturnsAtOnceOnEveryRoadByEveryWay) {
   const wine_test::Exports exports = wine_test::ExportsByOrdinal();
   ASSERT_NE(nullptr, exports.create);
   for (Road road : fakes::kRoads) {
-    for (Way way : {Way::Export, Way::SlotSeventeenFlagOne, Way::SlotSeventeenFlagZero}) {
-      SCOPED_TRACE(fakes::RoadName(road) + ", " + WayName(way));
+    for (Way way : fakes::kDestructionWays) {
+      SCOPED_TRACE(fakes::RoadName(road) + ", " + fakes::DestructionWayName(way));
       KeyTuner tuner(road);
       fakes::FakeHost host;
       InsideCall call;
@@ -142,7 +130,7 @@ TEST(InsideOnCommand, DestructionReturnsAtOnceOnEveryRoadByEveryWay) {
       instance = exports.create(&host, nullptr, tuner.filter());
       ASSERT_NE(nullptr, instance.load());
       const LONGLONG ended = AwaitReturnAndWorkerEnd(call);
-      PrintFigures(road, WayName(way), call, ended);
+      PrintFigures(road, fakes::DestructionWayName(way), call, ended);
       ExpectEndedCleanly(tuner, host, call, road);
     }
   }
