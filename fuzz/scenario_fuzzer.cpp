@@ -7,7 +7,7 @@
 #include <string>
 
 #include "fuzz_check.h"
-#include "tools/common/recording_json.h"
+#include "tools/recording/recording_json.h"
 #include "tools/sim/scenario.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -15,7 +15,7 @@
 #include "fakes/tuners.h"
 #include "probe_session.h"
 #include "probed_plugin.h"
-#include "tools/common/trace.h"
+#include "tools/trace/trace.h"
 
 namespace probe_test {
 

@@ -15,7 +15,7 @@
 #include "options.h"
 #include "probe_fixture.h"
 #include "recording_file.h"
-#include "tools/common/recording_json.h"
+#include "tools/recording/recording_json.h"
 
 namespace {
 

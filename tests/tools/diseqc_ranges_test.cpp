@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "frames.h"
-#include "tools/common/diseqc_words.h"
+#include "tools/diseqc_words/diseqc_words.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "frames.h"
-#include "tools/common/diseqc_words.h"
+#include "tools/diseqc_words/diseqc_words.h"
 
 namespace {
 

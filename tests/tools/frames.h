@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/common/diseqc_words.h"
+#include "tools/diseqc_words/diseqc_words.h"
 
 namespace tools_test {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "device/property_sets.h"
-#include "tools/common/recording_json.h"
+#include "tools/recording/recording_json.h"
 
 namespace tools {
 namespace {

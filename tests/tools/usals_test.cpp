@@ -9,8 +9,8 @@
 #include <optional>
 
 #include "frames.h"
-#include "tools/common/diseqc_words.h"
-#include "tools/common/usals.h"
+#include "tools/diseqc_words/diseqc_words.h"
+#include "tools/diseqc_words/usals.h"
 
 namespace {
 

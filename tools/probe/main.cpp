@@ -20,10 +20,10 @@
 #include "probe_session.h"
 #include "probed_plugin.h"
 #include "recording_file.h"
-#include "tools/common/diseqc_words.h"
-#include "tools/common/host_events.h"
-#include "tools/common/plugin_library.h"
-#include "tools/common/trace.h"
+#include "tools/diseqc_words/diseqc_words.h"
+#include "tools/trace/host_events.h"
+#include "tools/host/plugin_library.h"
+#include "tools/trace/trace.h"
 #include "tuners.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Every option is checked for its form and range before anything is loaded or sent.
 #include "options.h"
 
-#include "tools/common/diseqc_words.h"
+#include "tools/diseqc_words/diseqc_words.h"
 
 namespace probe {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "device_control_hook.h"
 #include "membrane.h"
-#include "tools/common/host_events.h"
+#include "tools/trace/host_events.h"
 #include "verdict.h"
 
 namespace probe {

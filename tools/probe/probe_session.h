@@ -14,8 +14,8 @@
 
 #include "probed_plugin.h"
 #include "recorder.h"
-#include "tools/common/recording.h"
-#include "tools/common/trace.h"
+#include "tools/recording/recording.h"
+#include "tools/trace/trace.h"
 
 namespace probe {
 

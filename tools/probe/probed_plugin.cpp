@@ -1,7 +1,7 @@
 #include "probed_plugin.h"
 
 #include "device_control_hook.h"
-#include "tools/common/plugin_library.h"
+#include "tools/host/plugin_library.h"
 
 namespace probe {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "import_patch.h"
-#include "tools/common/plugin_exports.h"
+#include "tools/host/plugin_exports.h"
 
 namespace probe {
 

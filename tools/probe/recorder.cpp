@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "tools/common/names.h"
+#include "tools/trace/names.h"
 
 namespace probe {
 

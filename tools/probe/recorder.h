@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "recording_capture.h"
-#include "tools/common/creation_gate.h"
-#include "tools/common/request_decoding.h"
-#include "tools/common/trace.h"
+#include "tools/trace/creation_gate.h"
+#include "tools/trace/request_decoding.h"
+#include "tools/trace/trace.h"
 
 namespace probe {
 

@@ -11,7 +11,7 @@
 #include <mutex>
 #include <thread>
 
-#include "tools/common/recording.h"
+#include "tools/recording/recording.h"
 
 namespace probe {
 

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "tools/common/plugin_library.h"
-#include "tools/common/recording_json.h"
+#include "tools/host/plugin_library.h"
+#include "tools/recording/recording_json.h"
 
 namespace probe {
 namespace {

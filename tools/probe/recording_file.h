@@ -6,7 +6,7 @@
 
 #include "plugin/host_interface.h"
 #include "recording_origin.h"
-#include "tools/common/recording.h"
+#include "tools/recording/recording.h"
 
 namespace probe {
 

@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "tools/common/plugin_library.h"
+#include "tools/host/plugin_library.h"
 
 namespace probe {
 namespace {

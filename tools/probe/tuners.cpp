@@ -1,7 +1,7 @@
 #include "tuners.h"
 
-#include "tools/common/names.h"
-#include "tools/common/plugin_library.h"
+#include "tools/trace/names.h"
+#include "tools/host/plugin_library.h"
 
 namespace probe {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "device/property_sets.h"
-#include "tools/common/names.h"
+#include "tools/trace/names.h"
 
 namespace probe {
 namespace {

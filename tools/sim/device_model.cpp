@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "device/property_sets.h"
-#include "tools/common/request_decoding.h"
+#include "tools/trace/request_decoding.h"
 
 namespace sim {
 

@@ -14,8 +14,8 @@
 #include "fake_property_set.h"
 #include "platform_access.h"
 #include "scenario.h"
-#include "tools/common/creation_gate.h"
-#include "tools/common/trace.h"
+#include "tools/trace/creation_gate.h"
+#include "tools/trace/trace.h"
 #include "tuner_model.h"
 
 namespace sim {

@@ -9,7 +9,7 @@
 
 #include "device_model.h"
 #include "replay_device.h"
-#include "tools/common/host_events.h"
+#include "tools/trace/host_events.h"
 
 namespace sim {
 namespace {

@@ -5,7 +5,7 @@
 #include "platform_access.h"
 #include "replay_log.h"
 #include "scenario.h"
-#include "tools/common/trace.h"
+#include "tools/trace/trace.h"
 
 namespace sim {
 

@@ -12,7 +12,7 @@
 #include "platform_access.h"
 #include "replay_check.h"
 #include "scenario.h"
-#include "tools/common/trace.h"
+#include "tools/trace/trace.h"
 
 namespace {
 

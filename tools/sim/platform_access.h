@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "tools/common/plugin_exports.h"
+#include "tools/host/plugin_exports.h"
 
 namespace sim {
 

@@ -3,7 +3,7 @@
 // KsSynchronousDeviceControl then reaches.
 #include "platform_access.h"
 #include "standin_ksproxy.h"
-#include "tools/common/plugin_library.h"
+#include "tools/host/plugin_library.h"
 
 namespace sim {
 

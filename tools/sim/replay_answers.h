@@ -12,7 +12,7 @@
 #include <optional>
 #include <tuple>
 
-#include "tools/common/recording.h"
+#include "tools/recording/recording.h"
 
 namespace sim {
 

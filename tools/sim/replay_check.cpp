@@ -8,7 +8,7 @@
 
 #include "device/property_sets.h"
 #include "replay_answers.h"
-#include "tools/common/names.h"
+#include "tools/trace/names.h"
 
 namespace sim {
 namespace {

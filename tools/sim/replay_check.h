@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "tools/common/recording.h"
+#include "tools/recording/recording.h"
 
 namespace sim {
 

@@ -13,7 +13,7 @@
 #include "platform_access.h"
 #include "replay_answers.h"
 #include "replay_log.h"
-#include "tools/common/trace.h"
+#include "tools/trace/trace.h"
 #include "tuner_model.h"
 
 namespace sim {

@@ -6,8 +6,8 @@
 #include <mutex>
 #include <thread>
 
-#include "tools/common/recording.h"
-#include "tools/common/trace.h"
+#include "tools/recording/recording.h"
+#include "tools/trace/trace.h"
 
 namespace sim {
 

@@ -9,7 +9,7 @@
 
 #include "device/property_sets.h"
 #include "scenario_reading.h"
-#include "tools/common/json_field.h"
+#include "tools/recording/json_field.h"
 
 namespace sim {
 

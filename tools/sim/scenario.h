@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "tools/common/json_field.h"
-#include "tools/common/names.h"
-#include "tools/common/recording.h"
+#include "tools/recording/json_field.h"
+#include "tools/trace/names.h"
+#include "tools/recording/recording.h"
 
 namespace sim {
 

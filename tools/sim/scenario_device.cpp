@@ -4,7 +4,7 @@
 
 #include "device/property_sets.h"
 #include "scenario_reading.h"
-#include "tools/common/names.h"
+#include "tools/trace/names.h"
 
 namespace sim {
 namespace reading {

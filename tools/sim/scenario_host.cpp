@@ -5,8 +5,8 @@
 #include "device/property_sets.h"
 #include "plugin/host_interface.h"
 #include "scenario_reading.h"
-#include "tools/common/diseqc_words.h"
-#include "tools/common/host_limits.h"
+#include "tools/diseqc_words/diseqc_words.h"
+#include "tools/recording/host_limits.h"
 
 namespace sim {
 namespace reading {

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "scenario.h"
-#include "tools/common/json_field.h"
+#include "tools/recording/json_field.h"
 
 namespace sim {
 namespace reading {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "scenario_reading.h"
-#include "tools/common/recording_json.h"
+#include "tools/recording/recording_json.h"
 
 namespace sim {
 namespace reading {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fake_filter.h"
-#include "tools/common/creation_gate.h"
+#include "tools/trace/creation_gate.h"
 
 namespace sim {
 

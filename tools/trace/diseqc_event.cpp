@@ -1,7 +1,7 @@
 // The words of a DiSEqC message on a trace event, from the decoder.
-#include "tools/common/diseqc_event.h"
+#include "tools/trace/diseqc_event.h"
 
-#include "tools/common/diseqc_words.h"
+#include "tools/diseqc_words/diseqc_words.h"
 
 namespace tools {
 

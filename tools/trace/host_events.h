@@ -6,7 +6,7 @@
 #include <string>
 
 #include "plugin/host_interface.h"
-#include "tools/common/trace.h"
+#include "tools/trace/trace.h"
 
 namespace tools {
 

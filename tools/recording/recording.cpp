@@ -1,12 +1,12 @@
 // The recording's events: requests taken from what the tools see, their decoding for the trace, and
 // the folding of idle remote polls.
-#include "tools/common/recording.h"
+#include "tools/recording/recording.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "device/property_sets.h"
-#include "tools/common/names.h"
+#include "tools/trace/names.h"
 
 namespace tools {
 

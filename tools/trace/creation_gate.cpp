@@ -1,4 +1,4 @@
-#include "tools/common/creation_gate.h"
+#include "tools/trace/creation_gate.h"
 
 #include <chrono>
 

@@ -1,6 +1,6 @@
-#include "tools/common/host_events.h"
+#include "tools/trace/host_events.h"
 
-#include "tools/common/diseqc_event.h"
+#include "tools/trace/diseqc_event.h"
 
 namespace tools {
 

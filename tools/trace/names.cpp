@@ -1,5 +1,5 @@
 // The name tables behind names.h: one row per value, read both ways.
-#include "tools/common/names.h"
+#include "tools/trace/names.h"
 
 #include <algorithm>
 #include <cctype>
@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "device/property_sets.h"
-#include "tools/common/diseqc_words.h"
+#include "tools/diseqc_words/diseqc_words.h"
 
 namespace tools {
 namespace {

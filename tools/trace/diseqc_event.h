@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "tools/common/trace.h"
+#include "tools/trace/trace.h"
 
 namespace tools {
 

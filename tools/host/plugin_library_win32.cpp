@@ -1,4 +1,4 @@
-#include "tools/common/plugin_library.h"
+#include "tools/host/plugin_library.h"
 
 namespace tools {
 namespace {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "plugin/host_interface.h"
-#include "tools/common/request_decoding.h"
+#include "tools/trace/request_decoding.h"
 
 namespace tools {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/common/names.h"
+#include "tools/trace/names.h"
 
 namespace tools {
 

@@ -4,7 +4,7 @@
 // does not fit the message, is a sentence and no bytes.
 #include <string>
 
-#include "tools/common/single_cable.h"
+#include "tools/diseqc_words/single_cable.h"
 
 namespace tools::diseqc {
 namespace {

@@ -1,6 +1,6 @@
 // The names the composer takes, as a tool's "help" lists them.
-#include "tools/common/diseqc_bus.h"
-#include "tools/common/diseqc_words.h"
+#include "tools/diseqc_words/diseqc_bus.h"
+#include "tools/diseqc_words/diseqc_words.h"
 
 namespace tools {
 

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "tools/common/trace.h"
+#include "tools/trace/trace.h"
 
 namespace tools {
 

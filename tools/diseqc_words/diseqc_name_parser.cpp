@@ -1,12 +1,12 @@
 // The parser of command names: tokens, numbers, decimals, coordinates and the options at a name's end.
-#include "tools/common/diseqc_name_parser.h"
+#include "tools/diseqc_words/diseqc_name_parser.h"
 
 #include <cctype>
 #include <cmath>
 
-#include "tools/common/diseqc_bus.h"
-#include "tools/common/diseqc_words.h"
-#include "tools/common/single_cable.h"
+#include "tools/diseqc_words/diseqc_bus.h"
+#include "tools/diseqc_words/diseqc_words.h"
+#include "tools/diseqc_words/single_cable.h"
 
 namespace tools::diseqc {
 namespace {

@@ -2,7 +2,7 @@
 // atan(r_sat sin(d) / (r_sat cos(d) - r_eq cos(latitude))) with d the site's longitude less the
 // satellite's, east when the satellite lies east of the site; south of the equator the motor turns
 // the other way for the same sky.
-#include "tools/common/usals.h"
+#include "tools/diseqc_words/usals.h"
 
 #include <cmath>
 

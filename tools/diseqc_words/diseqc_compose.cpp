@@ -6,11 +6,11 @@
 #include <cmath>
 #include <optional>
 
-#include "tools/common/diseqc_bus.h"
-#include "tools/common/diseqc_name_parser.h"
-#include "tools/common/diseqc_words.h"
-#include "tools/common/single_cable.h"
-#include "tools/common/usals.h"
+#include "tools/diseqc_words/diseqc_bus.h"
+#include "tools/diseqc_words/diseqc_name_parser.h"
+#include "tools/diseqc_words/diseqc_words.h"
+#include "tools/diseqc_words/single_cable.h"
+#include "tools/diseqc_words/usals.h"
 
 namespace tools {
 namespace {

@@ -1,5 +1,5 @@
 // The checked JSON accessors: every type and range error names the field's path.
-#include "tools/common/json_field.h"
+#include "tools/recording/json_field.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <optional>
 
-#include "tools/common/diseqc_bus.h"
-#include "tools/common/diseqc_meaning.h"
-#include "tools/common/diseqc_words.h"
-#include "tools/common/single_cable.h"
+#include "tools/diseqc_words/diseqc_bus.h"
+#include "tools/diseqc_words/diseqc_meaning.h"
+#include "tools/diseqc_words/diseqc_words.h"
+#include "tools/diseqc_words/single_cable.h"
 
 namespace tools {
 namespace diseqc {

@@ -1,9 +1,9 @@
 // Reading a recording back: it comes from someone else's machine, so every field is checked for its
 // type and range, and each error names the field.
 #include "plugin/host_interface.h"
-#include "tools/common/host_limits.h"
-#include "tools/common/names.h"
-#include "tools/common/recording_json.h"
+#include "tools/recording/host_limits.h"
+#include "tools/trace/names.h"
+#include "tools/recording/recording_json.h"
 
 namespace tools {
 namespace {

@@ -1,11 +1,11 @@
 // Writing and reading a recording. The writer puts each event on a line of its own, with its decoded
 // trace line as "text" for whoever reads the file; the reader takes "text" as a remark.
-#include "tools/common/recording_json.h"
+#include "tools/recording/recording_json.h"
 
 #include <sstream>
 
 #include "plugin/host_interface.h"
-#include "tools/common/names.h"
+#include "tools/trace/names.h"
 
 namespace tools {
 namespace {

@@ -1,6 +1,6 @@
 // Writing the trace. Events arrive from the host's thread and the plug-in's worker at once; one lock
 // keeps lines whole and in the order they happened.
-#include "tools/common/trace.h"
+#include "tools/trace/trace.h"
 
 #include <algorithm>
 

@@ -1,12 +1,12 @@
 // The layouts behind each request, read back into words. A remote read counts as idle when its code
 // is one the plug-in takes for "no key", whatever the driver meant by it.
-#include "tools/common/request_decoding.h"
+#include "tools/trace/request_decoding.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "device/property_sets.h"
-#include "tools/common/diseqc_event.h"
+#include "tools/trace/diseqc_event.h"
 
 namespace tools {
 namespace {

@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <optional>
 
-#include "tools/common/diseqc_bus.h"
-#include "tools/common/diseqc_meaning.h"
-#include "tools/common/diseqc_name_parser.h"
-#include "tools/common/diseqc_words.h"
+#include "tools/diseqc_words/diseqc_bus.h"
+#include "tools/diseqc_words/diseqc_meaning.h"
+#include "tools/diseqc_words/diseqc_name_parser.h"
+#include "tools/diseqc_words/diseqc_words.h"
 
 namespace tools::diseqc {
 

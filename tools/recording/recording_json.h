@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "tools/common/json_field.h"
-#include "tools/common/recording.h"
+#include "tools/recording/json_field.h"
+#include "tools/recording/recording.h"
 
 namespace tools {
 

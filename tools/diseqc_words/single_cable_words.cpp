@@ -3,7 +3,7 @@
 // are not one of these forms, or a power off with a switch setting is none of them: kNotKnown.
 #include <string>
 
-#include "tools/common/single_cable.h"
+#include "tools/diseqc_words/single_cable.h"
 
 namespace tools::diseqc {
 namespace {
