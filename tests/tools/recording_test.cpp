@@ -151,7 +151,7 @@ TEST(Recording, BadFieldsAreRefusedWithTheirPath) {
       {"\"stream\":\"worker\"", "\"stream\":\"other\"", "recorded.events[4].stream",
        "unknown stream (host or worker) \"other\""},
       {"\"times\":2", "\"times\":0", "recorded.events[7].times", "value 0 is out of range 1..1000000"},
-      {"\"time\":0.5", "\"time\":-1", "recorded.events[0].time", "time -1 ms is outside 0..3600000"},
+      {"\"time\":0.5", "\"time\":-1", "recorded.events[0].time", "time -1 ms is outside 0..86400000"},
       {"\"event\":\"querySupported\"", "\"event\":\"launch\"", "recorded.events[1].event", "unknown event \"launch\""},
       {"\"support\":\"set\"", "\"support\":\"set\",\"value\":\"00\"", "recorded.events[1].value",
        "unknown key \"value\""},

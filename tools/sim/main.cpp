@@ -1,17 +1,20 @@
 // bdaext-sim: plays the host application and the vendor's tuner around the plug-in, from a scenario
 // file or a recording, and prints what the driver receives and what the host is told.
-//   bdaext-sim [--json] [--check] [--dll PATH] SCENARIO
+//   bdaext-sim [--json] [--check] [--real-time] [--dll PATH] SCENARIO
 // Exit codes: 0 the scenario ran (and with --check, the plug-in did as recorded); 1 the plug-in left
 // references behind; 2 a bad command line or scenario; 3 the plug-in could not be loaded; 4 --check
-// found a difference.
+// found a difference; 5 the simulation hangs (every thread waits with no time limit) or does not end.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "host.h"
 #include "platform_access.h"
 #include "replay_check.h"
 #include "scenario.h"
+#include "simulation.h"
 #include "tools/trace/trace.h"
 
 namespace {
@@ -21,13 +24,16 @@ constexpr int kExitLeak = 1;
 constexpr int kExitBadInput = 2;
 constexpr int kExitNoPlugin = 3;
 constexpr int kExitDiffers = 4;
+constexpr int kExitHangs = 5;
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: bdaext-sim [--json] [--check] [--dll PATH] SCENARIO\n"
-               "  --json      write the events as JSON lines instead of the text trace\n"
-               "  --check     replay a recording and compare what the plug-in does with what it recorded\n"
-               "  --dll PATH  the plug-in DLL to load (Windows build; default BdaExtOrlisk.dll beside the program)\n");
+               "usage: bdaext-sim [--json] [--check] [--real-time] [--dll PATH] SCENARIO\n"
+               "  --json       write the events as JSON lines instead of the text trace\n"
+               "  --check      replay a recording and compare what the plug-in does with what it recorded\n"
+               "  --real-time  run on the machine's clock, the threads as the machine runs them (default:\n"
+               "               simulated time, one thread at a time, the same output on every run)\n"
+               "  --dll PATH   the plug-in DLL to load (Windows build; default BdaExtOrlisk.dll beside the program)\n");
   return kExitBadInput;
 }
 
@@ -36,6 +42,7 @@ int Usage() {
 int main(int argc, char** argv) {
   bool json = false;
   bool check = false;
+  bool realTime = false;
   std::string dll;
   std::string path;
   for (int i = 1; i < argc; ++i) {
@@ -44,6 +51,8 @@ int main(int argc, char** argv) {
       json = true;
     } else if (argument == "--check") {
       check = true;
+    } else if (argument == "--real-time") {
+      realTime = true;
     } else if (argument == "--dll" && i + 1 < argc) {
       dll = argv[++i];
     } else if (argument == "--help" || argument == "-h") {
@@ -85,8 +94,23 @@ int main(int argc, char** argv) {
 
   tools::Trace trace(stdout, json ? tools::Trace::Format::Json : tools::Trace::Format::Text);
   if (!json && !scenario.description.empty()) std::printf("# %s\n", scenario.description.c_str());
-  sim::ReplayLog log(trace);
-  if (!sim::RunScenario(scenario, *plugin, trace, log)) return kExitLeak;
+  std::unique_ptr<sim::Simulation> simulation;
+  if (!realTime) {
+    simulation = std::make_unique<sim::Simulation>(sim::DefaultPolicy(), [&path](const std::string& sentence) {
+      std::fflush(stdout);
+      std::fprintf(stderr, "bdaext-sim: %s: %s\n", path.c_str(), sentence.c_str());
+      std::fflush(stderr);
+      // The plug-in's threads are stuck where the sentence says: nothing may wait for them.
+      std::_Exit(kExitHangs);
+    });
+    if (!simulation->Start(reason)) {
+      std::fprintf(stderr, "bdaext-sim: %s\n", reason.c_str());
+      return kExitNoPlugin;
+    }
+    trace.SetClock([&simulation] { return simulation->NowMs(); });
+  }
+  sim::ReplayLog log(trace, simulation.get());
+  if (!sim::RunScenario(scenario, *plugin, trace, log, simulation.get())) return kExitLeak;
   if (!check) return kExitRan;
   const sim::CheckResult result = sim::CompareWithRecording(*scenario.recording, log.recording());
   std::fflush(stdout);
