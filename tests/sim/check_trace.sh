@@ -1,7 +1,7 @@
 #!/bin/sh
-# Runs the simulator on a scenario and compares its trace with the expected one, with what depends
-# on timing masked: timestamps, the idle remote polls (how many fall between two events varies) and
-# their count in the summary, and the line naming where the plug-in came from.
+# Runs the simulator on a scenario and compares its trace with the expected one, byte for byte, times
+# and idle polls included (simulated time makes them the same on every run and in both builds); only
+# the line naming where the plug-in came from differs between the builds, and is cut to its verb.
 # Usage: check_trace.sh SCENARIO EXPECTED SIMULATOR [ARGS...]
 # With BDAEXT_SIM_UPDATE=1 the expected trace is rewritten instead.
 set -eu
@@ -9,11 +9,7 @@ scenario=$1
 expected=$2
 shift 2
 
-actual=$("$@" "$scenario" | tr -d '\r' | sed -E \
-  -e 's/^\[ *[0-9]+\.[0-9] ms\]/[T]/' \
-  -e '/ -> no key /d' \
-  -e 's/^remote polls: [0-9]+/remote polls: #/' \
-  -e 's/^(\[T\] host +load).*/\1/')
+actual=$("$@" "$scenario" | tr -d '\r' | sed -E -e 's/^(\[ *[0-9]+\.[0-9] ms\] host +load).*/\1/')
 
 if [ "${BDAEXT_SIM_UPDATE:-0}" = 1 ]; then
   printf '%s\n' "$actual" >"$expected"
