@@ -77,6 +77,7 @@ class SimHost : public bdaext::IBdaExtCallback {
   }
 
   void SetInstance(bdaext::IBdaExtInterface* instance) { instance_.store(instance); }
+  void SetGate(RequestGate* gate) { gate_ = gate; }
   bool HasInstance() const { return instance_.load() != nullptr; }
 
   // One action on the instance, by whichever thread the host acts on.
@@ -110,6 +111,7 @@ class SimHost : public bdaext::IBdaExtCallback {
         Simulation::Inside inside(simulation_, "inside BdaExt_DestroyInstance");
         trace_->Emit(HostEvent("BdaExt_DestroyInstance", ""));
         plugin_.destroy(instance);
+        if (gate_ != nullptr) gate_->MarkDestroyed();
         trace_->Emit(HostEvent("BdaExt_DestroyInstance", "-> returned"));
         HostAction destroyed;
         destroyed.kind = HostAction::Kind::Destroy;
@@ -136,6 +138,7 @@ class SimHost : public bdaext::IBdaExtCallback {
   const std::vector<Action>& planned_;
   std::vector<bool> done_ = std::vector<bool>(planned_.size(), false);
   std::atomic<bdaext::IBdaExtInterface*> instance_{nullptr};
+  RequestGate* gate_ = nullptr;
   std::mutex mutex_;
   std::condition_variable returned_;
   int commandsInProgress_ = 0;
@@ -144,12 +147,13 @@ class SimHost : public bdaext::IBdaExtCallback {
 }  // namespace
 
 bool RunScenario(const Scenario& scenario, const PluginExports& plugin, Trace& trace, ReplayLog& log,
-                 Simulation* simulation) {
+                 Simulation* simulation, std::string* failure) {
   SimHost host(scenario, plugin, &trace, &log, simulation);
   bool referencesBack = true;
   std::optional<Road> detected;
   {
     std::unique_ptr<TunerModel> tuner = MakeTuner(scenario, trace, log, simulation);
+    host.SetGate(&tuner->gate());
     trace.Start();
     Event load = HostEvent("load", plugin.origin);
     trace.Emit(std::move(load));
@@ -191,7 +195,16 @@ bool RunScenario(const Scenario& scenario, const PluginExports& plugin, Trace& t
       host.AwaitCommandsReturned();
     }
     referencesBack = tuner->referencesBack();
-    if (!referencesBack) trace.Emit(HostEvent("error", "the plug-in left references on the tuner's objects"));
+    std::string fault;
+    if (!referencesBack) fault = "the plug-in left references on the tuner's objects";
+    if (const int late = tuner->gate().lateRequests(); late > 0) {
+      if (!fault.empty()) fault += ", and ";
+      fault += "the plug-in made " + std::to_string(late) + " request" + (late == 1 ? "" : "s") +
+               " of the driver after BdaExt_DestroyInstance returned";
+      referencesBack = false;
+    }
+    if (!fault.empty()) trace.Emit(HostEvent("error", fault));
+    if (failure != nullptr) *failure = fault;
   }
   trace.Summary(detected);
   return referencesBack;
