@@ -70,7 +70,7 @@ int RunSchedules(const RunRequest& request, std::uint64_t firstSeed, std::uint64
   }
   tools::Trace out(stdout, format);
   const std::uint64_t lastSeed = firstSeed + runs - 1;
-  out.Line("schedules: " + request.path + ": " + std::to_string(runs) + " runs, " + std::to_string(orders.size()) +
+  out.Line("schedules: " + request.path + ": " + std::to_string(runs) + (runs == 1 ? " run, " : " runs, ") + std::to_string(orders.size()) +
                (orders.size() == 1 ? " distinct order, seeds " : " distinct orders, seeds ") +
                std::to_string(firstSeed) + ".." + std::to_string(lastSeed),
            {{"event", "schedules"},
