@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
   sim::ReplayLog log(trace, simulation.get());
   if (!sim::RunScenario(scenario, *plugin, trace, log, simulation.get())) return kExitLeak;
   if (!check) return kExitRan;
-  const sim::CheckResult result = sim::CompareWithRecording(*scenario.recording, log.recording());
+  const sim::CheckResult result = sim::CompareWithRecording(*scenario.recording, log.recording(), log.waits());
   std::fflush(stdout);
   if (result.difference) {
     std::fprintf(stderr, "bdaext-sim: %s: the replay differs at %s\n", path.c_str(), result.difference->c_str());
