@@ -19,9 +19,7 @@ class SchedulePolicy {
 // goes on (the host before the plug-in's threads, which run in the order they were started).
 class RunUntilBlockedPolicy final : public SchedulePolicy {
  public:
-  int Pick(const std::vector<int>& runnable, int current) override {
-    return current != 0 ? current : runnable.front();
-  }
+  int Pick(const std::vector<int>& runnable, int current) override { return current != 0 ? current : runnable.front(); }
 };
 
 }  // namespace simtime

@@ -262,8 +262,8 @@ std::string Scheduler::HangSentence(Advance why) const {
       what = thread->waitingOn->endOf == thread->id ? "itself to end" : thread->waitingOn->name;
     }
     if (thread->deadline) what += " up to " + ms(*thread->deadline) + " ms";
-    sentence += std::string(first ? " " : "; ") + "the " + thread->name + " thread waits for " + what + " " +
-                thread->where;
+    sentence +=
+        std::string(first ? " " : "; ") + "the " + thread->name + " thread waits for " + what + " " + thread->where;
     if (!thread->activity.empty()) sentence += " " + thread->activity;
     first = false;
   }

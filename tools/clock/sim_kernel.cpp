@@ -57,13 +57,18 @@ void WINAPI SimFreeLibraryAndExitThread(HMODULE module, DWORD exitCode) {
   g_kernel->FreeLibraryAndExitThread(module, exitCode);
 }
 
-const platform::KernelFunctions kSimFunctions = {
-    &SimCreateEventW,           &SimSetEvent,
-    &SimResetEvent,             &SimWaitForSingleObject,
-    &SimCreateThread,           &SimCloseHandle,
-    &SimGetCurrentThreadId,     &SimSleep,
-    &SimQueryPerformanceCounter, &SimQueryPerformanceFrequency,
-    &SimGetModuleHandleExW,     &SimFreeLibraryAndExitThread};
+const platform::KernelFunctions kSimFunctions = {&SimCreateEventW,
+                                                 &SimSetEvent,
+                                                 &SimResetEvent,
+                                                 &SimWaitForSingleObject,
+                                                 &SimCreateThread,
+                                                 &SimCloseHandle,
+                                                 &SimGetCurrentThreadId,
+                                                 &SimSleep,
+                                                 &SimQueryPerformanceCounter,
+                                                 &SimQueryPerformanceFrequency,
+                                                 &SimGetModuleHandleExW,
+                                                 &SimFreeLibraryAndExitThread};
 
 }  // namespace
 
@@ -101,8 +106,8 @@ HANDLE SimKernel::CreateEventW(BOOL manualReset, BOOL initialState, LPCWSTR name
   scheduler_.Point();
   // Named events are not part of the simulation, as they are not of the native layer.
   if (name != nullptr) return nullptr;
-  return Publish(std::make_shared<Waitable>("event " + std::to_string(++events_), manualReset != FALSE,
-                                            initialState != FALSE));
+  return Publish(
+      std::make_shared<Waitable>("event " + std::to_string(++events_), manualReset != FALSE, initialState != FALSE));
 }
 
 BOOL SimKernel::SetEvent(HANDLE event) {
@@ -134,7 +139,7 @@ DWORD SimKernel::WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
   const std::optional<Nanoseconds> timeout =
       milliseconds == INFINITE ? std::nullopt : std::optional<Nanoseconds>(milliseconds * kNanosecondsPerMs);
   return scheduler_.Wait(object, timeout, "in WaitForSingleObject") == Scheduler::WaitResult::Signalled ? WAIT_OBJECT_0
-                                                                                                      : WAIT_TIMEOUT;
+                                                                                                        : WAIT_TIMEOUT;
 }
 
 HANDLE SimKernel::CreateThread(LPSECURITY_ATTRIBUTES attributes, SIZE_T stackSize, LPTHREAD_START_ROUTINE start,

@@ -1,6 +1,8 @@
 // The comparison behind --check. Each side becomes, per stream, a list of what is compared: a key
-// (what must be equal) and the words the sentence shows. Idle polls are left out of the order,
-// since how many fall between two events depends on timing; their layout is still checked.
+// (what must be equal) and the words the sentence shows, with its time and, on the replay's side,
+// how its thread spent the time before it. Idle polls are left out of the order (the replay serves
+// the recorded polls in turn, so the ones between two events are the same); their layout is still
+// checked, and their waits count towards the next event's interval.
 #include "replay_check.h"
 
 #include <cstdio>
@@ -21,6 +23,8 @@ struct Item {
   double timeMs;
   std::string key;
   std::string words;
+  bool byPlugin = false;            // a driver request or an OnCommand: the plug-in's own timing
+  simtime::Scheduler::Waits waits;  // the replay's: since the previous item of the stream
 };
 
 // The request as the plug-in made it: not the driver's answer.
@@ -71,14 +75,21 @@ struct Streams {
   std::vector<std::pair<Item, tools::Stream>> idleLayouts;  // the first idle poll of each layout
 };
 
-Streams Flatten(const tools::Recording& recording) {
+Streams Flatten(const tools::Recording& recording, const std::vector<simtime::Scheduler::Waits>& waits) {
   Streams streams;
   std::set<std::string> seenIdle;
+  simtime::Scheduler::Waits since[2];
   for (std::size_t i = 0; i < recording.events.size(); ++i) {
     const tools::RecordedEvent& event = recording.events[i];
     const int stream = static_cast<int>(event.stream);
-    Item item{i + 1, event.timeMs, "", ""};
+    if (i < waits.size()) {
+      since[stream].timedOut += waits[i].timedOut;
+      since[stream].woken = since[stream].woken || waits[i].woken;
+    }
+    Item item{i + 1, event.timeMs, "", "", false, {}};
+    item.waits = since[stream];
     if (const auto* request = std::get_if<DriverRequest>(&event.what)) {
+      item.byPlugin = true;
       item.key = RequestKey(*request);
       const tools::Event decoded = tools::DecodeRecorded(*request);
       item.words = decoded.text;
@@ -94,9 +105,11 @@ Streams Flatten(const tools::Recording& recording) {
     } else {
       const auto& action = std::get<HostAction>(event.what);
       if (action.kind == HostAction::Kind::RemoteWindow) continue;
+      item.byPlugin = action.kind == HostAction::Kind::Command;
       item.words = HostWords(action);
       item.key = item.words;
     }
+    since[stream] = simtime::Scheduler::Waits{};
     streams.items[stream].push_back(std::move(item));
   }
   return streams;
@@ -108,11 +121,41 @@ std::string At(const Item& item, tools::Stream stream) {
   return "event " + std::to_string(item.number) + " (" + tools::StreamName(stream) + " stream, " + time + " ms)";
 }
 
+std::string Ms(double ms) {
+  char text[32];
+  std::snprintf(text, sizeof(text), "%.1f ms", ms);
+  return text;
+}
+
+// The timing rule (replay_check.h) for item i of a stream, whose keys agree; none when it holds.
+std::optional<std::string> TimingDifference(const std::vector<Item>& want, const std::vector<Item>& got, std::size_t i,
+                                            tools::Stream stream) {
+  const Item& replay = got[i];
+  if (!replay.byPlugin || replay.waits.woken) return std::nullopt;
+  // The first event of a stream is timed from the start of creation.
+  const double recordedMs = want[i].timeMs - (i > 0 ? want[i - 1].timeMs : 0);
+  const double replayedMs = replay.timeMs - (i > 0 ? got[i - 1].timeMs : 0);
+  const int waits = replay.waits.timedOut;
+  const double latestMs = (1 + kLateShare) * replayedMs + waits * kTimerTickMs + kTimingSlackMs;
+  const std::string recordedWords =
+      At(want[i], stream) + ": recorded " + want[i].words + " " + Ms(recordedMs) + " after the stream's previous event";
+  if (recordedMs < replayedMs - kTimingSlackMs) {
+    return recordedWords + ", but the replay took " + Ms(replayedMs) + ": a recording's waits never come back early";
+  }
+  if (recordedMs > latestMs) {
+    return recordedWords + ", but the replay's " + std::to_string(waits) + " wait(s) took " + Ms(replayedMs) +
+           ", which waits late by a tick and half their length make " + Ms(latestMs) + " at most";
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
-CheckResult CompareWithRecording(const tools::Recording& recorded, const tools::Recording& replayed) {
-  const Streams want = Flatten(recorded);
-  const Streams got = Flatten(replayed);
+CheckResult CompareWithRecording(const tools::Recording& recorded, const tools::Recording& replayed,
+                                 const std::vector<simtime::Scheduler::Waits>& waits) {
+  const Streams want = Flatten(recorded, {});
+  const Streams got = Flatten(replayed, waits);
+  const bool timed = !waits.empty();
   CheckResult result;
   for (tools::Stream stream : {tools::Stream::Host, tools::Stream::Worker}) {
     const int s = static_cast<int>(stream);
@@ -120,6 +163,8 @@ CheckResult CompareWithRecording(const tools::Recording& recorded, const tools::
     const std::vector<Item>& b = got.items[s];
     for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
       if (i < a.size() && i < b.size() && a[i].key == b[i].key) {
+        if (timed) result.difference = TimingDifference(a, b, i, stream);
+        if (result.difference) return result;
         ++result.compared;
         continue;
       }

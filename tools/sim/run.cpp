@@ -25,7 +25,7 @@ RunResult RunOnce(const RunRequest& request, tools::Trace& trace) {
     return result;
   }
   if (!request.check) return result;
-  const CheckResult check = CompareWithRecording(*request.scenario->recording, log.recording());
+  const CheckResult check = CompareWithRecording(*request.scenario->recording, log.recording(), log.waits());
   if (check.difference) return {kExitDiffers, "the replay differs at " + *check.difference};
   trace.Line("check: " + request.path + ": the plug-in did as recorded (" + std::to_string(check.compared) +
                  " events compared)",

@@ -8,7 +8,7 @@
 get_target_property(racy_core_sources bdaext_core SOURCES)
 get_target_property(racy_core_options bdaext_core COMPILE_OPTIONS)
 set(racy_folder ${CMAKE_CURRENT_BINARY_DIR}/racy)
-set(racy_replace ${CMAKE_SOURCE_DIR}/tests/probe/faulty/replace_once.cmake)
+set(racy_replace ${CMAKE_SOURCE_DIR}/cmake/replace_once.cmake)
 
 # racy_copy(SOURCE FROM TO): SOURCE (from the tree's root) copied with FROM replaced by TO, in place
 # of the original among the racy core's sources.
