@@ -46,7 +46,7 @@ void OfflineInfo(const PluginExports& plugin, Trace& trace, ReplayLog& log) {
 
 std::unique_ptr<TunerModel> MakeTuner(const Scenario& scenario, Trace& trace, ReplayLog& log, Simulation* simulation) {
   if (scenario.recording) return std::make_unique<ReplayTuner>(*scenario.recording, &trace, &log, simulation);
-  return std::make_unique<SimTuner>(scenario, &trace, simulation);
+  return std::make_unique<SimTuner>(scenario, &trace, &log, simulation);
 }
 
 // The host: its instance, its callback, and its actions, from its own thread or from inside

@@ -23,7 +23,7 @@ void Report(const std::string& text) {
 // `label` leading its sentence.
 RunResult RunQuietly(const RunRequest& base, simtime::SchedulePolicy& policy, const std::string& label,
                      const std::string& replay) {
-  tools::Trace quiet([](const std::string&) {}, tools::Trace::Format::Text);
+  tools::Trace quiet(tools::Trace::LineSink{}, tools::Trace::Format::Text);
   RunRequest request = base;
   request.policy = &policy;
   request.onHang = [label, replay](const std::string& sentence) {
@@ -70,7 +70,8 @@ int RunSchedules(const RunRequest& request, std::uint64_t firstSeed, std::uint64
   }
   tools::Trace out(stdout, format);
   const std::uint64_t lastSeed = firstSeed + runs - 1;
-  out.Line("schedules: " + request.path + ": " + std::to_string(runs) + (runs == 1 ? " run, " : " runs, ") + std::to_string(orders.size()) +
+  out.Line("schedules: " + request.path + ": " + std::to_string(runs) + (runs == 1 ? " run, " : " runs, ") +
+               std::to_string(orders.size()) +
                (orders.size() == 1 ? " distinct order, seeds " : " distinct orders, seeds ") +
                std::to_string(firstSeed) + ".." + std::to_string(lastSeed),
            {{"event", "schedules"},

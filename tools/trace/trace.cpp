@@ -32,6 +32,7 @@ double Trace::NowMs() const {
 }
 
 void Trace::Emit(Event event) {
+  if (silent()) return;
   const double ms = NowMs();
   std::lock_guard<std::mutex> lock(mutex_);
   if (!event.requestKind.empty()) {
@@ -81,6 +82,7 @@ void Trace::Emit(Event event) {
 }
 
 void Trace::Line(const std::string& text, const nlohmann::json& fields) {
+  if (silent()) return;
   std::lock_guard<std::mutex> lock(mutex_);
   FlushFolded();
   Write(format_ == Format::Json ? JsonLine(fields) : text);
@@ -119,6 +121,7 @@ std::size_t Trace::requestCount() const {
 }
 
 void Trace::Summary(const std::optional<Road>& detected) {
+  if (silent()) return;
   std::lock_guard<std::mutex> lock(mutex_);
   FlushFolded();
   const Counts counts = std::move(counts_);
