@@ -164,7 +164,10 @@ int main(int argc, char** argv) {
   }
   tools::Trace trace(stdout, format);
   if (!json && !scenario.description.empty()) std::printf("# %s\n", scenario.description.c_str());
+  sim::SetCrashSentence("bdaext-sim: " + path + ": the plug-in crashed" +
+                        (seed ? " (seed " + std::to_string(*seed) + ")" : std::string()));
   const sim::RunResult result = sim::RunOnce(request, trace);
+  sim::SetCrashSentence("");
   if (result.code != kExitRan && result.code != sim::kExitLeak) {
     std::fflush(stdout);
     if (result.code == kExitNoPlugin) {

@@ -85,8 +85,8 @@ std::optional<PluginExports> LoadPlugin(const std::string& path, std::string& er
 namespace sim {
 namespace {
 
-// A crash: the sentence on stderr, then the system's own end of a crashed process (the exception's
-// code as the exit status).
+// A crash: the sentence on stderr, then the end of a crashed process with the exception's code as
+// its exit status, without the system's crash dialog or debugger (Wine would wait for its debugger).
 char g_crashSentence[1024];
 volatile LONG g_crashLength = 0;
 
@@ -96,7 +96,7 @@ LONG WINAPI OnCrash(EXCEPTION_POINTERS* /*exception*/) {
     DWORD written = 0;
     WriteFile(GetStdHandle(STD_ERROR_HANDLE), g_crashSentence, static_cast<DWORD>(length), &written, nullptr);
   }
-  return EXCEPTION_CONTINUE_SEARCH;
+  return EXCEPTION_EXECUTE_HANDLER;
 }
 
 }  // namespace

@@ -54,9 +54,9 @@ else
   echo "found: $said (exit $code)"
   run replay "${racy[@]}" --seed "$seed" "$scenario"
   [[ $status == "$code" ]] || fail "--seed $seed exits $status, the failing run $code"
-  # Natively the late request is the failure, and the trace ends the run with it; under a sanitizer
-  # the worker's write into the freed instance that follows it may end the run first.
-  if [[ $what != "the plug-in crashed" ]] && ! grep -qF "error $what" "$dir/replay.txt"; then
+  late="the plug-in made 1 request of the driver after BdaExt_DestroyInstance returned"
+  [[ $what == "$late" && $code == 1 ]] || fail "the failure is not the late request (exit 1): $what (exit $code)"
+  if ! grep -qF "error $what" "$dir/replay.txt"; then
     fail "the trace of --seed $seed does not hold \"$what\""
   fi
   run again "${racy[@]}" --seed "$seed" "$scenario"

@@ -10,9 +10,9 @@ get_target_property(racy_core_options bdaext_core COMPILE_OPTIONS)
 set(racy_folder ${CMAKE_CURRENT_BINARY_DIR}/racy)
 set(racy_replace ${CMAKE_SOURCE_DIR}/cmake/replace_once.cmake)
 
-# racy_copy(SOURCE FROM TO): SOURCE (from the tree's root) copied with FROM replaced by TO, in place
-# of the original among the racy core's sources.
-function(racy_copy source from to)
+# racy_copy(SOURCE FROM TO [FROM TO ...]): SOURCE (from the tree's root) copied with each FROM replaced
+# by its TO, in place of the original among the racy core's sources.
+function(racy_copy source)
   set(original ${CMAKE_SOURCE_DIR}/${source})
   get_filename_component(name ${source} NAME)
   set(copy ${racy_folder}/${name})
@@ -22,16 +22,29 @@ function(racy_copy source from to)
   list(REMOVE_ITEM racy_core_sources ${original})
   list(APPEND racy_core_sources ${copy})
   set(racy_core_sources ${racy_core_sources} PARENT_SCOPE)
-  add_custom_command(OUTPUT ${copy}
-    COMMAND ${CMAKE_COMMAND} -DIN=${original} -DOUT=${copy} "-DFROM=${from}" "-DTO=${to}" -P ${racy_replace}
+  set(steps)
+  set(from_file ${original})
+  set(pairs ${ARGN})
+  while(pairs)
+    list(POP_FRONT pairs from to)
+    list(APPEND steps COMMAND ${CMAKE_COMMAND} -DIN=${from_file} -DOUT=${copy} "-DFROM=${from}" "-DTO=${to}" -P
+         ${racy_replace})
+    set(from_file ${copy})
+  endwhile()
+  add_custom_command(OUTPUT ${copy} ${steps}
     DEPENDS ${original} ${racy_replace}
     COMMENT "${name} with the planted race, for the racy plug-in"
     VERBATIM)
 endfunction()
 
-racy_copy(plugin/ext_api_orlisk.cpp "WaitForSingleObject(m_hThread.get(), INFINITE);"
-          "if (m_pWorkerFrame != nullptr) WaitForSingleObject(m_hThread.get(), INFINITE);")
-racy_copy(remote/remote_worker.cpp "StopRemoteReception(set);" "m_pWorkerFrame = nullptr; StopRemoteReception(set);")
+# (No semicolon in a FROM or TO: CMake would split it there.)
+racy_copy(plugin/ext_api_orlisk.cpp "WaitForSingleObject(m_hThread.get(), INFINITE)"
+          "if (m_pWorkerFrame != nullptr) WaitForSingleObject(m_hThread.get(), INFINITE)")
+# The worker clears the pointer as it leaves its loop in place of on its way out: after the late
+# request it touches the freed instance no more, so that the run ends in the same finding in every
+# build rather than in whatever a write into freed memory does to the heap.
+racy_copy(remote/remote_worker.cpp "StopRemoteReception(set)" "m_pWorkerFrame = nullptr, StopRemoteReception(set)"
+          "self->m_pWorkerFrame = nullptr" "(void)self")
 
 add_library(bdaext_core_racy STATIC ${racy_core_sources})
 target_include_directories(bdaext_core_racy PUBLIC ${CMAKE_SOURCE_DIR})
