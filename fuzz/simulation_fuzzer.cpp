@@ -34,6 +34,11 @@ constexpr std::uint64_t kPointsAtCreation = 40;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const fuzz::SimulationInput input = fuzz::ReadSimulationInput(data, size);
+  // To replay an input with the simulator: its scenario as a file, and the order.
+  if (std::getenv("BDAEXT_FUZZ_SHOW") != nullptr) {
+    std::fprintf(stderr, "%s\n", input.scenario.c_str());
+    if (input.seed) std::fprintf(stderr, "seed %u\n", static_cast<unsigned>(*input.seed));
+  }
   sim::Scenario scenario;
   try {
     scenario = sim::ParseScenario(input.scenario);
