@@ -221,9 +221,11 @@ BOOL SimKernel::GetModuleHandleExW(DWORD flags, LPCWSTR moduleName, HMODULE* mod
 
 void SimKernel::FreeLibraryAndExitThread(HMODULE module, DWORD exitCode) {
   // The thread's end, for whoever waits on it, comes before its real end: from here on it runs no
-  // more of the plug-in's code, only the platform's FreeLibrary and exit.
+  // more of the plug-in's code, only the platform's FreeLibrary and exit. Once it has ended, the host
+  // may end the simulation, this kernel with it: nothing of it is read after Finish.
+  const auto exit = own_.FreeLibraryAndExitThread;
   scheduler_.Finish();
-  own_.FreeLibraryAndExitThread(module, exitCode);
+  exit(module, exitCode);
 }
 
 }  // namespace simtime
