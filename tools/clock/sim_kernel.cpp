@@ -110,23 +110,18 @@ HANDLE SimKernel::CreateEventW(BOOL manualReset, BOOL initialState, LPCWSTR name
       std::make_shared<Waitable>("event " + std::to_string(++events_), manualReset != FALSE, initialState != FALSE));
 }
 
-BOOL SimKernel::SetEvent(HANDLE event) {
-  std::shared_ptr<Waitable> object = Find(event);
-  if (!object || object->endOf != 0) {
-    scheduler_.Point();
-    return FALSE;
-  }
-  scheduler_.Set(object);
-  return TRUE;
-}
+BOOL SimKernel::SetEvent(HANDLE event) { return ChangeEvent(event, &Scheduler::Set); }
 
-BOOL SimKernel::ResetEvent(HANDLE event) {
+BOOL SimKernel::ResetEvent(HANDLE event) { return ChangeEvent(event, &Scheduler::Reset); }
+
+BOOL SimKernel::ChangeEvent(HANDLE event, void (Scheduler::*change)(const std::shared_ptr<Waitable>&)) {
   std::shared_ptr<Waitable> object = Find(event);
+  // A thread's handle is no event: the platform refuses to set it too.
   if (!object || object->endOf != 0) {
     scheduler_.Point();
     return FALSE;
   }
-  scheduler_.Reset(object);
+  (scheduler_.*change)(object);
   return TRUE;
 }
 
