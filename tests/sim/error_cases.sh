@@ -74,6 +74,7 @@ action-high    | {"device": {"road": "pin-a"}, "host": {"actions": [{"time": 864
 press-low      | {"device": {"road": "pin-a"}, "remote": {"presses": [{"time": -1, "code": 9}]}}       | remote.presses[0].time: time -1 ms is outside 0..86400000
 held-low       | {"device": {"road": "pin-a"}, "remote": {"presses": [{"time": 0, "code": 9, "heldMs": -5}]}} | remote.presses[0].heldMs: time -5 ms is outside 0..86400000
 held-high      | {"device": {"road": "pin-a"}, "remote": {"presses": [{"time": 0, "code": 9, "heldMs": 86400001}]}} | remote.presses[0].heldMs: time 86400001 ms is outside 0..86400000
+huge-number    | {"device": {"road": "pin-a"}, "host": {"actions": [{"time": 1e502, "do": "getInfo"}]}} | not JSON: number overflow parsing '1e502'
 oncommand-name | {"device": {"road": "pin-a"}, "host": {"actions": [{"onCommand": "VOL++", "do": "destroy"}]}} | host.actions[0].onCommand: unknown onCommand (one of the host's command names, such as "Power Off") "VOL++"
 oncommand-time | {"device": {"road": "pin-a"}, "host": {"actions": [{"time": 5, "onCommand": "OK", "do": "destroy"}]}} | host.actions[0]: an action needs either "time" or "onCommand", not both and not neither
 action-untimed | {"device": {"road": "pin-a"}, "host": {"actions": [{"do": "getInfo"}]}}              | host.actions[0]: an action needs either "time" or "onCommand", not both and not neither

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The Windows simulator against plug-ins built with one fault each (tests/sim/CMakeLists.txt): --check
-# catches a poll period of 50 ms and of 200 ms on a recording made at 100 ms, each on its side of the
+# catches every repeat framed E0 at the first repeat of the probe's recording made with the shipping
+# DLL, a poll period of 50 ms and of 200 ms on a recording made at 100 ms, each on its side of the
 # timing rule, and a pause of half what the host asked; a plug-in that waits for its own worker on
 # destruction from inside OnCommand hangs, which the simulator reports in one sentence with exit 5.
 # Usage: faulty_cases.sh SIMULATOR.EXE FAULTY-DLL-FOLDER TESTS-FOLDER EXAMPLES-FOLDER
@@ -34,6 +35,8 @@ expect() {
   fi
 }
 
+expect 4 "the replay differs at event * (host stream, *): recorded DeviceControl KSPROPSETID_FilterDiSEqC E1 31 6B 03 length 4 * (repeat) but replayed DeviceControl KSPROPSETID_FilterDiSEqC E0 31 6B 03 length 4 *" \
+  faulty-repeat-framing "$tests/recorded/diseqc-repeats.json" --check
 late="which waits late by a tick and half their length make * ms at most"
 expect 4 "the replay differs at event * (worker stream, *): recorded pin 0 Get *, but the replay's * wait(s) took *, $late" \
   faulty-poll-50ms "$tests/recorded/remote-held.json" --check

@@ -150,6 +150,10 @@ TEST_F(Clock, EventsWakeTheirWaitersAsThePlatformsDo) {
     EXPECT_EQ(k().WaitForSingleObject(log.event, 0), c.waitAfter);
     EXPECT_TRUE(k().ResetEvent(log.event));
     EXPECT_EQ(k().WaitForSingleObject(log.event, 0), WAIT_TIMEOUT);
+    // Set with no one waiting: the first wait takes it, and an auto-reset event is then no longer set.
+    EXPECT_TRUE(k().SetEvent(log.event));
+    EXPECT_EQ(k().WaitForSingleObject(log.event, 0), WAIT_OBJECT_0);
+    EXPECT_EQ(k().WaitForSingleObject(log.event, 0), c.waitAfter);
     EXPECT_TRUE(k().CloseHandle(log.event));
     // A closed handle is not the simulation's any more: the wait fails, as on the platform.
     EXPECT_EQ(k().WaitForSingleObject(log.event, 0), WAIT_FAILED);

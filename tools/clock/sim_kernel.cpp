@@ -110,23 +110,18 @@ HANDLE SimKernel::CreateEventW(BOOL manualReset, BOOL initialState, LPCWSTR name
       std::make_shared<Waitable>("event " + std::to_string(++events_), manualReset != FALSE, initialState != FALSE));
 }
 
-BOOL SimKernel::SetEvent(HANDLE event) {
-  std::shared_ptr<Waitable> object = Find(event);
-  if (!object || object->endOf != 0) {
-    scheduler_.Point();
-    return FALSE;
-  }
-  scheduler_.Set(object);
-  return TRUE;
-}
+BOOL SimKernel::SetEvent(HANDLE event) { return ChangeEvent(event, &Scheduler::Set); }
 
-BOOL SimKernel::ResetEvent(HANDLE event) {
+BOOL SimKernel::ResetEvent(HANDLE event) { return ChangeEvent(event, &Scheduler::Reset); }
+
+BOOL SimKernel::ChangeEvent(HANDLE event, void (Scheduler::*change)(const std::shared_ptr<Waitable>&)) {
   std::shared_ptr<Waitable> object = Find(event);
+  // A thread's handle is no event: the platform refuses to set it too.
   if (!object || object->endOf != 0) {
     scheduler_.Point();
     return FALSE;
   }
-  scheduler_.Reset(object);
+  (scheduler_.*change)(object);
   return TRUE;
 }
 
@@ -221,8 +216,8 @@ BOOL SimKernel::GetModuleHandleExW(DWORD flags, LPCWSTR moduleName, HMODULE* mod
 
 void SimKernel::FreeLibraryAndExitThread(HMODULE module, DWORD exitCode) {
   // The thread's end, for whoever waits on it, comes before its real end: from here on it runs no
-  // more of the plug-in's code, only the platform's FreeLibrary and exit.
-  // Taken first: once the turn has passed on, the run may end and this kernel go before the thread.
+  // more of the plug-in's code, only the platform's FreeLibrary and exit. Once it has ended, the host
+  // may end the simulation, this kernel with it: nothing of it is read after Finish.
   const auto exit = own_.FreeLibraryAndExitThread;
   scheduler_.Finish();
   exit(module, exitCode);

@@ -56,6 +56,7 @@ class SimKernel {
     std::shared_ptr<Waitable> waitable;
   };
   std::shared_ptr<Waitable> Find(HANDLE handle);
+  BOOL ChangeEvent(HANDLE event, void (Scheduler::*change)(const std::shared_ptr<Waitable>&));
   HANDLE Publish(std::shared_ptr<Waitable> waitable);
 
   Scheduler& scheduler_;
