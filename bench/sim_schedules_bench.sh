@@ -10,17 +10,8 @@ runs=${1:-3}
 schedules=${2:-1000}
 scenarios=(examples/lnb-switch-pin-road.json examples/usals-pin-road.json examples/volume-held.json)
 
-median_seconds() {
-  local times=()
-  for _ in $(seq "$runs"); do
-    local start end
-    start=$(date +%s.%N)
-    "$@" >/dev/null
-    end=$(date +%s.%N)
-    times+=("$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')")
-  done
-  printf '%s\n' "${times[@]}" | sort -g | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'
-}
+# The one line of --schedules is all it writes.
+source bench/median_seconds.sh
 
 native=(build/native/tools/sim/bdaext-sim)
 windows=(env WINEPREFIX="${XDG_CACHE_HOME:-$HOME/.cache}/bdaext/wineprefix" WINEDEBUG=-all DISPLAY=
@@ -30,7 +21,7 @@ for build in native windows; do
   declare -n command=$build
   for scenario in "${scenarios[@]}"; do
     "${command[@]}" --schedules 10 "$scenario" >/dev/null  # once unmeasured: wine starts its server
-    wall=$(median_seconds "${command[@]}" --schedules "$schedules" "$scenario")
+    wall=$(median_seconds "$runs" /dev/null "${command[@]}" --schedules "$schedules" "$scenario")
     awk -v b="$build" -v s="$(basename "$scenario")" -v n="$schedules" -v w="$wall" \
       'BEGIN { printf "%-8s %-28s %8d %10.2f %12.0f\n", b, s, n, w, (n + 1) / w }'
   done
