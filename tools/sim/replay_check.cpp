@@ -4,6 +4,7 @@
 #include "replay_check.h"
 
 #include <cstdio>
+#include <optional>
 #include <set>
 
 #include "device/property_sets.h"
@@ -21,26 +22,29 @@ struct Item {
   double timeMs;
   std::string key;
   std::string words;
+  std::string layout;  // a request's: what the plug-in sent that its words need not show
 };
 
-// The request as the plug-in made it: not the driver's answer.
-std::string RequestKey(const DriverRequest& request) {
-  std::string key = tools::RequestKindText(request);
+// The request's layout as the plug-in made it (not the driver's answer); with its kind, pin, set and
+// property it is what must be equal.
+std::string RequestLayout(const DriverRequest& request) {
   switch (request.kind) {
     case DriverRequest::Kind::QuerySupported:
       break;
     case DriverRequest::Kind::Set:
-      key += " instance " + std::to_string(request.instanceLength) + " value " + tools::Hex(request.sent);
-      break;
+      return "instance " + std::to_string(request.instanceLength) + " value " + tools::Hex(request.sent);
     case DriverRequest::Kind::Get:
-      key += " instance " + std::to_string(request.instanceLength) + " buffer " + std::to_string(request.answer.size());
-      break;
+      return "instance " + std::to_string(request.instanceLength) + " buffer " + std::to_string(request.answer.size());
     case DriverRequest::Kind::DeviceControl:
-      key += " ioctl " + tools::Hex32(request.ioControl) + " input " + tools::Hex(request.sent) + " output " +
+      return "ioctl " + tools::Hex32(request.ioControl) + " input " + tools::Hex(request.sent) + " output " +
              std::to_string(request.answer.size());
-      break;
   }
-  return key;
+  return "";
+}
+
+// The words of an item, with its layout where the words alone would not show the difference.
+std::string Shown(const Item& item, bool withLayout) {
+  return withLayout && !item.layout.empty() ? item.words + " with " + item.layout : item.words;
 }
 
 std::string HostWords(const HostAction& action) {
@@ -65,10 +69,20 @@ std::string HostWords(const HostAction& action) {
   return "";
 }
 
+// A recording that goes on polling for at least this many idle polls after a stream's last event
+// shows a worker that was still polling; a replay of the same span polls after that event too.
+constexpr int kTrailingIdleSeen = 2;
+
+struct Trailing {
+  std::optional<Item> first;  // the first idle poll after the stream's last event
+  int polls = 0;              // how many idle polls came after it
+};
+
 struct Streams {
   std::vector<Item> items[2];
   std::set<std::string> pollKeys[2];                        // every poll's layout
   std::vector<std::pair<Item, tools::Stream>> idleLayouts;  // the first idle poll of each layout
+  Trailing trailing[2];
 };
 
 Streams Flatten(const tools::Recording& recording) {
@@ -77,9 +91,10 @@ Streams Flatten(const tools::Recording& recording) {
   for (std::size_t i = 0; i < recording.events.size(); ++i) {
     const tools::RecordedEvent& event = recording.events[i];
     const int stream = static_cast<int>(event.stream);
-    Item item{i + 1, event.timeMs, "", ""};
+    Item item{i + 1, event.timeMs, "", "", ""};
     if (const auto* request = std::get_if<DriverRequest>(&event.what)) {
-      item.key = RequestKey(*request);
+      item.layout = RequestLayout(*request);
+      item.key = tools::RequestKindText(*request) + " " + item.layout;
       const tools::Event decoded = tools::DecodeRecorded(*request);
       item.words = decoded.text;
       if (IsRemotePoll(*request)) {
@@ -88,6 +103,9 @@ Streams Flatten(const tools::Recording& recording) {
           if (seenIdle.insert(std::to_string(stream) + item.key).second) {
             streams.idleLayouts.emplace_back(item, event.stream);
           }
+          Trailing& trailing = streams.trailing[stream];
+          if (!trailing.first) trailing.first = item;
+          trailing.polls += event.count;
           continue;
         }
       }
@@ -98,6 +116,7 @@ Streams Flatten(const tools::Recording& recording) {
       item.key = item.words;
     }
     streams.items[stream].push_back(std::move(item));
+    streams.trailing[stream] = Trailing{};
   }
   return streams;
 }
@@ -131,15 +150,25 @@ CheckResult CompareWithRecording(const tools::Recording& recorded, const tools::
       } else if (i >= b.size()) {
         result.difference = At(a[i], stream) + ": recorded " + a[i].words + " but replayed nothing";
       } else {
-        result.difference = At(a[i], stream) + ": recorded " + a[i].words + " but replayed " + b[i].words;
+        const bool sameWords = a[i].words == b[i].words;
+        result.difference =
+            At(a[i], stream) + ": recorded " + Shown(a[i], sameWords) + " but replayed " + Shown(b[i], sameWords);
       }
+      return result;
+    }
+  }
+  for (tools::Stream stream : {tools::Stream::Host, tools::Stream::Worker}) {
+    const Trailing& recorded = want.trailing[static_cast<int>(stream)];
+    if (recorded.polls >= kTrailingIdleSeen && got.trailing[static_cast<int>(stream)].polls == 0) {
+      result.difference = At(*recorded.first, stream) + ": recorded " + recorded.first->words + " (x" +
+                          std::to_string(recorded.polls) + ") after the stream's last event but replayed no poll";
       return result;
     }
   }
   for (const auto& [item, stream] : got.idleLayouts) {
     if (want.pollKeys[static_cast<int>(stream)].count(item.key) == 0) {
       result.difference = "an idle poll of the " + std::string(tools::StreamName(stream)) +
-                          " stream has a layout none of the recording's polls had: replayed " + item.words;
+                          " stream has a layout none of the recording's polls had: replayed " + Shown(item, true);
       return result;
     }
   }
