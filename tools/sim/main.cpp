@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
   const sim::CheckResult result = sim::CompareWithRecording(*scenario.recording, log.recording());
   std::fflush(stdout);
   if (result.difference) {
-    std::fprintf(stderr, "bdaext-sim: %s: the replay differs at %s\n", path.c_str(), result.difference->c_str());
+    std::fprintf(stderr, "bdaext-sim: %s: the replay differs %s\n", path.c_str(), result.difference->c_str());
     return kExitDiffers;
   }
   trace.Line(
