@@ -33,7 +33,9 @@ DriverRequest IdlePoll() {
 Recording Example() {
   Recording recording;
   recording.description = "pin-road tuner \"A\"";
-  recording.origin = {"1.1.0", "1.1.0", std::string(64, 'a'), "Tuner 1", "\\\\?\\pci#ven_1234"};
+  // Each field a value of its own, that reads otherwise backwards too, so that two swapped fields show.
+  recording.origin = {"2.0.3", "1.4.7.9", "0123456789abcdef0123456789ABCDEF00112233445566778899aabbccddeeff", "Tuner 1",
+                      "\\\\?\\pci#ven_1234"};
   RecordedPin pin;
   pin.direction = PINDIR_INPUT;
   pin.propertySetAnswer = S_OK;
@@ -116,6 +118,10 @@ TEST(Recording, WhatIsWrittenReadsBackTheSame) {
   const std::string text = RecordingJson(written);
   const Recording read = ParseRecording(text);
   EXPECT_EQ(read.description, written.description);
+  EXPECT_EQ(read.origin.probeVersion, "2.0.3");
+  EXPECT_EQ(read.origin.pluginVersion, "1.4.7.9");
+  EXPECT_EQ(read.origin.pluginSha256, written.origin.pluginSha256);
+  EXPECT_EQ(read.origin.tunerName, "Tuner 1");
   EXPECT_EQ(read.origin.devicePath, written.origin.devicePath);
   ASSERT_EQ(read.device.pins.size(), 2u);
   EXPECT_EQ(read.device.pins[0].direction, PINDIR_INPUT);
