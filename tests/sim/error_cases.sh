@@ -115,6 +115,7 @@ rec-sha-short  | {"version": 1, "origin": {"probe": "1", "plugin": "1", "pluginS
 rec-sha-digit  | {"version": 1, "origin": {"probe": "1", "plugin": "1", "pluginSha256": "g000000000000000000000000000000000000000000000000000000000000000", "tuner": "t", "devicePath": "p"}} | origin.pluginSha256: expected 64 hexadecimal digits
 rec-no-origin  | {"version": 1, "recorded": {"device": {"pins": [], "kernelHandle": false}, "events": []}} | missing key "origin"
 rec-no-events  | {"version": 1, "origin": {"probe": "1", "plugin": "1", "pluginSha256": "0000000000000000000000000000000000000000000000000000000000000000", "tuner": "t", "devicePath": "p"}, "recorded": {"device": {"pins": [], "kernelHandle": false}}} | recorded: missing key "events"
+rec-before-create | {"version": 1, "origin": {"probe": "1", "plugin": "2", "pluginSha256": "0000000000000000000000000000000000000000000000000000000000000000", "tuner": "t", "devicePath": "p"}, "recorded": {"device": {"pins": [], "kernelHandle": false}, "events": [{"time": 0, "stream": "host", "event": "getInfo", "result": true, "record": "21 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"}]}} | recorded.events[0]: only offlineInfo can come before create in the host stream
 rec-scenario-key | {"version": 1, "device": {"road": "pin-a"}}                                          | device: unknown key "device"
 TABLE
 
