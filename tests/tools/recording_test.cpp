@@ -143,6 +143,21 @@ TEST(Recording, WhatIsWrittenReadsBackTheSame) {
   EXPECT_NE(text.find("\"text\":\"pin 0 Get KSPROPSETID_TunerExtA:TUNEREXT_REMOTE_CODE -> no key"), std::string::npos);
 }
 
+// The example with two idle polls, as written, with `from` replaced by `to`.
+std::string Changed(const std::string& from, const std::string& to) {
+  static const std::string good = [] {
+    Recording recording = Example();
+    recording.Add({100, Stream::Worker, 1, IdlePoll()});
+    recording.Add({200, Stream::Worker, 1, IdlePoll()});
+    return RecordingJson(recording);
+  }();
+  std::string text = good;
+  const std::size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
 // A poll's value one byte longer than any buffer the reader takes.
 const std::string kLongValue = [] {
   std::string value = "\"value\":\"00";
@@ -236,18 +251,10 @@ TEST(Recording, BadFieldsAreRefusedWithTheirPath) {
       {"\"stream\":\"host\",\"event\":\"destroy\"", "\"stream\":\"host\",\"times\":2,\"event\":\"destroy\"",
        "recorded.events[6].times", "only a request takes \"times\""},
   };
-  Recording recording = Example();
-  recording.Add({100, Stream::Worker, 1, IdlePoll()});
-  recording.Add({200, Stream::Worker, 1, IdlePoll()});
-  const std::string good = RecordingJson(recording);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.from);
-    std::string text = good;
-    const std::size_t at = text.find(c.from);
-    ASSERT_NE(at, std::string::npos);
-    text.replace(at, std::strlen(c.from), c.to);
     try {
-      ParseRecording(text);
+      ParseRecording(Changed(c.from, c.to));
       ADD_FAILURE() << "accepted";
     } catch (const FieldError& error) {
       EXPECT_EQ(error.field(), c.field);
@@ -303,25 +310,15 @@ TEST(Recording, EachRangeTakesItsEdges) {
       {"\"pauseMs\":20", "\"pauseMs\":10000", [&](const Recording& r) { return diseqc(r).pauseMs; }, 10000},
       {"\"length\":4", "\"length\":-1000", [&](const Recording& r) { return diseqc(r).length; }, -1000},
       {"\"length\":4", "\"length\":1000", [&](const Recording& r) { return diseqc(r).length; }, 1000},
-      {"\"bytes\":\"E0 10 38 F0\",", "\"bytes\":\"E0 10 38 F0 00 00 00 00 00 00 00 01\",",
+      {"\"bytes\":\"E0 10 38 F0\",\"length\":4,\"count\":2,\"pauseMs\":20,\"result\":true,\"after\":\"E1 10 38 F0\"",
+       "\"bytes\":\"E0 10 38 F0 00 00 00 00 00 00 00 01\",\"length\":4,\"count\":2,\"pauseMs\":20,\"result\":true,"
+       "\"after\":\"E1 10 38 F0 00 00 00 00 00 00 00 01\"",
        [&](const Recording& r) { return static_cast<std::int64_t>(diseqc(r).bytes.size()); }, 12},
   };
-  Recording recording = Example();
-  recording.Add({100, Stream::Worker, 1, IdlePoll()});
-  recording.Add({200, Stream::Worker, 1, IdlePoll()});
-  const std::string good = RecordingJson(recording);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.to);
-    std::string text = good;
-    const std::size_t at = text.find(c.from);
-    ASSERT_NE(at, std::string::npos);
-    text.replace(at, std::strlen(c.from), c.to);
-    if (std::string(c.to).find("E0 10 38 F0 00") != std::string::npos) {
-      const char* after = "\"after\":\"E1 10 38 F0\"";
-      text.replace(text.find(after), std::strlen(after), "\"after\":\"E1 10 38 F0 00 00 00 00 00 00 00 01\"");
-    }
     try {
-      EXPECT_EQ(c.read(ParseRecording(text)), c.want);
+      EXPECT_EQ(c.read(ParseRecording(Changed(c.from, c.to))), c.want);
     } catch (const FieldError& error) {
       ADD_FAILURE() << error.field() << ": " << error.what();
     }
