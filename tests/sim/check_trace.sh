@@ -1,7 +1,7 @@
 #!/bin/sh
 # Runs the simulator on a scenario, which must exit 0, and compares its trace with the expected one,
-# with what depends on timing masked: timestamps, the idle remote polls (how many fall between two events varies) and
-# their count in the summary, and the line naming where the plug-in came from.
+# with what depends on timing masked: timestamps, the idle remote polls (how many fall between two
+# events varies) and their count in the summary, and the line naming where the plug-in came from.
 # Usage: check_trace.sh SCENARIO EXPECTED SIMULATOR [ARGS...]
 # With BDAEXT_SIM_UPDATE=1 the expected trace is rewritten instead.
 set -eu
