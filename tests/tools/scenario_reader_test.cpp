@@ -69,10 +69,10 @@ TEST(ScenarioReader, EachRangeTakesItsEdges) {
 }
 
 // Presses play at their times, listed in any order; so do the host's actions, ending with the
-// destruction planned after the last of them.
+// destruction planned after the last thing planned, here the end of a hold.
 TEST(ScenarioReader, PressesAndActionsPlayInTimeOrder) {
   const Scenario scenario = ParseScenario(R"({"device": {"road": "pin-a"},
-      "remote": {"presses": [{"time": 900, "code": 2}, {"time": 100, "code": 1, "heldMs": 50}, {"time": 500, "code": 3}]},
+      "remote": {"presses": [{"time": 900, "code": 2}, {"time": 100, "code": 1, "heldMs": 50}, {"time": 500, "code": 3, "heldMs": 600}]},
       "host": {"actions": [{"time": 700, "do": "getInfo"}, {"time": 200, "do": "offlineInfo"}]}})");
   ASSERT_EQ(scenario.remote.presses.size(), 3u);
   EXPECT_EQ(scenario.remote.presses[0].code, 1);
@@ -83,7 +83,7 @@ TEST(ScenarioReader, PressesAndActionsPlayInTimeOrder) {
   EXPECT_EQ(scenario.actions[0].kind, Action::Kind::OfflineInfo);
   EXPECT_EQ(scenario.actions[1].kind, Action::Kind::GetInfo);
   EXPECT_EQ(scenario.actions[2].kind, Action::Kind::Destroy);
-  EXPECT_EQ(scenario.actions[2].timeMs, 900 + 300);  // the last press, then the tail
+  EXPECT_EQ(scenario.actions[2].timeMs, 500 + 600 + 300);  // the end of the longest hold, then the tail
 }
 
 }  // namespace
