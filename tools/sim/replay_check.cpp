@@ -176,8 +176,10 @@ std::optional<std::string> CompareIdle(const StreamItems& want, const StreamItem
                                            [&](const Item& other) { return other.key == poll.key; })
                              : recorded.Has(poll.key);
       if (known) continue;
-      const Item& like =
-          recorded.layouts.empty() ? (want.polls.empty() ? poll : want.polls.front()) : recorded.layouts.front();
+      if (want.polls.empty()) {
+        return where + ": the recording has no poll in this stream but replayed " + Shown(poll, true);
+      }
+      const Item& like = recorded.layouts.empty() ? want.polls.front() : recorded.layouts.front();
       return where + ": an idle poll has a layout the recording's polls there did not have: recorded " +
              Shown(like, true) + " but replayed " + Shown(poll, true);
     }
