@@ -12,7 +12,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "options.h"
 #include "platform_access.h"
 #include "run.h"
 #include "scenario.h"
@@ -27,97 +29,23 @@ using sim::kExitBadInput;
 using sim::kExitNoPlugin;
 using sim::kExitRan;
 
-int Usage() {
-  std::fprintf(
-      stderr,
-      "usage: bdaext-sim [--json] [--check] [--real-time] [--schedules N] [--seed S] [--dll PATH] SCENARIO\n"
-      "  --json         write the events as JSON lines instead of the text trace\n"
-      "  --check        replay a recording and compare what the plug-in does with what it recorded\n"
-      "  --real-time    run on the machine's clock, the threads as the machine runs them (default:\n"
-      "                 simulated time, one thread at a time, the same output on every run)\n"
-      "  --schedules N  run N times (1 to 1000000), each in another seeded order of the threads, and\n"
-      "                 stop at the first run that fails, naming its seed\n"
-      "  --seed S       alone: replay the run of seed S (0 to 4294967295), trace and all; with\n"
-      "                 --schedules: the first run's seed (default 1)\n"
-      "  --dll PATH     the plug-in DLL to load (Windows build; default BdaExtOrlisk.dll beside the program)\n");
-  return kExitBadInput;
-}
-
-// A whole decimal number from `lowest` to `highest`, or none.
-std::optional<std::uint64_t> ParseCount(const std::string& text, std::uint64_t lowest, std::uint64_t highest) {
-  if (text.empty() || text.size() > 20) return std::nullopt;
-  std::uint64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    const std::uint64_t digit = static_cast<std::uint64_t>(c - '0');
-    if (value > (highest - digit) / 10) return std::nullopt;
-    value = value * 10 + digit;
-  }
-  if (value < lowest) return std::nullopt;
-  return value;
-}
-
-int BadOption(const std::string& sentence) {
-  std::fprintf(stderr, "bdaext-sim: %s\n", sentence.c_str());
-  return kExitBadInput;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool json = false;
-  bool check = false;
-  bool realTime = false;
-  std::optional<std::uint64_t> schedules;
-  std::optional<std::uint64_t> seed;
-  std::string dll;
-  std::string path;
-  for (int i = 1; i < argc; ++i) {
-    const std::string argument = argv[i];
-    if (argument == "--json") {
-      json = true;
-    } else if (argument == "--check") {
-      check = true;
-    } else if (argument == "--real-time") {
-      realTime = true;
-    } else if (argument == "--schedules" || argument == "--seed") {
-      if (i + 1 >= argc) return BadOption(argument + " needs a value");
-      const std::string value = argv[++i];
-      if (argument == "--schedules") {
-        schedules = ParseCount(value, 1, sim::kMostSchedules);
-        if (!schedules) {
-          return BadOption("--schedules takes a number of runs from 1 to " + std::to_string(sim::kMostSchedules) +
-                           ", not \"" + value + "\"");
-        }
-      } else {
-        seed = ParseCount(value, 0, sim::kLargestSeed);
-        if (!seed) {
-          return BadOption("--seed takes a seed from 0 to " + std::to_string(sim::kLargestSeed) + ", not \"" + value +
-                           "\"");
-        }
-      }
-    } else if (argument == "--dll" && i + 1 < argc) {
-      dll = argv[++i];
-    } else if (argument == "--help" || argument == "-h") {
-      Usage();
-      return kExitRan;
-    } else if (!argument.empty() && argument[0] == '-') {
-      std::fprintf(stderr, "bdaext-sim: unknown option %s\n", argument.c_str());
-      return Usage();
-    } else if (path.empty()) {
-      path = argument;
-    } else {
-      return Usage();
-    }
+  std::string error;
+  const std::optional<sim::Options> options = sim::ParseOptions(std::vector<std::string>(argv + 1, argv + argc), error);
+  if (!options) {
+    std::fprintf(stderr, "bdaext-sim: %s\n%s", error.c_str(), sim::UsageText());
+    return kExitBadInput;
   }
-  if (path.empty()) return Usage();
-  if (realTime && (schedules || seed)) {
-    return BadOption("--schedules and --seed choose orders of simulated time, which --real-time does not use");
+  if (options->help) {
+    std::fputs(sim::UsageText(), stdout);
+    return kExitRan;
   }
-  if (schedules && seed && *seed + (*schedules - 1) > sim::kLargestSeed) {
-    return BadOption("--schedules " + std::to_string(*schedules) + " from --seed " + std::to_string(*seed) +
-                     " would take seeds past " + std::to_string(sim::kLargestSeed));
-  }
+  const std::string& path = options->scenario;
+  const bool json = options->json;
+  const bool check = options->check;
+  const std::optional<std::uint64_t>& seed = options->seed;
 
   sim::Scenario scenario;
   try {
@@ -136,7 +64,7 @@ int main(int argc, char** argv) {
   }
 
   std::string reason;
-  std::optional<sim::PluginExports> plugin = sim::LoadPlugin(dll, reason);
+  std::optional<sim::PluginExports> plugin = sim::LoadPlugin(options->dll, reason);
   if (!plugin) {
     std::fprintf(stderr, "bdaext-sim: %s\n", reason.c_str());
     return kExitNoPlugin;
@@ -148,11 +76,12 @@ int main(int argc, char** argv) {
   request.plugin = &*plugin;
   request.path = path;
   request.check = check;
-  if (schedules) return sim::RunSchedules(request, seed.value_or(sim::kFirstSeed), *schedules, format);
+  if (options->schedules)
+    return sim::RunSchedules(request, seed.value_or(sim::kFirstSeed), *options->schedules, format);
 
   std::unique_ptr<simtime::RandomPriorityPolicy> seeded;
   if (seed) seeded = std::make_unique<simtime::RandomPriorityPolicy>(*seed, sim::DefaultOrderPoints(request));
-  if (!realTime) {
+  if (!options->realTime) {
     request.policy = seeded ? static_cast<simtime::SchedulePolicy*>(seeded.get()) : &sim::DefaultPolicy();
     request.onHang = [&path](const std::string& sentence) {
       std::fflush(stdout);

@@ -8,11 +8,6 @@
 
 namespace sim {
 
-// The seeds one may give: small enough to type, many more than any number of runs.
-inline constexpr std::uint64_t kLargestSeed = 4294967295;
-inline constexpr std::uint64_t kFirstSeed = 1;  // of --schedules without --seed
-inline constexpr std::uint64_t kMostSchedules = 1000000;
-
 // How many scheduling points the run has in the default order: the length that spreads a seeded
 // order's change points. The run's trace goes nowhere; a failure of the default order is reported
 // as the run's own and ends the program with its code.

@@ -55,7 +55,7 @@ set(racy_scenario ${CMAKE_CURRENT_LIST_DIR}/destroy-after-polls.json)
 if(NOT BDAEXT_WINDOWS)
   # The simulator with the racy core linked ahead of the library's, whose exports it then takes.
   set_target_properties(bdaext_core_racy PROPERTIES POSITION_INDEPENDENT_CODE ON)
-  add_executable(bdaext-sim-racy ${CMAKE_SOURCE_DIR}/tools/sim/main.cpp)
+  add_executable(bdaext-sim-racy ${CMAKE_SOURCE_DIR}/tools/sim/main.cpp ${CMAKE_SOURCE_DIR}/tools/sim/options.cpp)
   target_link_libraries(bdaext-sim-racy PRIVATE bdaext_sim bdaext_core_racy)
   set_target_properties(bdaext-sim-racy PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${racy_folder})
   set(racy_command sh ${sim_tests_dir}/bounded.sh $<TARGET_FILE:bdaext-sim-racy>)
