@@ -74,19 +74,25 @@ json Device(FuzzedDataProvider& bytes) {
   return device;
 }
 
-json Remote(FuzzedDataProvider& bytes) {
+// `filter`: the filter driver repeats the held key's code, so "held" comes only after a key there.
+json Remote(FuzzedDataProvider& bytes, bool filter) {
   json remote = {{"polls", json::array()}, {"presses", json::array()}};
   const int polls = bytes.ConsumeIntegralInRange(0, kMostPolls);
+  bool keySeen = false;
   for (int i = 0; i < polls; ++i) {
     switch (bytes.ConsumeIntegralInRange(0, 2)) {
       case 0:
         remote["polls"].push_back("none");
         break;
       case 1:
-        remote["polls"].push_back("held");
-        break;
+        if (!filter || keySeen) {
+          remote["polls"].push_back("held");
+          break;
+        }
+        [[fallthrough]];
       default:
         remote["polls"].push_back(KeyCode(bytes));
+        keySeen = true;
     }
   }
   const int presses = bytes.ConsumeIntegralInRange(0, 3);
@@ -142,7 +148,8 @@ SimulationInput ReadSimulationInput(const std::uint8_t* data, std::size_t size) 
   SimulationInput input;
   // The order first, so that the same scenario under another order is a change of the leading bytes.
   if (bytes.ConsumeBool()) input.seed = bytes.ConsumeIntegral<std::uint32_t>();
-  json scenario = {{"device", Device(bytes)}, {"remote", Remote(bytes)}};
+  json scenario = {{"device", Device(bytes)}};
+  scenario["remote"] = Remote(bytes, scenario["device"]["road"] == "filter");
   scenario["host"] = Host(bytes);
   input.scenario = scenario.dump();
   return input;
