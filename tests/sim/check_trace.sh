@@ -23,7 +23,8 @@ mask() {
 # The run must end with exit code 0 (the scenario ran, every reference given back): its output is
 # taken from a file, so that the status is not lost in a pipe.
 output=$(mktemp)
-trap 'rm -f "$output"' EXIT
+want=$(mktemp)
+trap 'rm -f "$output" "$want"' EXIT
 if ! "$@" "$scenario" >"$output"; then
   echo "FAIL: $(basename "$scenario"): the simulator did not exit with 0"
   exit 1
@@ -35,7 +36,5 @@ if [ "${BDAEXT_SIM_UPDATE:-0}" = 1 ]; then
   echo "updated $expected"
   exit 0
 fi
-want=$(mktemp)
-trap 'rm -f "$output" "$want"' EXIT
 mask <"$expected" >"$want"
 printf '%s\n' "$actual" | diff -u "$want" - && echo "trace of $(basename "$scenario") as expected"

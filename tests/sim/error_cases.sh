@@ -60,6 +60,7 @@ bad-support    | {"device": {"road": "pin-a", "pins": [{"support": {"TUNEREXT_DI
 bad-property   | {"device": {"road": "pin-a", "faults": {"reject": ["TUNEREXT_DISEQ"]}}}              | device.faults.reject[0]: unknown property "TUNEREXT_DISEQ"
 bad-report     | {"device": {"road": "pin-a"}, "remote": {"polls": ["hold"]}}                          | remote.polls[0]: expected a key code, "held" or "none", found "hold"
 held-first     | {"device": {"road": "filter"}, "remote": {"polls": ["none", "held", 9]}}               | remote.polls[1]: "held" before any key code: the filter driver repeats the held key's code, and no key was reported
+late-time      | {"device": {"road": "pin-a"}, "remote": {"presses": [{"time": 86400001, "code": 9}]}}  | remote.presses[0].time: time 86400001 ms is outside 0..86400000
 # Every range is checked on both sides: below it as above it, with the field's name.
 count-low      | {"device": {"road": "pin-a"}, "host": {"actions": [{"time": 0, "do": "diseqc", "bytes": [224], "count": -1}]}} | host.actions[0].count: value -1 is out of range 0..1000
 count-high     | {"device": {"road": "pin-a"}, "host": {"actions": [{"time": 0, "do": "diseqc", "bytes": [224], "count": 1001}]}} | host.actions[0].count: value 1001 is out of range 0..1000
@@ -89,7 +90,7 @@ vendor-high    | {"device": {"road": "filter", "identity": {"vendor": 4294967296
 product-low    | {"device": {"road": "filter", "identity": {"vendor": 1, "product": -1, "variant": 0}}} | device.identity.product: value -1 is out of range 0..4294967295
 product-high   | {"device": {"road": "filter", "identity": {"vendor": 1, "product": "0x100000000", "variant": 0}}} | device.identity.product: expected a hexadecimal number such as "0x1F", found "0x100000000"
 variant-hex    | {"device": {"road": "filter", "identity": {"vendor": 1, "product": 2, "variant": "0x100"}}} | device.identity.variant: value "0x100" is out of range 0..255
-press-high     | {"device": {"road": "pin-a"}, "remote": {"presses": [{"time": 86400001, "code": 9}]}}    | remote.presses[0].time: time 86400001 ms is outside 0..86400000
+press-high     | {"device": {"road": "pin-a"}, "remote": {"presses": [{"time": 86400001, "code": 9}]}} | remote.presses[0].time: time 86400001 ms is outside 0..86400000
 press-code-low | {"device": {"road": "pin-a"}, "remote": {"presses": [{"time": 0, "code": -2147483649}]}} | remote.presses[0].code: value -2147483649 is out of range -2147483648..4294967295
 press-code-high| {"device": {"road": "pin-a"}, "remote": {"presses": [{"time": 0, "code": 4294967296}]}} | remote.presses[0].code: value 4294967296 is out of range -2147483648..4294967295
 held-value-low | {"device": {"road": "pin-a"}, "remote": {"held": -2147483649}}                         | remote.held: value -2147483649 is out of range -2147483648..4294967295

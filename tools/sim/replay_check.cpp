@@ -1,9 +1,8 @@
 // The comparison behind --check. Each side becomes, per stream, a list of what is compared: a key
 // (what must be equal) and the words the sentence shows, with its time and, on the replay's side,
-// how its thread spent the time before it. Idle polls are left out of the order (in real time how
-// many fall between two events depends on timing); the layout of each is still checked against the
-// recording's idle polls in the same place, between the same two events, and their waits count
-// towards the next event's interval.
+// how its thread spent the time before it. Idle polls are left out of the order; the layout of each
+// is still checked against the recording's idle polls in the same place, between the same two
+// events, and their waits count towards the next event's interval (the timing rule, replay_check.h).
 #include "replay_check.h"
 
 #include <algorithm>
@@ -25,7 +24,7 @@ struct Item {
   double timeMs;
   std::string key;
   std::string words;
-  std::string layout;  // a request's: what the plug-in sent that its words need not show
+  std::string layout;               // a request's: what the plug-in sent that its words need not show
   bool byPlugin = false;            // a driver request or an OnCommand: the plug-in's own timing
   simtime::Scheduler::Waits waits;  // the replay's: since the previous item of the stream
 };
@@ -105,13 +104,13 @@ Streams Flatten(const tools::Recording& recording, const std::vector<simtime::Sc
   simtime::Scheduler::Waits since[2];
   for (std::size_t i = 0; i < recording.events.size(); ++i) {
     const tools::RecordedEvent& event = recording.events[i];
-    const int index = static_cast<int>(event.stream);
-    StreamItems& stream = flat.streams[index];
+    const int s = static_cast<int>(event.stream);
+    StreamItems& stream = flat.streams[s];
     if (i < waits.size()) {
-      since[index].timedOut += waits[i].timedOut;
-      since[index].woken = since[index].woken || waits[i].woken;
+      since[s].timedOut += waits[i].timedOut;
+      since[s].woken = since[s].woken || waits[i].woken;
     }
-    Item item{i + 1, event.timeMs, "", "", "", false, since[index]};
+    Item item{i + 1, event.timeMs, "", "", "", false, since[s]};
     if (const auto* request = std::get_if<DriverRequest>(&event.what)) {
       item.byPlugin = true;
       item.layout = RequestLayout(*request);
@@ -133,13 +132,13 @@ Streams Flatten(const tools::Recording& recording, const std::vector<simtime::Sc
     } else {
       const auto& action = std::get<HostAction>(event.what);
       if (action.kind == HostAction::Kind::RemoteWindow) continue;
+      item.byPlugin = action.kind == HostAction::Kind::Command;
       item.words = HostWords(action);
       item.key = item.words;
-      item.byPlugin = action.kind == HostAction::Kind::Command;
     }
+    since[s] = simtime::Scheduler::Waits{};
     stream.items.push_back(std::move(item));
     stream.idle.emplace_back();
-    since[index] = simtime::Scheduler::Waits{};
   }
   return flat;
 }
@@ -166,8 +165,8 @@ std::optional<std::string> TimingDifference(const std::vector<Item>& want, const
   const double replayedMs = replay.timeMs - (i > 0 ? got[i - 1].timeMs : 0);
   const int waits = replay.waits.timedOut;
   const double latestMs = (1 + kLateShare) * replayedMs + waits * kTimerTickMs + kTimingSlackMs;
-  const std::string recordedWords =
-      "at " + At(want[i], stream) + ": recorded " + want[i].words + " " + Ms(recordedMs) + " after the stream's previous event";
+  const std::string recordedWords = "at " + At(want[i], stream) + ": recorded " + want[i].words + " " + Ms(recordedMs) +
+                                    " after the stream's previous event";
   if (recordedMs < replayedMs - kTimingSlackMs) {
     return recordedWords + ", but the replay took " + Ms(replayedMs) + ": a recording's waits never come back early";
   }
@@ -178,18 +177,19 @@ std::optional<std::string> TimingDifference(const std::vector<Item>& want, const
   return std::nullopt;
 }
 
-// The first difference in the order of a stream's events, if any.
+// The first difference in the order of a stream's events, or in the times the plug-in took to
+// them (`timed`), if any.
 std::optional<std::string> CompareOrder(const StreamItems& want, const StreamItems& got, tools::Stream stream,
                                         bool timed, std::size_t& compared) {
   const std::vector<Item>& a = want.items;
   const std::vector<Item>& b = got.items;
   for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
     if (i < a.size() && i < b.size() && a[i].key == b[i].key) {
-      ++compared;
       if (timed) {
         std::optional<std::string> late = TimingDifference(a, b, i, stream);
         if (late) return late;
       }
+      ++compared;
       continue;
     }
     if (i >= a.size()) {
@@ -242,10 +242,9 @@ CheckResult CompareWithRecording(const tools::Recording& recorded, const tools::
                                  const std::vector<simtime::Scheduler::Waits>& waits) {
   const Streams want = Flatten(recorded, {});
   const Streams got = Flatten(replayed, waits);
-  const bool timed = !waits.empty();
   CheckResult result;
   for (tools::Stream stream : {tools::Stream::Host, tools::Stream::Worker}) {
-    result.difference = CompareOrder(want[stream], got[stream], stream, timed, result.compared);
+    result.difference = CompareOrder(want[stream], got[stream], stream, !waits.empty(), result.compared);
     if (result.difference) return result;
   }
   for (tools::Stream stream : {tools::Stream::Host, tools::Stream::Worker}) {
