@@ -162,6 +162,7 @@ done <<'TABLE'
 --seed 4294967296              | RANGE_SEED "4294967296"
 --seed 0x10                    | RANGE_SEED "0x10"
 --schedules 10 --seed 4294967290 | --schedules 10 from --seed 4294967290 would take seeds past 4294967295
+--schedules 2 --seed 4294967295 | --schedules 2 from --seed 4294967295 would take seeds past 4294967295
 --real-time --schedules 5      | --schedules and --seed choose orders of simulated time, which --real-time does not use
 --seed 3 --real-time           | --schedules and --seed choose orders of simulated time, which --real-time does not use
 TABLE
