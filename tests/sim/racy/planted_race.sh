@@ -61,6 +61,11 @@ else
   fi
   run again "${racy[@]}" --seed "$seed" "$scenario"
   cmp -s "$dir/replay.txt" "$dir/again.txt" || fail "two replays of --seed $seed differ"
+  # --seed with --schedules starts at that seed: its first run is the failing one.
+  run first "${racy[@]}" --schedules 5 --seed "$seed" "$scenario"
+  said=$(tr -d '\r' <"$dir/err" | tail -n 1)
+  [[ $status == "$code" && $said == "bdaext-sim: $scenario: seed $seed (run 1 of 5) fails: $what; replay it with --seed $seed" ]] ||
+    fail "--schedules 5 --seed $seed: exit $status, said: $said"
 fi
 
 if ((failures)); then
