@@ -72,15 +72,15 @@ TEST(RecordingCapture, TheDeviceAsDetectionAskedIt) {
 TEST(RecordingCapture, EventsHaveTheirStreamAndTimeFromCreation) {
   probe::RecordingCapture capture(std::this_thread::get_id());
   capture.CreationStarts(100);
-  capture.Request(DeviceControl(1), 100.5);
+  capture.Request(DeviceControl(1), 100.5, 0.5);
   tools::HostAction created;
   created.kind = tools::HostAction::Kind::Create;
   created.result = true;
   capture.Host(created, 99.9);  // read a moment before the start: never before it
   capture.CreationReturned();
-  std::thread worker([&] { capture.Request(DeviceControl(2), 201); });
+  std::thread worker([&] { capture.Request(DeviceControl(2), 201, 0); });
   worker.join();
-  capture.Request(DeviceControl(3), 250);
+  capture.Request(DeviceControl(3), 250, 0);
 
   const tools::Recording recording = capture.recording();
   ASSERT_EQ(1u, recording.device.filterRequests.size());  // made before creation returned

@@ -6,8 +6,9 @@
 
 namespace probe {
 
-void Recorder::PinRequest(const tools::PinRequest& request, ULONG bytesReturned) {
-  capture_.Request(tools::FromPinRequest(request, bytesReturned), trace_.NowMs());
+void Recorder::PinRequest(const tools::PinRequest& request, ULONG bytesReturned, double calledMs) {
+  const double returnedMs = trace_.NowMs();
+  capture_.Request(tools::FromPinRequest(request, bytesReturned), returnedMs, returnedMs - calledMs);
   if (request.kind == tools::PinRequest::Kind::QuerySupported) {
     const std::optional<tools::Road> road = tools::PinRoadOf(request.set);
     std::lock_guard<std::mutex> lock(mutex_);
@@ -23,14 +24,19 @@ void Recorder::PinRequest(const tools::PinRequest& request, ULONG bytesReturned)
       }
     }
   }
-  trace_.Emit(tools::DecodePinRequest(request));
+  tools::PinRequest traced = request;
+  if (request.kind == tools::PinRequest::Kind::Get) traced.bytesReturned = bytesReturned;
+  tools::Event event = tools::DecodePinRequest(traced);
+  event.heldMs = returnedMs - calledMs;
+  trace_.Emit(std::move(event));
   Recorded();
 }
 
-void Recorder::DeviceControl(const tools::DeviceControlRequest& request, ULONG bytesReturned) {
+void Recorder::DeviceControl(const tools::DeviceControlRequest& request, ULONG bytesReturned, double calledMs) {
+  const double returnedMs = trace_.NowMs();
   tools::DriverRequest recorded = tools::FromDeviceControl(request, bytesReturned);
   const std::optional<tools::Property> property = tools::FilterProperty(recorded.set);
-  capture_.Request(std::move(recorded), trace_.NowMs());
+  capture_.Request(std::move(recorded), returnedMs, returnedMs - calledMs);
   if (property == tools::Property::FilterMac || property == tools::Property::FilterDeviceId) {
     const auto* out = static_cast<const std::uint8_t*>(request.output);
     Observations::FilterRead read{request.result, {}};
@@ -39,7 +45,11 @@ void Recorder::DeviceControl(const tools::DeviceControlRequest& request, ULONG b
     (property == tools::Property::FilterMac ? observations_.mac : observations_.identity) = read;
     if (!created_) observations_.lastReadBeforeCreation = property;
   }
-  trace_.Emit(tools::DecodeDeviceControl(request));
+  tools::DeviceControlRequest traced = request;
+  traced.bytesReturned = bytesReturned;
+  tools::Event event = tools::DecodeDeviceControl(traced);
+  event.heldMs = returnedMs - calledMs;
+  trace_.Emit(std::move(event));
   Recorded();
 }
 

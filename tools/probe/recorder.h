@@ -86,10 +86,10 @@ class Recorder {
   RecordingCapture& capture() { return capture_; }
 
   // A property set request and its answer, as a recording IKsPropertySet passed it on; the bytes
-  // the driver said it returned (Get).
-  void PinRequest(const tools::PinRequest& request, ULONG bytesReturned);
+  // the driver said it returned (Get); when it was passed on (BeforeRequest's time).
+  void PinRequest(const tools::PinRequest& request, ULONG bytesReturned, double calledMs);
   // A KsSynchronousDeviceControl call and its answer; `input` is a copy taken before the call.
-  void DeviceControl(const tools::DeviceControlRequest& request, ULONG bytesReturned);
+  void DeviceControl(const tools::DeviceControlRequest& request, ULONG bytesReturned, double calledMs);
 
   void EnumeratedPins();
   // An enumerator handed the pin at this place.
@@ -105,8 +105,11 @@ class Recorder {
   // and filter reads after it no longer tell how the device was identified.
   void CreationStarts();
   void CreationReturned();
-  // Before a request is passed on to the driver.
-  void BeforeRequest() { gate_.PassIfAllowed(); }
+  // Before a request is passed on to the driver: the time it is passed on, on the trace's clock.
+  double BeforeRequest() {
+    gate_.PassIfAllowed();
+    return trace_.NowMs();
+  }
   // Waits until the plug-in's worker has made a request and it is in the trace, up to `limit`, so
   // that what the host does next does not race the worker's first lines.
   bool WaitForWorker(std::chrono::milliseconds limit);
