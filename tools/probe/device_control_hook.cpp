@@ -25,8 +25,7 @@ HRESULT WINAPI RecordingDeviceControl(HANDLE handle, ULONG ioControl, PVOID inpu
   const Snapshot sent(input, inputLength);
   const HRESULT result = target(handle, ioControl, input, inputLength, output, outputLength, bytesReturned);
   const ULONG returned = bytesReturned != nullptr ? *bytesReturned : 0;
-  lease.get()->DeviceControl({ioControl, sent.data(), inputLength, output, outputLength, result}, returned,
-                              calledMs);
+  lease.get()->DeviceControl({ioControl, sent.data(), inputLength, output, outputLength, result}, returned, calledMs);
   return result;
 }
 

@@ -31,7 +31,8 @@ class PropertySetWrapper final : public Forwarding<IKsPropertySet, Kind::Propert
     const HRESULT result =
         inner<IKsPropertySet>()->Get(set, id, instanceData, instanceLength, propertyData, dataLength, bytesReturned);
     const DWORD returned = bytesReturned != nullptr ? *bytesReturned : 0;
-    Record(tools::PinRequest::Kind::Get, set, id, instanceLength, propertyData, dataLength, 0, returned, result, calledMs);
+    Record(tools::PinRequest::Kind::Get, set, id, instanceLength, propertyData, dataLength, 0, returned, result,
+           calledMs);
     return result;
   }
   HRESULT STDMETHODCALLTYPE QuerySupported(REFGUID set, DWORD id, DWORD* typeSupport) override {

@@ -1,6 +1,6 @@
 // bdaext-sim: plays the host application and the vendor's tuner around the plug-in, from a scenario
 // file or a recording, and prints what the driver receives and what the host is told.
-//   bdaext-sim [--json] [--check] [--dll PATH] SCENARIO
+//   bdaext-sim [--json] [--check] [--timeline FILE.html] [--dll PATH] SCENARIO
 // Exit codes: 0 the scenario ran (and with --check, the plug-in did as recorded); 1 the plug-in left
 // references behind; 2 a bad command line or scenario; 3 the plug-in could not be loaded; 4 --check
 // found a difference.
@@ -12,6 +12,8 @@
 #include "platform_access.h"
 #include "replay_check.h"
 #include "scenario.h"
+#include "tools/timeline/page_file.h"
+#include "tools/timeline/timeline.h"
 #include "tools/trace/trace.h"
 
 namespace {
@@ -24,10 +26,12 @@ constexpr int kExitDiffers = 4;
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: bdaext-sim [--json] [--check] [--dll PATH] SCENARIO\n"
-               "  --json      write the events as JSON lines instead of the text trace\n"
-               "  --check     replay a recording and compare what the plug-in does with what it recorded\n"
-               "  --dll PATH  the plug-in DLL to load (Windows build; default BdaExtOrlisk.dll beside the program)\n");
+               "usage: bdaext-sim [--json] [--check] [--timeline FILE.html] [--dll PATH] SCENARIO\n"
+               "  --json                write the events as JSON lines instead of the text trace\n"
+               "  --check               replay a recording and compare what the plug-in does with what it recorded\n"
+               "  --timeline FILE.html  also draw the run as a page that opens in any browser\n"
+               "  --dll PATH            the plug-in DLL to load (Windows build; default BdaExtOrlisk.dll beside the "
+               "program)\n");
   return kExitBadInput;
 }
 
@@ -37,6 +41,7 @@ int main(int argc, char** argv) {
   bool json = false;
   bool check = false;
   std::string dll;
+  std::string timelinePath;
   std::string path;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
@@ -46,6 +51,8 @@ int main(int argc, char** argv) {
       check = true;
     } else if (argument == "--dll" && i + 1 < argc) {
       dll = argv[++i];
+    } else if (argument == "--timeline" && i + 1 < argc) {
+      timelinePath = argv[++i];
     } else if (argument == "--help" || argument == "-h") {
       Usage();
       return kExitRan;
@@ -59,6 +66,11 @@ int main(int argc, char** argv) {
     }
   }
   if (path.empty()) return Usage();
+  std::string error;
+  if (!timelinePath.empty() && !tools::CheckPageFile(timelinePath, error)) {
+    std::fprintf(stderr, "bdaext-sim: %s\n", error.c_str());
+    return kExitBadInput;
+  }
 
   sim::Scenario scenario;
   try {
@@ -76,26 +88,38 @@ int main(int argc, char** argv) {
     return kExitBadInput;
   }
 
-  std::string reason;
-  std::optional<sim::PluginExports> plugin = sim::LoadPlugin(dll, reason);
+  std::optional<sim::PluginExports> plugin = sim::LoadPlugin(dll, error);
   if (!plugin) {
-    std::fprintf(stderr, "bdaext-sim: %s\n", reason.c_str());
+    std::fprintf(stderr, "bdaext-sim: %s\n", error.c_str());
     return kExitNoPlugin;
   }
 
   tools::Trace trace(stdout, json ? tools::Trace::Format::Json : tools::Trace::Format::Text);
   if (!json && !scenario.description.empty()) std::printf("# %s\n", scenario.description.c_str());
+  tools::Timeline timeline;
+  timeline.SetTitle(scenario.description.empty() ? path : scenario.description);
+  if (!timelinePath.empty()) trace.Observe(&timeline);
+  // The page is written however the run ends; a page that cannot be written after all is the
+  // command line's fault, as when it was tried.
+  auto finish = [&](int code) {
+    trace.Observe(nullptr);
+    if (timelinePath.empty() || tools::WritePageFile(timelinePath, timeline.Html(), error)) return code;
+    std::fprintf(stderr, "bdaext-sim: %s\n", error.c_str());
+    return kExitBadInput;
+  };
   sim::ReplayLog log(trace);
-  if (!sim::RunScenario(scenario, *plugin, trace, log)) return kExitLeak;
-  if (!check) return kExitRan;
+  if (!sim::RunScenario(scenario, *plugin, trace, log)) return finish(kExitLeak);
+  if (!check) return finish(kExitRan);
   const sim::CheckResult result = sim::CompareWithRecording(*scenario.recording, log.recording());
   std::fflush(stdout);
   if (result.difference) {
-    std::fprintf(stderr, "bdaext-sim: %s: the replay differs at %s\n", path.c_str(), result.difference->c_str());
-    return kExitDiffers;
+    const std::string sentence = "bdaext-sim: " + path + ": the replay differs at " + *result.difference;
+    std::fprintf(stderr, "%s\n", sentence.c_str());
+    timeline.SetDifference({result.differenceMs, sentence});
+    return finish(kExitDiffers);
   }
   trace.Line(
       "check: " + path + ": the plug-in did as recorded (" + std::to_string(result.compared) + " events compared)",
       {{"event", "check"}, {"agrees", true}, {"compared", result.compared}});
-  return kExitRan;
+  return finish(kExitRan);
 }

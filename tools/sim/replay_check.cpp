@@ -125,12 +125,15 @@ CheckResult CompareWithRecording(const tools::Recording& recorded, const tools::
       }
       if (i >= a.size()) {
         const Item& last = b[i];
+        result.differenceMs = last.timeMs;
         result.difference = "after " + (a.empty() ? std::string("the start") : At(a.back(), stream)) +
                             " the recording has nothing more in the " + tools::StreamName(stream) +
                             " stream but replayed " + last.words;
       } else if (i >= b.size()) {
+        result.differenceMs = b.empty() ? a[i].timeMs : b.back().timeMs;
         result.difference = At(a[i], stream) + ": recorded " + a[i].words + " but replayed nothing";
       } else {
+        result.differenceMs = b[i].timeMs;
         result.difference = At(a[i], stream) + ": recorded " + a[i].words + " but replayed " + b[i].words;
       }
       return result;
@@ -138,6 +141,7 @@ CheckResult CompareWithRecording(const tools::Recording& recorded, const tools::
   }
   for (const auto& [item, stream] : got.idleLayouts) {
     if (want.pollKeys[static_cast<int>(stream)].count(item.key) == 0) {
+      result.differenceMs = item.timeMs;
       result.difference = "an idle poll of the " + std::string(tools::StreamName(stream)) +
                           " stream has a layout none of the recording's polls had: replayed " + item.words;
       return result;
