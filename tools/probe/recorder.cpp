@@ -26,9 +26,7 @@ void Recorder::PinRequest(const tools::PinRequest& request, ULONG bytesReturned,
   }
   tools::PinRequest traced = request;
   if (request.kind == tools::PinRequest::Kind::Get) traced.bytesReturned = bytesReturned;
-  tools::Event event = tools::DecodePinRequest(traced);
-  event.heldMs = returnedMs - calledMs;
-  trace_.Emit(std::move(event));
+  Traced(tools::DecodePinRequest(traced), returnedMs - calledMs);
   Recorded();
 }
 
@@ -47,10 +45,18 @@ void Recorder::DeviceControl(const tools::DeviceControlRequest& request, ULONG b
   }
   tools::DeviceControlRequest traced = request;
   traced.bytesReturned = bytesReturned;
-  tools::Event event = tools::DecodeDeviceControl(traced);
-  event.heldMs = returnedMs - calledMs;
-  trace_.Emit(std::move(event));
+  Traced(tools::DecodeDeviceControl(traced), returnedMs - calledMs);
   Recorded();
+}
+
+void Recorder::Traced(tools::Event event, double heldMs) {
+  event.heldMs = heldMs;
+  if (event.remotePoll) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++observations_.remotePolls;
+    if (event.shortPoll) ++observations_.shortPolls;
+  }
+  trace_.Emit(std::move(event));
 }
 
 void Recorder::Recorded() {

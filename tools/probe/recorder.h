@@ -71,6 +71,9 @@ struct Observations {
   // The filter read that came last before the instance was returned: how the device was identified.
   std::optional<tools::Property> lastReadBeforeCreation;
   std::vector<std::string> passedThrough;  // interfaces handed over without a recording wrapper
+  // The remote's polls, and those the driver answered S_OK with fewer bytes than the value holds.
+  int remotePolls = 0;
+  int shortPolls = 0;
 };
 
 class Recorder {
@@ -117,6 +120,8 @@ class Recorder {
   Observations observations() const;
 
  private:
+  // Counts the remote polls among the requests, then traces the event.
+  void Traced(tools::Event event, double heldMs);
   void Recorded();
 
   tools::Trace& trace_;
