@@ -158,7 +158,7 @@
         set(s.body, { x: xq, y: top, width: Math.max(x2 - xq, 2), height: 22 });
         if (s.held) set(s.held, { x1: x1, x2: Math.max(x(item.t + item.held), x1 + 1), y1: top + 24, y2: top + 24 });
         const from = item.gapFrom === null ? x1 : x(item.gapFrom);
-        set(s.gap, { x1: from, x2: x1, y1: top + 11, y2: top + 11 });
+        set(s.gap, { x1: from, x2: x1, y1: top - 3, y2: top - 3 });
         if (s.badge) set(s.badge, { x: x1 + 2, y: top + 15 });
         placeLabel(item.label, x1, lane.y + 74, rows, 'bus');
         placeLabel(item.note, x1, lane.y + 90, rows, 'bus-note');
