@@ -202,6 +202,42 @@ TEST(TimelinePage, HostCallsSpanFromCallToReturn) {
   EXPECT_EQ((std::vector<std::string>{"refused"}), page.elements[0].classes);
 }
 
+// The page of a session: `polls` polls of the remote, a key pressed and held for five polls at each
+// `every`-th of them, through the trace as the tools make it.
+std::string SessionPage(int polls, int every) {
+  tools::Trace trace([](const std::string&) {}, tools::Trace::Format::Text);
+  tools::Timeline timeline;
+  trace.Observe(&timeline);
+  trace.Emit(tools::HostEvent("BdaExt_CreateInstance2", ""));
+  trace.Emit(tools::HostEvent("BdaExt_CreateInstance2", "-> instance"));
+  for (int i = 0; i < polls; ++i) {
+    const int sincePress = every > 0 ? i % every : every;
+    if (every > 0 && sincePress == 0) {
+      trace.Emit(RemotePoll(0x10 + (i / every) % 16));
+      trace.Emit(tools::CommandEvent("VOL+"));
+    } else if (every > 0 && sincePress < 5) {
+      trace.Emit(RemotePoll(bdaext::kTunerExtKeyHeld));
+      trace.Emit(tools::CommandEvent("VOL+"));
+    } else {
+      trace.Emit(RemotePoll(bdaext::kTunerExtNoKey));
+    }
+  }
+  trace.Emit(tools::HostEvent("BdaExt_DestroyInstance", ""));
+  trace.Emit(tools::HostEvent("BdaExt_DestroyInstance", "-> returned"));
+  trace.Summary(tools::Road::PinA);
+  trace.Observe(nullptr);
+  return timeline.Html();
+}
+
+TEST(TimelineHtml, GrowsWithTheEventsNotWithTheTimeTheySpan) {
+  // Idle polls fold into one band however many there are.
+  // Only the counts' digits differ ("(x20)" against "(x2000)", in the band, its line and the summary).
+  EXPECT_LT(SessionPage(2000, 0).size() - SessionPage(20, 0).size(), 16u);
+  // A 20 s remote session polled every 100 ms with a key held for half a second every two seconds.
+  const std::size_t session = SessionPage(200, 20).size();
+  EXPECT_LT(session, 200u * 1024) << session;
+}
+
 TEST(TimelineHtml, TextFromOutsideIsEscapedAndOnlyElementsCarryAKind) {
   tools::Timeline timeline;
   const std::string name = "tuner 0 \"<script>alert('x')</script> & Co\"";
