@@ -108,9 +108,9 @@ TEST_F(ProbeTrace, FilterRoadByIdentityIsSaid) {
   EXPECT_EQ(tools::Property::FilterDeviceId, result.identifiedBy);
   EXPECT_EQ(
       "tuner 0 \"fake\": the plug-in drives it by the filter road (the filter's kernel handle), the device known by "
-      "its vendor 0x00009022, product 0x0000D650 and variant 2; every reference it took on the tuner's objects was "
-      "given back.",
-      result.verdict);
+      "its vendor 0x00009022, product 0x0000D650 and variant 2; the driver answered # of its # remote polls S_OK with "
+      "fewer bytes than the value holds; every reference it took on the tuner's objects was given back.",
+      CapturedTrace::MaskPollCounts(result.verdict));
   const std::string masked = captured.Masked();
   EXPECT_NE(std::string::npos,
             masked.find("[T] driver DeviceControl KSPROPSETID_FilterDeviceId in 24 out 12 -> vendor 0x00009022 "

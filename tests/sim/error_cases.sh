@@ -96,6 +96,16 @@ expect 2 "bdaext-sim: unknown option --jsn" --jsn "$dir/missing.json"
 printf '{"device": {"road": "pin-a"}}\n' >"$dir/plain.json"
 expect 2 "bdaext-sim: $dir/plain.json: --check needs a recording (a scenario with a \"version\")" --check "$dir/plain.json"
 
+# A page that cannot be written is said before anything runs, the scenario not even read; one that
+# can is tried without leaving a file behind when the run does not come about.
+expect 2 "bdaext-sim: cannot write the timeline to $dir/no-such-folder/run.html: No such file or directory" \
+  --timeline "$dir/no-such-folder/run.html" "$dir/missing.json"
+expect 2 "bdaext-sim: $dir/missing.json: cannot be read" --timeline "$dir/run.html" "$dir/missing.json"
+if [[ -e $dir/run.html ]]; then
+  echo "FAIL: --timeline left $dir/run.html behind for a scenario that did not run"
+  failures=$((failures + 1))
+fi
+
 # A plug-in that does not load, or lacks an export (the Windows build, which loads the DLL; the
 # stand-in ksproxy.ax beside it is a DLL without the plug-in's exports).
 example=$(dirname "$0")/../../examples/volume-held.json
