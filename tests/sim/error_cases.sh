@@ -39,6 +39,7 @@ while IFS='|' read -r name text message; do
 done <<'TABLE'
 # name         | scenario                                                                              | message
 not-json       | {"device": {"road": "pin-a"}                                                          | not JSON: parse error at line 2, column 1: syntax error while parsing object - unexpected end of input; expected '}'
+number-overflow | {"device": {"road": "pin-a"}, "description": 1E400}                          | not JSON: number overflow parsing '1E400'
 not-object     | [1, 2]                                                                                | expected an object, found array
 no-device      | {"host": {}}                                                                          | missing key "device"
 unknown-key    | {"device": {"road": "pin-a", "colour": "red"}}                                        | device.colour: unknown key "colour"

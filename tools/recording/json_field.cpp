@@ -19,7 +19,8 @@ std::string TypeName(const json& value) { return value.type_name(); }
 json ParseJsonDocument(const std::string& text) {
   try {
     return json::parse(text, nullptr, true, /*ignore_comments=*/true);
-  } catch (const json::parse_error& error) {
+  } catch (const json::exception& error) {
+    // A syntax error, or a number too large for a double (out_of_range, "number overflow").
     std::string reason = error.what();
     // nlohmann prefixes its messages with "[json.exception.parse_error.101] "; the rest is the reason.
     const std::size_t end = reason.find("] ");
