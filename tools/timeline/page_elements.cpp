@@ -168,7 +168,14 @@ class Builder {
       longest = std::max(longest, held);
       if (held + 0.05 < wire) untilOut = false;
     }
-    const std::string range = shortest == longest ? Ms(shortest) : Ms(shortest) + " to " + Ms(longest);
+    // A driver that returns at once holds a request for microseconds: two places show it.
+    auto held = [](double ms) {
+      char text[32];
+      std::snprintf(text, sizeof(text), ms < 1 ? "%.2f ms" : "%.1f ms", ms);
+      return std::string(text);
+    };
+    const std::string range =
+        held(shortest) == held(longest) ? held(shortest) : held(shortest) + " to " + held(longest);
     if (untilOut) {
       return "The driver held each DiSEqC request " + range + ", until its message could be out on the wire.";
     }
