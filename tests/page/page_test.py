@@ -188,7 +188,9 @@ def main():
     browser = open_browser(os.environ.get('BDAEXT_PAGE_NETNS') == '1')
     try:
         for scenario, checked in runs:
-            name = os.path.splitext(os.path.basename(scenario))[0]
+            # The folder in the name too: an example and a recording may share theirs.
+            folder = os.path.basename(os.path.dirname(os.path.abspath(scenario)))
+            name = folder + '-' + os.path.splitext(os.path.basename(scenario))[0]
             page = os.path.join(out, name + '.html')
             command = [simulator, '--timeline', page] + (['--check'] if checked else []) + [scenario]
             run = subprocess.run(command, capture_output=True, text=True)

@@ -85,6 +85,10 @@
       const lane = LANES[key];
       make(lanesLayer, 'rect', { class: 'lane-bg', x: 0, y: lane.y, width: w, height: lane.h });
       make(lanesLayer, 'text', { class: 'lane-name', x: 6, y: lane.y + 16 }, lane.name);
+      if (!elements.some(function (item) { return LANE_OF[item.kind] === key; })) {
+        make(lanesLayer, 'text', { class: 'lane-empty', x: LEFT + 8, y: lane.y + lane.h / 2 + 4 },
+             key === 'bus' ? 'no DiSEqC transmission in this run' : 'nothing in this run');
+      }
     }
     const life = lifeSpan();
     if (life) {
@@ -120,16 +124,18 @@
       const at = x(t);
       make(axis, 'line', { x1: at, x2: at, y1: TOP - 4, y2: bottom });
       const digits = s < 1 ? Math.ceil(-Math.log10(s)) : 0;
-      make(axis, 'text', { x: at + 2, y: TOP - 8 }, t.toFixed(digits) + ' ms');
+      if (at + 60 < width()) make(axis, 'text', { x: at + 2, y: TOP - 8 }, t.toFixed(digits) + ' ms');
     }
   }
 
   // Labels of one row that would overlap the one before are hidden until the view is wide enough.
   function placeLabel(node, at, y, rows, row) {
     if (!node) return;
+    const w = node.getComputedTextLength ? node.getComputedTextLength() : 0;
+    // A label that would run past the chart's right edge ends at it instead.
+    at = Math.max(Math.min(at, width() - 4 - w), LEFT);
     node.setAttribute('x', at);
     node.setAttribute('y', y);
-    const w = node.getComputedTextLength ? node.getComputedTextLength() : 0;
     const free = rows[row] === undefined || at >= rows[row] + 6;
     node.style.display = free ? '' : 'none';
     if (free) rows[row] = at + w;
