@@ -3,8 +3,9 @@
 
 Each scenario given is run through the simulator with --timeline; the page is opened with the network
 off and checked against the trace the same run printed: the count and trace line of each kind of
-element, the labels and command names, the trace line shown on hover and as the accessible name, that
-zooming changes the range shown, and that the page asked for nothing but itself. A screenshot of each
+element, the labels and command names, the trace line shown on hover, copied by a click and given as
+the accessible name, that zooming and panning change the range shown, and that the page asked for
+nothing but itself. A screenshot of each
 is kept beside the pages, and each page's size and time to open are printed.
 
 Usage: page_test.py SIMULATOR OUTPUT_FOLDER [--check] SCENARIO... ([--check] applies to the files after it)
@@ -77,6 +78,8 @@ def open_browser(offline_namespace):
     browser = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
     # Offline as the browser sees it, on top of the network namespace without a network, if there is one.
     browser.set_network_conditions(offline=True, latency=0, download_throughput=0, upload_throughput=0)
+    # The test reads back what a click copied.
+    browser.execute_cdp_cmd('Browser.grantPermissions', {'permissions': ['clipboardReadWrite', 'clipboardSanitizedWrite']})
     print('network: ' + ('none (a namespace of its own) and ' if offline_namespace else '') + 'offline emulation')
     return browser
 
@@ -147,6 +150,12 @@ def check_page(browser, name, path, want, title):
         tip = browser.find_element(By.ID, 'tip')
         if not tip.is_displayed() or tip.get_attribute('textContent') != line:
             fail(name, f'hovering a {kind} shows {tip.get_attribute("textContent")!r}')
+        # A click copies the line.
+        ActionChains(browser).click().perform()
+        copied = browser.execute_async_script(
+            'const done = arguments[0]; navigator.clipboard.readText().then(done, e => done("cannot read: " + e));')
+        if copied != line:
+            fail(name, f'clicking a {kind} copied {copied!r}')
         # An accessible name is the line with its runs of spaces as one, as names are computed.
         if element.accessible_name != ' '.join(line.split()):
             fail(name, f'a {kind} is named {element.accessible_name!r} for its assistive technology')
