@@ -5,10 +5,11 @@
 // references behind; 2 a bad command line or scenario; 3 the plug-in could not be loaded; 4 --check
 // found a difference.
 #include <cstdio>
-#include <cstring>
 #include <string>
+#include <vector>
 
 #include "host.h"
+#include "options.h"
 #include "platform_access.h"
 #include "replay_check.h"
 #include "scenario.h"
@@ -24,49 +25,23 @@ constexpr int kExitBadInput = 2;
 constexpr int kExitNoPlugin = 3;
 constexpr int kExitDiffers = 4;
 
-int Usage() {
-  std::fprintf(stderr,
-               "usage: bdaext-sim [--json] [--check] [--timeline FILE.html] [--dll PATH] SCENARIO\n"
-               "  --json                write the events as JSON lines instead of the text trace\n"
-               "  --check               replay a recording and compare what the plug-in does with what it recorded\n"
-               "  --timeline FILE.html  also draw the run as a page that opens in any browser\n"
-               "  --dll PATH            the plug-in DLL to load (Windows build; default BdaExtOrlisk.dll beside the "
-               "program)\n");
-  return kExitBadInput;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool json = false;
-  bool check = false;
-  std::string dll;
-  std::string timelinePath;
-  std::string path;
-  for (int i = 1; i < argc; ++i) {
-    const std::string argument = argv[i];
-    if (argument == "--json") {
-      json = true;
-    } else if (argument == "--check") {
-      check = true;
-    } else if (argument == "--dll" && i + 1 < argc) {
-      dll = argv[++i];
-    } else if (argument == "--timeline" && i + 1 < argc) {
-      timelinePath = argv[++i];
-    } else if (argument == "--help" || argument == "-h") {
-      Usage();
-      return kExitRan;
-    } else if (!argument.empty() && argument[0] == '-') {
-      std::fprintf(stderr, "bdaext-sim: unknown option %s\n", argument.c_str());
-      return Usage();
-    } else if (path.empty()) {
-      path = argument;
-    } else {
-      return Usage();
-    }
-  }
-  if (path.empty()) return Usage();
   std::string error;
+  const std::optional<sim::Options> options = sim::ParseOptions(std::vector<std::string>(argv + 1, argv + argc), error);
+  if (!options) {
+    std::fprintf(stderr, "bdaext-sim: %s\n%s", error.c_str(), sim::UsageText());
+    return kExitBadInput;
+  }
+  if (options->help) {
+    std::fputs(sim::UsageText(), stdout);
+    return kExitRan;
+  }
+  const std::string& path = options->scenario;
+  const bool json = options->json;
+  const bool check = options->check;
+  const std::string& timelinePath = options->timeline;
   if (!timelinePath.empty() && !tools::CheckPageFile(timelinePath, error)) {
     std::fprintf(stderr, "bdaext-sim: %s\n", error.c_str());
     return kExitBadInput;
@@ -88,9 +63,10 @@ int main(int argc, char** argv) {
     return kExitBadInput;
   }
 
-  std::optional<sim::PluginExports> plugin = sim::LoadPlugin(dll, error);
+  std::string reason;
+  std::optional<sim::PluginExports> plugin = sim::LoadPlugin(options->dll, reason);
   if (!plugin) {
-    std::fprintf(stderr, "bdaext-sim: %s\n", error.c_str());
+    std::fprintf(stderr, "bdaext-sim: %s\n", reason.c_str());
     return kExitNoPlugin;
   }
 
@@ -113,7 +89,7 @@ int main(int argc, char** argv) {
   const sim::CheckResult result = sim::CompareWithRecording(*scenario.recording, log.recording());
   std::fflush(stdout);
   if (result.difference) {
-    const std::string sentence = "bdaext-sim: " + path + ": the replay differs at " + *result.difference;
+    const std::string sentence = "bdaext-sim: " + path + ": the replay differs " + *result.difference;
     std::fprintf(stderr, "%s\n", sentence.c_str());
     timeline.SetDifference({result.differenceMs, sentence});
     return finish(kExitDiffers);
