@@ -147,7 +147,7 @@ TEST(TimelinePage, PollsKeysAndCommands) {
       At(250.1, tools::CommandEvent("VOL+")),
       At(300, RemotePoll(bdaext::kTunerExtKeyHeld)),
       At(350, RemotePoll(0x09, E_FAIL)),
-      At(400, RemotePoll(0x09, S_OK, 4)),
+      At(400, RemotePoll(0x09, S_OK, 7)),  // one byte short: the edge
   };
   const tools::PageContent page = tools::BuildPage(entries, std::nullopt);
   struct Want {
@@ -171,7 +171,7 @@ TEST(TimelinePage, PollsKeysAndCommands) {
     EXPECT_EQ(want[i].classes, got.classes) << i;
   }
   // The short read is in the trace's line too.
-  EXPECT_NE(std::string::npos, entries[5].line.find("(4 of 8 bytes returned)"));
+  EXPECT_NE(std::string::npos, entries[5].line.find("(7 of 8 bytes returned)"));
 }
 
 TEST(TimelinePage, HostCallsSpanFromCallToReturn) {
