@@ -131,6 +131,7 @@
   // Labels of one row that would overlap the one before are hidden until the view is wide enough.
   function placeLabel(node, at, y, rows, row) {
     if (!node) return;
+    node.style.display = '';  // a label hidden before measures nothing
     const w = node.getComputedTextLength ? node.getComputedTextLength() : 0;
     // A label that would run past the chart's right edge ends at it instead.
     at = Math.max(Math.min(at, width() - 4 - w), LEFT);
@@ -175,8 +176,9 @@
         set(s.body, { x1: x1, x2: x1, y1: lane.y + 20, y2: lane.y + 40 });
         placeLabel(item.label, x1 + 3, lane.y + 50, rows, 'idle');
       } else if (item.kind === 'key') {
-        set(s.body, { d: 'M' + x1 + ' ' + (lane.y + 20) + 'l6 9l-6 9l-6 -9z' });
-        placeLabel(item.label, x1 + 8, lane.y + 32, rows, 'key');
+        set(s.body, { d: 'M' + x1 + ' ' + (lane.y + 22) + 'l6 9l-6 9l-6 -9z' });
+        // Above the mark, so that the marks of the polls after it never cover it.
+        placeLabel(item.label, x1 - 6, lane.y + 17, rows, 'key');
       } else if (item.kind === 'command') {
         const w2 = item.label.getComputedTextLength() + 8;
         set(s.body, { x: x1 - 4, y: lane.y + 62, width: w2, height: 18 });
@@ -186,7 +188,7 @@
         set(s.body, { x1: x1, x2: x1, y1: TOP, y2: LANES.remote.y + LANES.remote.h });
         placeLabel(item.label, x1 + 3, TOP + 12, rows, 'difference');
       }
-      if (s.mark) set(s.mark, { d: 'M' + x1 + ' ' + (lane.y + 2) + 'l6 11h-12z' });
+      if (s.mark) set(s.mark, { d: 'M' + (x1 + 9) + ' ' + (lane.y + 24) + 'l6 11h-12z' });
       if (item.kind === 'key' && item.note) placeLabel(item.note, x1 + 8, lane.y + 94, rows, 'key-note');
       if (item.kind !== 'transmission' && item.kind !== 'key' && item.note) {
         placeLabel(item.note, x1, lane.y + 94, rows, 'note');
