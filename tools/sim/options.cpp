@@ -8,10 +8,12 @@
 namespace sim {
 
 const char* UsageText() {
-  return "usage: bdaext-sim [--json] [--check] [--dll PATH] SCENARIO\n"
-         "  --json      write the events as JSON lines instead of the text trace\n"
-         "  --check     replay a recording and compare what the plug-in does with what it recorded\n"
-         "  --dll PATH  the plug-in DLL to load (Windows build; default BdaExtOrlisk.dll beside the program)\n";
+  return "usage: bdaext-sim [--json] [--check] [--timeline FILE.html] [--dll PATH] SCENARIO\n"
+         "  --json                write the events as JSON lines instead of the text trace\n"
+         "  --check               replay a recording and compare what the plug-in does with what it recorded\n"
+         "  --timeline FILE.html  also draw the run as a page that opens in any browser\n"
+         "  --dll PATH            the plug-in DLL to load (Windows build; default BdaExtOrlisk.dll beside the "
+         "program)\n";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, std::string& error) {
@@ -34,6 +36,12 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, s
         return std::nullopt;
       }
       options.dll = arguments[++i];
+    } else if (argument == "--timeline") {
+      if (i + 1 == arguments.size() || arguments[i + 1].empty() || arguments[i + 1][0] == '-') {
+        error = "--timeline needs the path of the page to write";
+        return std::nullopt;
+      }
+      options.timeline = arguments[++i];
     } else if (argument == "--help" || argument == "-h") {
       options.help = true;
     } else if (option) {
