@@ -34,6 +34,7 @@ std::string Comparable(tools::Recording recording) {
     if (request != nullptr && tools::DecodeRecorded(*request).idle) continue;
     if (auto* action = std::get_if<tools::HostAction>(&event.what)) action->durationMs = 0;
     event.timeMs = 0;
+    if (event.heldMs) event.heldMs = 0;  // how long the driver held it depends on timing; that it is there does not
     event.count = 1;
     kept.push_back(std::move(event));
   }

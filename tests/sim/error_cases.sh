@@ -136,6 +136,10 @@ expect 2 "bdaext-sim: --dll needs the path of a plug-in DLL" --dll "" "$dir/miss
 expect 2 "bdaext-sim: --dll is given twice" --dll a.dll --dll b.dll "$dir/missing.json"
 expect 2 "bdaext-sim: --json is given twice" --json --json "$dir/missing.json"
 expect 2 "bdaext-sim: --check is given twice" --check "$dir/missing.json" --check
+expect 2 "bdaext-sim: --timeline needs the path of the page to write" "$dir/missing.json" --timeline
+expect 2 "bdaext-sim: --timeline needs the path of the page to write" --timeline --check "$dir/missing.json"
+expect 2 "bdaext-sim: --timeline needs the path of the page to write" --timeline "" "$dir/missing.json"
+expect 2 "bdaext-sim: --timeline is given twice" --timeline a.html --timeline b.html "$dir/missing.json"
 expect 0 "" --help
 printf '{"device": {"road": "pin-a"}}\n' >"$dir/plain.json"
 expect 2 "bdaext-sim: $dir/plain.json: --check needs a recording (a scenario with a \"version\")" --check "$dir/plain.json"
@@ -170,6 +174,16 @@ expect 2 "bdaext-sim: --schedules needs a value" --schedules
 # The largest values pass: the file is read next.
 expect 2 "bdaext-sim: $dir/missing.json: cannot be read" --schedules 1000000 --seed 4293967296 "$dir/missing.json"
 expect 2 "bdaext-sim: $dir/missing.json: cannot be read" --seed 4294967295 "$dir/missing.json"
+
+# A page that cannot be written is said before anything runs, the scenario not even read; one that
+# can is tried without leaving a file behind when the run does not come about.
+expect 2 "bdaext-sim: cannot write the timeline to $dir/no-such-folder/run.html: No such file or directory" \
+  --timeline "$dir/no-such-folder/run.html" "$dir/missing.json"
+expect 2 "bdaext-sim: $dir/missing.json: cannot be read" --timeline "$dir/run.html" "$dir/missing.json"
+if [[ -e $dir/run.html ]]; then
+  echo "FAIL: --timeline left $dir/run.html behind for a scenario that did not run"
+  failures=$((failures + 1))
+fi
 
 # A plug-in that does not load, or lacks an export (the Windows build, which loads the DLL; the
 # stand-in ksproxy.ax beside it is a DLL without the plug-in's exports).

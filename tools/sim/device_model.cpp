@@ -100,6 +100,7 @@ HRESULT STDMETHODCALLTYPE SimPropertySet::Get(REFGUID set, DWORD id, LPVOID /*in
   context_.gate->Pass();
   std::optional<Property> property = tools::PinProperty(id);
   HRESULT result = E_NOTIMPL;
+  DWORD returned = 0;
   if (Answers(set) && id == bdaext::TUNEREXT_REMOTE_CODE && propertyData != nullptr &&
       dataLength >= sizeof(bdaext::TunerExtRemoteValue)) {
     result = context_.faults->Judge(*property);
@@ -108,15 +109,17 @@ HRESULT STDMETHODCALLTYPE SimPropertySet::Get(REFGUID set, DWORD id, LPVOID /*in
       const auto code = static_cast<std::uint32_t>(context_.remote->Next(context_.trace->NowMs()));
       std::memcpy(static_cast<std::uint8_t*>(propertyData) + offsetof(bdaext::TunerExtRemoteValue, code), &code,
                   sizeof(code));
-      if (bytesReturned != nullptr) *bytesReturned = sizeof(bdaext::TunerExtRemoteValue);
+      returned = sizeof(bdaext::TunerExtRemoteValue);
+      if (bytesReturned != nullptr) *bytesReturned = returned;
     }
   } else if (Answers(set) && property) {
     result = context_.faults->Judge(*property);
   }
   PinRequest request{PinRequest::Kind::Get, pin_, set, id, instanceLength, propertyData, dataLength};
   request.result = result;
+  request.bytesReturned = returned;
   if (!context_.trace->silent()) context_.trace->Emit(DecodePinRequest(request));
-  context_.log->Request(tools::FromPinRequest(request, bytesReturned != nullptr ? *bytesReturned : 0));
+  context_.log->Request(tools::FromPinRequest(request, returned));
   return result;
 }
 
@@ -146,9 +149,10 @@ HRESULT SimFilterDriver::Handle(ULONG ioControl, void* input, ULONG inputLength,
   } else if (result == S_OK) {
     result = answers_.Handle(ioControl, input, inputLength, output, outputLength, bytesReturned);
   }
-  const DeviceControlRequest request{ioControl, input, inputLength, output, outputLength, result};
+  const std::optional<ULONG> returned = bytesReturned != nullptr ? std::optional<ULONG>(*bytesReturned) : std::nullopt;
+  const DeviceControlRequest request{ioControl, input, inputLength, output, outputLength, result, returned};
   if (!context_.trace->silent()) context_.trace->Emit(DecodeDeviceControl(request));
-  context_.log->Request(tools::FromDeviceControl(request, bytesReturned != nullptr ? *bytesReturned : 0));
+  context_.log->Request(tools::FromDeviceControl(request, returned.value_or(0)));
   return result;
 }
 

@@ -1,6 +1,7 @@
 // bdaext-sim: plays the host application and the vendor's tuner around the plug-in, from a scenario
 // file or a recording, and prints what the driver receives and what the host is told.
-//   bdaext-sim [--json] [--check] [--real-time] [--schedules N] [--seed S] [--dll PATH] SCENARIO
+//   bdaext-sim [--json] [--check] [--real-time] [--schedules N] [--seed S] [--timeline FILE.html]
+//              [--dll PATH] SCENARIO
 // Exit codes: 0 the scenario ran (and with --check, the plug-in did as recorded); 1 the plug-in left
 // references behind or made a request of the driver after its destruction returned; 2 a bad command
 // line or scenario; 3 the plug-in could not be loaded; 4 --check found a difference; 5 the
@@ -21,6 +22,8 @@
 #include "schedules.h"
 #include "simulation.h"
 #include "tools/clock/random_priority_policy.h"
+#include "tools/timeline/page_file.h"
+#include "tools/timeline/timeline.h"
 #include "tools/trace/trace.h"
 
 namespace {
@@ -46,6 +49,11 @@ int main(int argc, char** argv) {
   const bool json = options->json;
   const bool check = options->check;
   const std::optional<std::uint64_t>& seed = options->seed;
+  const std::string& timelinePath = options->timeline;
+  if (!timelinePath.empty() && !tools::CheckPageFile(timelinePath, error)) {
+    std::fprintf(stderr, "bdaext-sim: %s\n", error.c_str());
+    return kExitBadInput;
+  }
 
   sim::Scenario scenario;
   try {
@@ -93,6 +101,17 @@ int main(int argc, char** argv) {
   }
   tools::Trace trace(stdout, format);
   if (!json && !scenario.description.empty()) std::printf("# %s\n", scenario.description.c_str());
+  tools::Timeline timeline;
+  timeline.SetTitle(scenario.description.empty() ? path : scenario.description);
+  if (!timelinePath.empty()) trace.Observe(&timeline);
+  // The page is written however the run ends (but for a hang, which ends the process at once); a
+  // page that cannot be written after all is the command line's fault, as when it was tried.
+  auto finish = [&](int code) {
+    trace.Observe(nullptr);
+    if (timelinePath.empty() || tools::WritePageFile(timelinePath, timeline.Html(), error)) return code;
+    std::fprintf(stderr, "bdaext-sim: %s\n", error.c_str());
+    return kExitBadInput;
+  };
   sim::SetCrashSentence("bdaext-sim: " + path + ": the plug-in crashed" +
                         (seed ? " (seed " + std::to_string(*seed) + ")" : std::string()));
   const sim::RunResult result = sim::RunOnce(request, trace);
@@ -102,8 +121,10 @@ int main(int argc, char** argv) {
     if (result.code == kExitNoPlugin) {
       std::fprintf(stderr, "bdaext-sim: %s\n", result.failure.c_str());
     } else {
-      std::fprintf(stderr, "bdaext-sim: %s: %s\n", path.c_str(), result.failure.c_str());
+      const std::string sentence = "bdaext-sim: " + path + ": " + result.failure;
+      std::fprintf(stderr, "%s\n", sentence.c_str());
+      if (result.code == sim::kExitDiffers) timeline.SetDifference({result.differenceMs, sentence});
     }
   }
-  return result.code;
+  return finish(result.code);
 }

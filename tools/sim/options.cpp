@@ -9,16 +9,19 @@
 namespace sim {
 
 const char* UsageText() {
-  return "usage: bdaext-sim [--json] [--check] [--real-time] [--schedules N] [--seed S] [--dll PATH] SCENARIO\n"
-         "  --json         write the events as JSON lines instead of the text trace\n"
-         "  --check        replay a recording and compare what the plug-in does with what it recorded\n"
-         "  --real-time    run on the machine's clock, the threads as the machine runs them (default:\n"
-         "                 simulated time, one thread at a time, the same output on every run)\n"
-         "  --schedules N  run N times (1 to 1000000), each in another seeded order of the threads, and\n"
-         "                 stop at the first run that fails, naming its seed\n"
-         "  --seed S       alone: replay the run of seed S (0 to 4294967295), trace and all; with\n"
-         "                 --schedules: the first run's seed (default 1)\n"
-         "  --dll PATH     the plug-in DLL to load (Windows build; default BdaExtOrlisk.dll beside the program)\n";
+  return "usage: bdaext-sim [--json] [--check] [--real-time] [--schedules N] [--seed S] [--timeline FILE.html]\n"
+         "                  [--dll PATH] SCENARIO\n"
+         "  --json                write the events as JSON lines instead of the text trace\n"
+         "  --check               replay a recording and compare what the plug-in does with what it recorded\n"
+         "  --real-time           run on the machine's clock, the threads as the machine runs them (default:\n"
+         "                        simulated time, one thread at a time, the same output on every run)\n"
+         "  --schedules N         run N times (1 to 1000000), each in another seeded order of the threads,\n"
+         "                        and stop at the first run that fails, naming its seed\n"
+         "  --seed S              alone: replay the run of seed S (0 to 4294967295), trace and all; with\n"
+         "                        --schedules: the first run's seed (default 1)\n"
+         "  --timeline FILE.html  also draw the run as a page that opens in any browser\n"
+         "  --dll PATH            the plug-in DLL to load (Windows build; default BdaExtOrlisk.dll beside the "
+         "program)\n";
 }
 
 namespace {
@@ -41,6 +44,10 @@ std::optional<std::uint64_t> ParseCount(const std::string& text, std::uint64_t l
 bool CheckOrders(const Options& options, std::string& error) {
   if (options.realTime && (options.schedules || options.seed)) {
     error = "--schedules and --seed choose orders of simulated time, which --real-time does not use";
+    return false;
+  }
+  if (options.schedules && !options.timeline.empty()) {
+    error = "--timeline draws one run: draw a failing run of --schedules with --seed alone";
     return false;
   }
   if (options.schedules && options.seed && *options.seed + (*options.schedules - 1) > kLargestSeed) {
@@ -96,6 +103,12 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, s
         return std::nullopt;
       }
       options.dll = arguments[++i];
+    } else if (argument == "--timeline") {
+      if (i + 1 == arguments.size() || arguments[i + 1].empty() || arguments[i + 1][0] == '-') {
+        error = "--timeline needs the path of the page to write";
+        return std::nullopt;
+      }
+      options.timeline = arguments[++i];
     } else if (argument == "--help" || argument == "-h") {
       options.help = true;
     } else if (option) {

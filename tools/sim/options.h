@@ -22,6 +22,7 @@ struct Options {
   std::optional<std::uint64_t> schedules;  // --schedules N: N runs in seeded orders
   std::optional<std::uint64_t> seed;       // alone: the one run to replay; with --schedules: the first
   std::string dll;                         // empty: the plug-in beside the program (the Windows build) or linked in
+  std::string timeline;                    // the page to draw the run on; empty: none
   std::string scenario;
 };
 

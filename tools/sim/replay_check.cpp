@@ -178,26 +178,34 @@ std::optional<std::string> TimingDifference(const std::vector<Item>& want, const
 }
 
 // The first difference in the order of a stream's events, or in the times the plug-in took to
-// them (`timed`), if any.
+// them (`timed`), if any. `ms` is where the difference lies on the replay's clock.
 std::optional<std::string> CompareOrder(const StreamItems& want, const StreamItems& got, tools::Stream stream,
-                                        bool timed, std::size_t& compared) {
+                                        bool timed, std::size_t& compared, double& ms) {
   const std::vector<Item>& a = want.items;
   const std::vector<Item>& b = got.items;
   for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
     if (i < a.size() && i < b.size() && a[i].key == b[i].key) {
       if (timed) {
         std::optional<std::string> late = TimingDifference(a, b, i, stream);
-        if (late) return late;
+        if (late) {
+          ms = b[i].timeMs;
+          return late;
+        }
       }
       ++compared;
       continue;
     }
     if (i >= a.size()) {
+      ms = b[i].timeMs;
       return "after " + (a.empty() ? std::string("the start") : At(a.back(), stream)) +
              ": the recording has nothing more in the " + tools::StreamName(stream) + " stream but replayed " +
              b[i].words;
     }
-    if (i >= b.size()) return "at " + At(a[i], stream) + ": recorded " + a[i].words + " but replayed nothing";
+    if (i >= b.size()) {
+      ms = b.empty() ? a[i].timeMs : b.back().timeMs;
+      return "at " + At(a[i], stream) + ": recorded " + a[i].words + " but replayed nothing";
+    }
+    ms = b[i].timeMs;
     const bool sameWords = a[i].words == b[i].words;
     return "at " + At(a[i], stream) + ": recorded " + Shown(a[i], sameWords) + " but replayed " +
            Shown(b[i], sameWords);
@@ -207,7 +215,8 @@ std::optional<std::string> CompareOrder(const StreamItems& want, const StreamIte
 
 // The first difference in a stream's idle polls, once its events agree: a layout the recording did
 // not have in the same place, or a replay that stopped polling where the recording went on.
-std::optional<std::string> CompareIdle(const StreamItems& want, const StreamItems& got, tools::Stream stream) {
+std::optional<std::string> CompareIdle(const StreamItems& want, const StreamItems& got, tools::Stream stream,
+                                       double& ms) {
   for (std::size_t i = 0; i < want.idle.size(); ++i) {
     const IdleRun& recorded = want.idle[i];
     const bool end = i + 1 == want.idle.size();
@@ -221,6 +230,7 @@ std::optional<std::string> CompareIdle(const StreamItems& want, const StreamItem
                                            [&](const Item& other) { return other.key == poll.key; })
                              : recorded.Has(poll.key);
       if (known) continue;
+      ms = poll.timeMs;
       if (want.polls.empty()) {
         return where + ": the recording has no poll in this stream but replayed " + Shown(poll, true);
       }
@@ -229,6 +239,7 @@ std::optional<std::string> CompareIdle(const StreamItems& want, const StreamItem
              Shown(like, true) + " but replayed " + Shown(poll, true);
     }
     if (end && recorded.polls >= kTrailingIdleSeen && got.idle[i].polls == 0) {
+      ms = got.items.empty() ? 0 : got.items.back().timeMs;
       return where + ": recorded " + recorded.layouts.front().words + " (x" + std::to_string(recorded.polls) +
              ") but replayed no poll";
     }
@@ -244,11 +255,12 @@ CheckResult CompareWithRecording(const tools::Recording& recorded, const tools::
   const Streams got = Flatten(replayed, waits);
   CheckResult result;
   for (tools::Stream stream : {tools::Stream::Host, tools::Stream::Worker}) {
-    result.difference = CompareOrder(want[stream], got[stream], stream, !waits.empty(), result.compared);
+    result.difference =
+        CompareOrder(want[stream], got[stream], stream, !waits.empty(), result.compared, result.differenceMs);
     if (result.difference) return result;
   }
   for (tools::Stream stream : {tools::Stream::Host, tools::Stream::Worker}) {
-    result.difference = CompareIdle(want[stream], got[stream], stream);
+    result.difference = CompareIdle(want[stream], got[stream], stream, result.differenceMs);
     if (result.difference) return result;
   }
   return result;

@@ -25,7 +25,10 @@ namespace sim {
 
 struct CheckResult {
   std::optional<std::string> difference;  // the first one, as a sentence; none when they agree
-  std::size_t compared = 0;               // events compared in both streams
+  // Where it happened on the replay's clock: the replayed event's time, or the last one before it when
+  // the replay lacks the recorded event.
+  double differenceMs = 0;
+  std::size_t compared = 0;  // events compared in both streams
 };
 
 inline constexpr double kTimerTickMs = 15.6;

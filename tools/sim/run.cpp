@@ -26,7 +26,7 @@ RunResult RunOnce(const RunRequest& request, tools::Trace& trace) {
   }
   if (!request.check) return result;
   const CheckResult check = CompareWithRecording(*request.scenario->recording, log.recording(), log.waits());
-  if (check.difference) return {kExitDiffers, "the replay differs " + *check.difference};
+  if (check.difference) return {kExitDiffers, "the replay differs " + *check.difference, check.differenceMs};
   trace.Line("check: " + request.path + ": the plug-in did as recorded (" + std::to_string(check.compared) +
                  " events compared)",
              {{"event", "check"}, {"agrees", true}, {"compared", check.compared}});

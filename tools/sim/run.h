@@ -33,7 +33,8 @@ struct RunRequest {
 
 struct RunResult {
   int code = kExitRan;
-  std::string failure;  // what went wrong, for codes other than 0: "the replay differs at ..."
+  std::string failure;      // what went wrong, for codes other than 0: "the replay differs at ..."
+  double differenceMs = 0;  // a difference's place on the replay's clock
 };
 
 RunResult RunOnce(const RunRequest& request, tools::Trace& trace);

@@ -56,6 +56,15 @@ void DecodeSetValue(const PinRequest& request, Event& event, std::vector<std::ui
   }
 }
 
+// A remote poll answered S_OK with fewer bytes than its value holds: the buffer still holds what the
+// plug-in kept from before, and the line says so.
+void MarkShortPoll(const std::optional<ULONG>& returned, std::size_t holds, Event& event) {
+  if (!returned || *returned >= holds) return;
+  event.shortPoll = true;
+  event.text += " (" + std::to_string(*returned) + " of " + std::to_string(holds) + " bytes returned)";
+  event.fields["bytesReturned"] = *returned;
+}
+
 void DecodeRemoteCode(const PinRequest& request, Event& event) {
   event.remotePoll = true;
   if (request.result != S_OK) return;
@@ -63,6 +72,7 @@ void DecodeRemoteCode(const PinRequest& request, Event& event) {
   event.idle = code == bdaext::kTunerExtNoKey;
   event.text += std::string(" -> ") + (event.idle ? "no key " : "") + Hex32(code);
   event.fields["code"] = Hex32(code);
+  MarkShortPoll(request.bytesReturned, sizeof(bdaext::TunerExtRemoteValue), event);
 }
 
 }  // namespace
@@ -169,6 +179,7 @@ Event DecodeDeviceControl(const DeviceControlRequest& request) {
       const std::string value = Hex32(static_cast<std::uint32_t>(code));
       event.text += std::string(" -> ") + (event.idle ? "no key " : "") + value;
       event.fields["code"] = value;
+      MarkShortPoll(request.bytesReturned, sizeof(bdaext::FilterRemoteCode), event);
     } else if (property == Property::FilterMac && request.outputLength >= bdaext::kFilterMacLength) {
       event.text += " -> " + MacText(out);
       event.fields["mac"] = MacText(out);

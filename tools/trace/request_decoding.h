@@ -6,6 +6,7 @@
 
 #include <platform/platform.h>
 
+#include <optional>
 #include <string>
 
 #include "tools/trace/trace.h"
@@ -28,6 +29,7 @@ struct PinRequest {
   DWORD valueLength = 0;
   DWORD support = 0;  // QuerySupported: the support reported, read only on S_OK
   HRESULT result = S_OK;
+  std::optional<DWORD> bytesReturned{};  // Get: what the driver said it returned, where known
 };
 Event DecodePinRequest(const PinRequest& request);
 // "pin 2", "filter", or "pin ?" where the pin's place is not known.
@@ -41,6 +43,7 @@ struct DeviceControlRequest {
   const void* output = nullptr;  // as the driver left it
   ULONG outputLength = 0;
   HRESULT result = S_OK;
+  std::optional<ULONG> bytesReturned{};  // what the driver said it returned, where known
 };
 Event DecodeDeviceControl(const DeviceControlRequest& request);
 
