@@ -52,6 +52,8 @@ class FakeFilterDriver {
   // The remote reads return these codes in order, then leave the preset output alone.
   void ScriptRemote(const std::vector<std::int32_t>& codes);
   bool WaitScriptServed(std::chrono::milliseconds timeout);
+  // The same without waiting, for a test that lets simulated time run instead.
+  bool ScriptServed() const;
 
   std::vector<DeviceRequest> requests() const;
   std::vector<DeviceRequest> requests(const GUID& set) const;
@@ -61,6 +63,8 @@ class FakeFilterDriver {
                  ULONG* bytesReturned);
 
  private:
+  bool ServedLocked() const;
+
   mutable std::mutex mutex_;
   std::condition_variable served_;
   std::optional<std::vector<std::uint8_t>> mac_;

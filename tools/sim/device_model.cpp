@@ -70,7 +70,7 @@ SimPropertySet::SimPropertySet(int pin, const PinConfig& config, DriverContext c
 bool SimPropertySet::Answers(REFGUID set) const { return road_ && tools::RoadSet(*road_) == set; }
 
 HRESULT STDMETHODCALLTYPE SimPropertySet::QuerySupported(REFGUID set, DWORD id, DWORD* typeSupport) {
-  context_.gate->PassIfAllowed();
+  context_.gate->Pass();
   DWORD support = 0;
   const HRESULT result = FakePropertySet::QuerySupported(set, id, &support);
   if (result == S_OK && typeSupport != nullptr) *typeSupport = support;
@@ -83,7 +83,7 @@ HRESULT STDMETHODCALLTYPE SimPropertySet::QuerySupported(REFGUID set, DWORD id, 
 
 HRESULT STDMETHODCALLTYPE SimPropertySet::Set(REFGUID set, DWORD id, LPVOID /*instanceData*/, DWORD instanceLength,
                                               LPVOID propertyData, DWORD dataLength) {
-  context_.gate->PassIfAllowed();
+  context_.gate->Pass();
   std::optional<Property> property = tools::PinProperty(id);
   const HRESULT result = !Answers(set) || !property ? E_NOTIMPL : context_.faults->Judge(*property);
   PinRequest request{PinRequest::Kind::Set, pin_, set, id, instanceLength, propertyData, dataLength};
@@ -94,7 +94,7 @@ HRESULT STDMETHODCALLTYPE SimPropertySet::Set(REFGUID set, DWORD id, LPVOID /*in
 
 HRESULT STDMETHODCALLTYPE SimPropertySet::Get(REFGUID set, DWORD id, LPVOID /*instanceData*/, DWORD instanceLength,
                                               LPVOID propertyData, DWORD dataLength, DWORD* bytesReturned) {
-  context_.gate->PassIfAllowed();
+  context_.gate->Pass();
   std::optional<Property> property = tools::PinProperty(id);
   HRESULT result = E_NOTIMPL;
   DWORD returned = 0;
@@ -130,7 +130,7 @@ SimFilterDriver::SimFilterDriver(const Scenario& scenario, DriverContext context
 
 HRESULT SimFilterDriver::Handle(ULONG ioControl, void* input, ULONG inputLength, void* output, ULONG outputLength,
                                 ULONG* bytesReturned) {
-  context_.gate->PassIfAllowed();
+  context_.gate->Pass();
   GUID set{};
   if (input != nullptr && inputLength >= sizeof(GUID)) std::memcpy(&set, input, sizeof(set));
   const std::optional<Property> property = tools::FilterProperty(set);  // none for the empty GUID
@@ -162,9 +162,10 @@ HRESULT DispatchToDriver(void* context, ULONG ioControl, void* in, ULONG inLengt
 
 }  // namespace
 
-SimTuner::SimTuner(const Scenario& scenario, tools::Trace* trace)
+SimTuner::SimTuner(const Scenario& scenario, tools::Trace* trace, Simulation* simulation)
     : faults_(scenario.faults),
       remote_(scenario.remote),
+      gate_(simulation),
       driver_(scenario, DriverContext{trace, &faults_, &remote_, &gate_}),
       handle_(&DispatchToDriver, &driver_),
       ksObject_(handle_.get()) {

@@ -27,6 +27,7 @@ Trace::Trace(LineSink sink, Format format)
     : sink_(std::move(sink)), format_(format), start_(std::chrono::steady_clock::now()) {}
 
 double Trace::NowMs() const {
+  if (clock_) return clock_();
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count();
 }
 

@@ -67,7 +67,10 @@ class Trace {
   Trace(LineSink sink, Format format);
 
   void Start() { start_ = std::chrono::steady_clock::now(); }
+  // The time since the start in ms: by the machine's clock, or by `clock` once given (a simulation's,
+  // which starts at 0).
   double NowMs() const;
+  void SetClock(std::function<double()> clock) { clock_ = std::move(clock); }
   Format format() const { return format_; }
   // Starts or (with null) stops telling `observer` about each line; the observer outlives its turn.
   void Observe(TraceObserver* observer);
@@ -96,6 +99,7 @@ class Trace {
   LineSink sink_;
   Format format_;
   std::chrono::steady_clock::time_point start_;
+  std::function<double()> clock_;
   mutable std::mutex mutex_;
   // The idle poll line being folded: its first time, the event and how many so far.
   std::optional<Event> folded_;
