@@ -65,5 +65,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string failure;
   if (!sim::RunScenario(scenario, *plugin, quiet, log, &simulation, &failure)) Fail(failure, input.scenario);
   const std::string broken = fuzz::BrokenInvariant(log.recording());
+  if (!broken.empty()) Fail(broken, input.scenario);
   return 0;
 }
