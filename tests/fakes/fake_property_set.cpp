@@ -2,6 +2,7 @@
 
 #include <platform/ks_ids.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace fakes {
@@ -144,10 +145,13 @@ HRESULT STDMETHODCALLTYPE FakePropertySet::Get(REFGUID set, DWORD id, LPVOID ins
     ++readsAfterScript_;
     served_.notify_all();
   }
-  // A failed read leaves the value as it was, as the driver would.
+  // A failed read leaves the value as it was, as the driver would; a short one writes only the bytes
+  // it says it returned, of the first word (zero) and the code.
   if (report.result == S_OK) {
-    std::memcpy(static_cast<std::uint8_t*>(propertyData) + 4, &report.code, sizeof(report.code));
-    if (bytesReturned != nullptr) *bytesReturned = 8;
+    const std::uint32_t value[2] = {0, report.code};
+    const ULONG returned = std::min<ULONG>(report.returned, sizeof(value));
+    std::memcpy(propertyData, value, returned);
+    if (bytesReturned != nullptr) *bytesReturned = returned;
   }
   return report.result;
 }
