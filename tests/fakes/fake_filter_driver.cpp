@@ -37,10 +37,10 @@ void FakeFilterDriver::QueueResults(const GUID& set, const std::vector<HRESULT>&
 void FakeFilterDriver::ScriptRemote(const std::vector<std::int32_t>& codes) {
   std::vector<RemoteReport> reports;
   for (std::int32_t code : codes) reports.push_back({S_OK, static_cast<std::uint32_t>(code)});
-  ScriptRemote(reports);
+  ScriptRemoteReports(reports);
 }
 
-void FakeFilterDriver::ScriptRemote(const std::vector<RemoteReport>& reports) {
+void FakeFilterDriver::ScriptRemoteReports(const std::vector<RemoteReport>& reports) {
   std::lock_guard<std::mutex> lock(mutex_);
   script_.assign(reports.begin(), reports.end());
   scripted_ = true;

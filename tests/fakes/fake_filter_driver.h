@@ -54,7 +54,7 @@ class FakeFilterDriver {
   void ScriptRemote(const std::vector<std::int32_t>& codes);
   // The remote reads answer these reports in order (a failed one writes nothing, a short one only
   // the bytes it returns), then leave the preset output alone.
-  void ScriptRemote(const std::vector<RemoteReport>& reports);
+  void ScriptRemoteReports(const std::vector<RemoteReport>& reports);
   bool WaitScriptServed(std::chrono::milliseconds timeout);
 
   std::vector<DeviceRequest> requests() const;

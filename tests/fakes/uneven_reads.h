@@ -27,12 +27,8 @@ inline std::vector<RemoteReport> UnevenReads(Road road) {
   }
   // An 8-byte value with the code in its second word: a key; a read of the first word only, which
   // leaves the last key's code in the buffer; a failed read; an empty read; another key; no key.
-  return {{S_OK, kVolumeUpKey},
-          {S_OK, bdaext::kTunerExtNoKey, 4},
-          {failed, kOkKey},
-          {S_OK, kOkKey, 0},
-          {S_OK, kOkKey},
-          {S_OK, bdaext::kTunerExtNoKey}};
+  return {{S_OK, kVolumeUpKey}, {S_OK, bdaext::kTunerExtNoKey, 4}, {failed, kOkKey}, {S_OK, kOkKey, 0},
+          {S_OK, kOkKey},       {S_OK, bdaext::kTunerExtNoKey}};
 }
 
 }  // namespace fakes

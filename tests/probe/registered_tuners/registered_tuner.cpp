@@ -47,7 +47,7 @@ class Fakes {
         return nullptr;
       }
       if (made->pin_) made->pin_->propertySet.ScriptRemote(reports);
-      if (made->filter_) made->filter_->driver.ScriptRemote(reports);
+      if (made->filter_) made->filter_->driver.ScriptRemoteReports(reports);
     }
     return made;
   }
