@@ -145,12 +145,11 @@ HRESULT STDMETHODCALLTYPE FakePropertySet::Get(REFGUID set, DWORD id, LPVOID ins
     ++readsAfterScript_;
     served_.notify_all();
   }
-  // A failed read leaves the value as it was, as the driver would; a short one writes only the bytes
-  // it says it returned, of the first word (zero) and the code.
+  // A failed read leaves the value as it was, as the driver would; a short one says it returned fewer
+  // bytes and writes no code, which is in the second word.
   if (report.result == S_OK) {
-    const std::uint32_t value[2] = {0, report.code};
-    const ULONG returned = std::min<ULONG>(report.returned, sizeof(value));
-    std::memcpy(propertyData, value, returned);
+    const ULONG returned = std::min<ULONG>(report.returned, 8);
+    if (returned == 8) std::memcpy(static_cast<std::uint8_t*>(propertyData) + 4, &report.code, sizeof(report.code));
     if (bytesReturned != nullptr) *bytesReturned = returned;
   }
   return report.result;

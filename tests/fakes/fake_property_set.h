@@ -35,9 +35,10 @@ struct PropertyRequest {
 };
 
 // One report of the remote receiver: the result of the read, the key code, and how many bytes the
-// driver writes and says it returned. On the pin road the code is the second word of an 8-byte value,
-// so a short read of 4 leaves the code as the buffer held it; on the filter road the code is the
-// whole 4-byte reply. A failed read writes nothing.
+// driver says it returned. On the pin road the code is the second word of an 8-byte value, written
+// only by a whole read, so a short one leaves the code as the buffer held it; on the filter road the
+// code is the whole 4-byte reply, of which a short read writes the bytes it returns. A failed read
+// writes nothing.
 struct RemoteReport {
   HRESULT result;
   std::uint32_t code;

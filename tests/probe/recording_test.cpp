@@ -12,10 +12,12 @@
 #include <sstream>
 #include <string>
 
+#include "fakes/uneven_reads.h"
 #include "options.h"
 #include "probe_fixture.h"
 #include "recording_file.h"
 #include "tools/recording/recording_json.h"
+#include "tools/trace/names.h"
 
 namespace {
 
@@ -108,6 +110,13 @@ TEST_F(ProbeRecording, TheCommittedRecordingsAreWhatTheProbeRecords) {
   goTo.diseqc = Command("goto 3", 3, 15);
   probe::HostActions listen;
   listen.remote = std::chrono::milliseconds(2500);
+  // Remote reads that come short and fail, on each road.
+  FakeTuner unevenPin(Road::PinA);
+  unevenPin.propertySet().ScriptRemote(fakes::UnevenReads(Road::PinA));
+  FakeTuner unevenFilter(Road::Filter);
+  unevenFilter.driver().ScriptRemoteReports(fakes::UnevenReads(Road::Filter));
+  probe::HostActions listenAWhile;
+  listenAWhile.remote = std::chrono::milliseconds(1000);
   const Case cases[] = {
       {"pin-a", [&] { return pinA.filter(); }, road},
       {"pin-b", [&] { return pinB.filter(); }, road},
@@ -115,6 +124,8 @@ TEST_F(ProbeRecording, TheCommittedRecordingsAreWhatTheProbeRecords) {
       {"other-vendor", [&] { return &foreign.filter; }, road},
       {"remote-held", [&] { return held.filter(); }, listen},
       {"diseqc-repeats", [&] { return repeats.filter(); }, goTo},
+      {"remote-uneven-reads-pin", [&] { return unevenPin.filter(); }, listenAWhile},
+      {"remote-uneven-reads-filter", [&] { return unevenFilter.filter(); }, listenAWhile},
   };
   const char* update = std::getenv("BDAEXT_PROBE_UPDATE");
   for (const Case& c : cases) {
@@ -134,8 +145,76 @@ TEST_F(ProbeRecording, TheCommittedRecordingsAreWhatTheProbeRecords) {
     committed << file.rdbuf();
     EXPECT_EQ(Comparable(tools::ParseRecording(committed.str())), Comparable(made)) << "against " << path;
   }
-  for (FakeTuner* tuner : {&pinA, &pinB, &filter, &repeats, &held}) EXPECT_TRUE(tuner->refsAtStart());
+  for (FakeTuner* tuner : {&pinA, &pinB, &filter, &repeats, &held, &unevenPin, &unevenFilter})
+    EXPECT_TRUE(tuner->refsAtStart());
   EXPECT_TRUE(foreign.refsAtStart());
+}
+
+// A remote read as the recording holds it.
+struct Read {
+  HRESULT result;
+  ULONG bytesReturned;
+  const char* buffer;  // as the driver left it
+};
+
+// The short and failed reads are recorded as the driver gave them: each poll's result, the bytes it
+// said it returned and the buffer as it left it (a short pin read keeps the last key's code), and the
+// commands the plug-in made of them.
+TEST_F(ProbeRecording, ShortAndFailedReadsAsTheDriverGaveThem) {
+  struct Uneven {
+    Road road;
+    std::vector<Read> reads;
+    std::vector<std::string> commands;
+  };
+  const Uneven roads[] = {
+      {Road::PinA,
+       {{S_OK, 8, "01 00 00 00 09 00 00 00"},
+        {S_OK, 4, "01 00 00 00 09 00 00 00"},
+        {E_FAIL, 0, "01 00 00 00 09 00 00 00"},
+        {S_OK, 0, "01 00 00 00 09 00 00 00"},
+        {S_OK, 8, "01 00 00 00 1F 00 00 00"},
+        {S_OK, 8, "01 00 00 00 FF FF 00 00"}},
+       {"VOL+", "VOL+", "VOL+", "OK"}},
+      {Road::Filter,
+       {{S_OK, 4, "09 00 00 00"},
+        {S_OK, 2, "1F 00 00 00"},
+        {E_FAIL, 0, "FF 00 00 00"},
+        {S_OK, 0, "FF 00 00 00"},
+        {S_OK, 4, "FF 00 00 00"}},
+       {"VOL+", "OK"}},
+  };
+  for (const Uneven& c : roads) {
+    SCOPED_TRACE(fakes::RoadName(c.road));
+    FakeTuner tuner(c.road);
+    if (c.road == Road::Filter) {
+      tuner.driver().ScriptRemoteReports(fakes::UnevenReads(c.road));
+    } else {
+      tuner.propertySet().ScriptRemote(fakes::UnevenReads(c.road));
+    }
+    probe::HostActions listen;
+    listen.remote = std::chrono::milliseconds(1000);
+    const tools::Recording made = tools::ParseRecording(
+        tools::RecordingJson(Record({"uneven", [&] { return tuner.filter(); }, listen}, tuner.filter())));
+    std::vector<std::string> reads;
+    std::vector<std::string> commands;
+    for (const tools::RecordedEvent& event : made.events) {
+      if (const auto* action = std::get_if<tools::HostAction>(&event.what)) {
+        if (action->kind == tools::HostAction::Kind::Command) commands.push_back(action->name);
+        continue;
+      }
+      const auto& request = std::get<tools::DriverRequest>(event.what);
+      if (!tools::DecodeRecorded(request).remotePoll || reads.size() == c.reads.size()) continue;
+      reads.push_back(tools::ResultName(request.result) + " " + std::to_string(request.bytesReturned) + " " +
+                      tools::Hex(request.answer));
+    }
+    std::vector<std::string> expected;
+    for (const Read& read : c.reads) {
+      expected.push_back(tools::ResultName(read.result) + " " + std::to_string(read.bytesReturned) + " " + read.buffer);
+    }
+    EXPECT_EQ(expected, reads);
+    EXPECT_EQ(c.commands, commands);
+    EXPECT_TRUE(tuner.refsAtStart());
+  }
 }
 
 }  // namespace
