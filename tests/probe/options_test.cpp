@@ -97,6 +97,15 @@ TEST(Options, TheFormsThatAreRefused) {
       {{"--list", "--record", "probe.json"}, "--list takes no other option but --json"},
       {{"--record"}, "--record needs a value"},
       {{"--record", ""}, "--record needs a file name"},
+      // A value forgotten before the next option is not taken for a file or a number.
+      {{"--record", "--device", "0"}, "--record needs a value"},
+      {{"--dll", "--json"}, "--dll needs a value"},
+      {{"--device", "--list"}, "--device needs a value"},
+      {{"--diseqc", "--repeat", "2"}, "--diseqc needs a value"},
+      {{"--device", "0", "--device", "1"}, "--device is given twice"},
+      {{"--json", "--list", "--json"}, "--json is given twice"},
+      {{"--help", "-h"}, "--help is given twice"},
+      {{"--diseqc", "help", "--diseqc", "E0 10 38 F0"}, "--diseqc is given twice"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);

@@ -54,6 +54,39 @@ expect 2 "bdaext-probe: --diseqc \"switch 5 vertical low\": LNB 5 is out of rang
   --diseqc "switch 5 vertical low"
 expect 2 "bdaext-probe: --repeat goes with --diseqc (bdaext-probe --help shows the options)" --repeat 2
 
+# Each option given last without its value, out of its range, and twice: a sentence and exit 2.
+# refused SENTENCE ARGS...: the options' hint follows the sentence.
+refused() {
+  local sentence=$1
+  shift
+  expect 2 "bdaext-probe: $sentence (bdaext-probe --help shows the options)" "$@"
+}
+for option in --device --dll --diseqc --repeat --pause --remote --record; do
+  refused "$option needs a value" --json "$option"
+done
+refused "--device 256: expected a tuner number from 0 to 255" --device 256
+refused "--device -1: expected a tuner number from 0 to 255" --device -1
+refused "--repeat 0: expected a count from 1 to 16" --diseqc "E0 10 38 F0" --repeat 0
+refused "--repeat 17: expected a count from 1 to 16" --diseqc "E0 10 38 F0" --repeat 17
+refused "--pause -1: expected milliseconds from 0 to 1000" --diseqc "E0 10 38 F0" --pause -1
+refused "--pause 1001: expected milliseconds from 0 to 1000" --diseqc "E0 10 38 F0" --pause 1001
+refused "--remote 0: expected seconds from 1 to 3600" --remote 0
+refused "--remote 3601: expected seconds from 1 to 3600" --remote 3601
+refused "--dll needs a path" --dll ""
+refused "--record needs a file name" --record ""
+expect 2 "bdaext-probe: --diseqc \"E0 10 38 F0 00 00 00 00 00 00 00 00 00\": * (bdaext-probe --diseqc help lists the commands)" \
+  --diseqc "E0 10 38 F0 00 00 00 00 00 00 00 00 00"
+refused "--device is given twice" --device 0 --device 1
+refused "--dll is given twice" --dll BdaExtOrlisk.dll --dll BdaExtOrlisk.dll
+refused "--diseqc is given twice" --diseqc "E0 10 38 F0" --diseqc "E0 10 38 F1"
+refused "--repeat is given twice" --diseqc "E0 10 38 F0" --repeat 2 --repeat 3
+refused "--pause is given twice" --diseqc "E0 10 38 F0" --pause 20 --pause 20
+refused "--remote is given twice" --remote 5 --remote 10
+refused "--record is given twice" --record "$dir/a.json" --record "$dir/b.json"
+refused "--list is given twice" --list --list
+refused "--json is given twice" --json --json
+refused "--help is given twice" --help -h
+
 # A recording that cannot be written is said before the plug-in is loaded or any tuner looked for;
 # one that can is tried without leaving a file behind.
 expect 2 "bdaext-probe: cannot write the recording to $dir/no-such-folder/probe.json: No such file or directory" \

@@ -21,8 +21,8 @@
 #include "probed_plugin.h"
 #include "recording_file.h"
 #include "tools/diseqc_words/diseqc_words.h"
-#include "tools/trace/host_events.h"
 #include "tools/host/plugin_library.h"
+#include "tools/trace/host_events.h"
 #include "tools/trace/trace.h"
 #include "tuners.h"
 
@@ -229,7 +229,7 @@ int main() {
   const std::optional<probe::Options> options = probe::ParseOptions(Arguments(), error);
   if (!options) {
     // A command that cannot be sent is best answered with the commands there are.
-    const bool command = error.rfind("--diseqc ", 0) == 0;
+    const bool command = error.rfind("--diseqc \"", 0) == 0;
     std::fprintf(stderr, "bdaext-probe: %s (bdaext-probe %s)\n", error.c_str(),
                  command ? "--diseqc help lists the commands" : "--help shows the options");
     return kExitBadInput;
