@@ -97,6 +97,14 @@ if [[ -e $dir/probe.json ]]; then
   echo "FAIL: --record left $dir/probe.json behind on a machine without a tuner"
   failures=$((failures + 1))
 fi
+# A file already there stays whole when nothing is recorded: no tuner, a plug-in that crashes.
+printf 'the last recording\n' >"$dir/kept.json"
+expect 1 "$no_tuner" --record "$dir/kept.json"
+expect 3 "bdaext-probe: the program crashed: *" --dll "$crashing" --record "$dir/kept.json"
+if [[ $(cat "$dir/kept.json") != "the last recording" ]]; then
+  echo "FAIL: a run that recorded nothing changed $dir/kept.json: $(head -c 200 "$dir/kept.json")"
+  failures=$((failures + 1))
+fi
 
 # --help: the usage on stdout, exit 0.
 help=$(wine ./bdaext-probe.exe --help 2>/dev/null | tr -d '\r')

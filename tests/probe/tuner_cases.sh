@@ -23,6 +23,8 @@ name1="Fake Tüner Filter"
 path1='\\?\pci#ven_9022&dev_d650&subsys_00000000#4&2f3e1d0c&0&00e0#{71985f48-1ca1-11d3-9cc8-00c04f7971e0}\global'
 name2="Other Vendor Tuner"
 path2='\\?\usb#vid_5678&pid_0002#7&0&2#{71985f48-1ca1-11d3-9cc8-00c04f7971e0}'
+name3="Busy Tuner"
+path3='\\?\usb#vid_1234&pid_0001#6&1a2b3c4d&0&2#{71985f48-1ca1-11d3-9cc8-00c04f7971e0}'
 register() { sh "$here/registered_tuners/register_tuners.sh" "$server" "$clsid" "$@"; }
 
 fail() {
@@ -71,31 +73,34 @@ recording_of() {
     fail "bdaext-sim --check $file: $(tr -d '\r' <"$dir/check" | tail -n 1)"
 }
 
-register "$name0" "$path0" "pin-a" "$name1" "$path1" "filter key 0x09" "$name2" "$path2" "other-vendor"
+register "$name0" "$path0" "pin-a" "$name1" "$path1" "filter key 0x09" "$name2" "$path2" "other-vendor" \
+  "$name3" "$path3" "in-use"
 
 # The list: each tuner's number, name and device path, nothing opened.
 probe --list
 exits 0
-expected_list=$(printf 'tuner 0 "%s"  %s\ntuner 1 "%s"  %s\ntuner 2 "%s"  %s\nresult: 3 BDA tuners found' \
-  "$name0" "$path0" "$name1" "$path1" "$name2" "$path2")
+expected_list=$(printf 'tuner 0 "%s"  %s\ntuner 1 "%s"  %s\ntuner 2 "%s"  %s\ntuner 3 "%s"  %s\nresult: 4 BDA tuners found' \
+  "$name0" "$path0" "$name1" "$path1" "$name2" "$path2" "$name3" "$path3")
 [[ $(cat "$dir/stdout") == "$expected_list" ]] || fail "bdaext-probe --list: expected:"$'\n'"$expected_list"
 probe --list --json
 exits 0
 json_path0=$(printf '%s' "$path0" | sed 's/\\/\\\\/g')
 [[ $(head -n 1 "$dir/stdout") == "{\"event\":\"tuner\",\"index\":0,\"name\":\"$name0\",\"path\":\"$json_path0\"}" ]] ||
   fail "bdaext-probe --list --json: the first tuner"
-[[ $(tail -n 1 "$dir/stdout") == '{"event":"result","exitCode":0,"message":"3 BDA tuners found"}' ]] ||
+[[ $(tail -n 1 "$dir/stdout") == '{"event":"result","exitCode":0,"message":"4 BDA tuners found"}' ]] ||
   fail "bdaext-probe --list --json: the result"
 
-# Every tuner in turn: each its header with the device path and its verdict; driven by two of them.
+# Every tuner in turn: each its header with the device path and its verdict; driven by two of them,
+# one that cannot be opened.
 probe --diseqc "E0 10 38 F0"
 exits 0
-probed 0 1 2
+probed 0 1 2 3
 says "== tuner 0 \"$name0\" $path0 =="
 says "== tuner 2 \"$name2\" $path2 =="
 says "verdict: tuner 0 \"$name0\": the plug-in drives it by the pin road (KSPROPSETID_TunerExtA on input pin 0); it accepted the DiSEqC command; every reference it took on the tuner's objects was given back."
 says "verdict: tuner 1 \"$name1\": the plug-in drives it by the filter road (the filter's kernel handle), the device known by its MAC address 00:18:BD:5A:18:4D; it accepted the DiSEqC command; every reference it took on the tuner's objects was given back."
 grep -q "^verdict: tuner 2 \"$name2\": the plug-in does not drive it: " "$dir/stdout" || fail "no verdict for tuner 2"
+says "verdict: tuner 3 \"$name3\": cannot open the tuner's filter (0x800700AA); another program, such as the host application, may be using it."
 says "result: the plug-in drives tuner 0 \"$name0\", tuner 1 \"$name1\""
 
 # One tuner of them, by number; the one of another vendor alone; one past the last.
@@ -107,10 +112,10 @@ probe --device 2
 exits 1
 probed 2
 errs "the plug-in does not drive this tuner (see the verdict above)"
-probe --device 3 --diseqc "E0 10 38 F0"
+probe --device 4 --diseqc "E0 10 38 F0"
 exits 1
 probed
-errs "there is no tuner 3: the machine has 3 BDA tuners, numbered from 0 (bdaext-probe --list shows them)"
+errs "there is no tuner 4: the machine has 4 BDA tuners, numbered from 0 (bdaext-probe --list shows them)"
 
 # The remote's keys for the time given: the filter-road tuner reports VOL+.
 probe --device 1 --remote 1
@@ -121,7 +126,7 @@ grep -q '^\[ *[0-9.]* ms\] plugin OnCommand "VOL+"$' "$dir/stdout" || fail "bdae
 probe --diseqc "switch 2 horizontal high" --record "$dir/probe.json"
 exits 0
 for i in 0 1 2; do says "recording: $dir/probe-$i.json"; done
-[[ ! -e $dir/probe.json ]] || fail "--record with several tuners wrote $dir/probe.json"
+[[ ! -e $dir/probe.json && ! -e $dir/probe-3.json ]] || fail "--record wrote $dir/probe.json or probe-3.json"
 recording_of "$dir/probe-0.json" "$name0" "$path0"
 recording_of "$dir/probe-1.json" "$name1" "$path1"
 recording_of "$dir/probe-2.json" "$name2" "$path2"
@@ -132,10 +137,14 @@ exits 0
 says "recording: $dir/tuner1.json"
 recording_of "$dir/tuner1.json" "$name1" "$path1"
 
-# A run that fails before anything is recorded leaves an existing file as it was: no such tuner, a
-# plug-in that does not load, a tuner's file that cannot be written (the others' files kept too,
-# and nothing sent to any tuner).
+# A run that fails before anything is recorded leaves an existing file as it was: no such tuner, one
+# that cannot be opened, a plug-in that does not load, a tuner's file that cannot be written (the
+# others' files kept too, and nothing sent to any tuner).
 printf 'the last recording\n' >"$dir/kept.json"
+probe --device 3 --record "$dir/kept.json"
+exits 1
+errs "could not open tuner 3 \"$name3\" (see above)"
+holds "$dir/kept.json" $'the last recording\n'
 probe --device 7 --record "$dir/kept.json"
 exits 1
 holds "$dir/kept.json" $'the last recording\n'

@@ -119,6 +119,8 @@ class FakeTuner final : public fakes::ComExtras<IBaseFilter>, public IPersistPro
       fakes_ = Fakes::FromWords(words_);
     }
     VariantClear(&value);
+    // A tuner another program holds: its driver refuses to open the device.
+    if (words_ == "in-use") return HRESULT_FROM_WIN32(ERROR_BUSY);
     if (!fakes_) {
       std::fprintf(stderr, "fake tuner: no tuner of the words \"%s\" (%s)\n", words_.c_str(),
                    SUCCEEDED(result) ? "unknown" : "no FakeTuner value in the bag");
