@@ -35,6 +35,22 @@ TEST(Options, TheFormsThatAreTaken) {
   EXPECT_EQ("C:\\r\\probe.json", options->record);
   EXPECT_TRUE(options->json);
 
+  // Each number at both ends of its range.
+  options =
+      probe::ParseOptions({"--device", "0", "--diseqc", "E0", "--repeat", "1", "--pause", "0", "--remote", "1"}, error);
+  ASSERT_TRUE(options) << error;
+  EXPECT_EQ(0, options->device);
+  EXPECT_EQ(1, options->diseqc->count);
+  EXPECT_EQ(0, options->diseqc->pauseMs);
+  EXPECT_EQ(1, options->remoteSeconds);
+  options = probe::ParseOptions(
+      {"--device", "255", "--diseqc", "E0", "--repeat", "16", "--pause", "1000", "--remote", "3600"}, error);
+  ASSERT_TRUE(options) << error;
+  EXPECT_EQ(255, options->device);
+  EXPECT_EQ(16, options->diseqc->count);
+  EXPECT_EQ(1000, options->diseqc->pauseMs);
+  EXPECT_EQ(3600, options->remoteSeconds);
+
   options = probe::ParseOptions({"--diseqc", "E2 31 6B 03"}, error);
   ASSERT_TRUE(options);
   EXPECT_EQ(1, options->diseqc->count);  // the host's record: one transmission, no pause

@@ -16,14 +16,16 @@ trap 'rm -rf "$dir"' EXIT
 cd "$(dirname "$probe")"
 failures=0
 
-# The tuners as their drivers would name them: a USB and a PCI device path, a name that is not ASCII.
+# The tuners as their drivers would name them: a USB and a PCI device path, a name that is not ASCII;
+# one without a device path, one without a name.
 name0="Fake Tuner A"
 path0='\\?\usb#vid_1234&pid_0001#6&1a2b3c4d&0&1#{71985f48-1ca1-11d3-9cc8-00c04f7971e0}\{a2e3074f-6c3d-11d3-b653-00c04f79498e}'
 name1="Fake Tüner Filter"
 path1='\\?\pci#ven_9022&dev_d650&subsys_00000000#4&2f3e1d0c&0&00e0#{71985f48-1ca1-11d3-9cc8-00c04f7971e0}\global'
 name2="Other Vendor Tuner"
-path2='\\?\usb#vid_5678&pid_0002#7&0&2#{71985f48-1ca1-11d3-9cc8-00c04f7971e0}'
-name3="Busy Tuner"
+path2=''
+name3=''
+label3='(no name)'
 path3='\\?\usb#vid_1234&pid_0001#6&1a2b3c4d&0&2#{71985f48-1ca1-11d3-9cc8-00c04f7971e0}'
 register() { sh "$here/registered_tuners/register_tuners.sh" "$server" "$clsid" "$@"; }
 
@@ -79,8 +81,8 @@ register "$name0" "$path0" "pin-a" "$name1" "$path1" "filter key 0x09" "$name2" 
 # The list: each tuner's number, name and device path, nothing opened.
 probe --list
 exits 0
-expected_list=$(printf 'tuner 0 "%s"  %s\ntuner 1 "%s"  %s\ntuner 2 "%s"  %s\ntuner 3 "%s"  %s\nresult: 4 BDA tuners found' \
-  "$name0" "$path0" "$name1" "$path1" "$name2" "$path2" "$name3" "$path3")
+expected_list=$(printf 'tuner 0 "%s"  %s\ntuner 1 "%s"  %s\ntuner 2 "%s"\ntuner 3 "%s"  %s\nresult: 4 BDA tuners found' \
+  "$name0" "$path0" "$name1" "$path1" "$name2" "$label3" "$path3")
 [[ $(cat "$dir/stdout") == "$expected_list" ]] || fail "bdaext-probe --list: expected:"$'\n'"$expected_list"
 probe --list --json
 exits 0
@@ -96,11 +98,11 @@ probe --diseqc "E0 10 38 F0"
 exits 0
 probed 0 1 2 3
 says "== tuner 0 \"$name0\" $path0 =="
-says "== tuner 2 \"$name2\" $path2 =="
+says "== tuner 2 \"$name2\" =="
 says "verdict: tuner 0 \"$name0\": the plug-in drives it by the pin road (KSPROPSETID_TunerExtA on input pin 0); it accepted the DiSEqC command; every reference it took on the tuner's objects was given back."
 says "verdict: tuner 1 \"$name1\": the plug-in drives it by the filter road (the filter's kernel handle), the device known by its MAC address 00:18:BD:5A:18:4D; it accepted the DiSEqC command; every reference it took on the tuner's objects was given back."
 grep -q "^verdict: tuner 2 \"$name2\": the plug-in does not drive it: " "$dir/stdout" || fail "no verdict for tuner 2"
-says "verdict: tuner 3 \"$name3\": cannot open the tuner's filter (0x800700AA); another program, such as the host application, may be using it."
+says "verdict: tuner 3 \"$label3\": cannot open the tuner's filter (0x800700AA); another program, such as the host application, may be using it."
 says "result: the plug-in drives tuner 0 \"$name0\", tuner 1 \"$name1\""
 
 # One tuner of them, by number; the one of another vendor alone; one past the last.
@@ -143,7 +145,7 @@ recording_of "$dir/tuner1.json" "$name1" "$path1"
 printf 'the last recording\n' >"$dir/kept.json"
 probe --device 3 --record "$dir/kept.json"
 exits 1
-errs "could not open tuner 3 \"$name3\" (see above)"
+errs "could not open tuner 3 \"$label3\" (see above)"
 holds "$dir/kept.json" $'the last recording\n'
 probe --device 7 --record "$dir/kept.json"
 exits 1

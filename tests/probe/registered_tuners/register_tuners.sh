@@ -4,7 +4,7 @@
 # category, with the friendly name and device path a host reads and the words that tell the fake
 # tuner which one it is. Entries registered before are removed first, so the prefix lists exactly
 # these, in this order.
-# Usage: register_tuners.sh SERVER.DLL CLSID [NAME PATH WORDS]...
+# Usage: register_tuners.sh SERVER.DLL CLSID [NAME PATH WORDS]... (an empty NAME or PATH: none)
 set -eu
 server=$1
 clsid=$2
@@ -36,8 +36,9 @@ trap 'rm -rf "$dir"' EXIT
   while [ $# -ge 3 ]; do
     line ''
     line "[$tuners\\tuner-$(printf '%02d' $index)]"
-    line "\"FriendlyName\"=$(reg_string "$1")"
-    line "\"DevicePath\"=$(reg_string "$2")"
+    # An empty name or path is a value the driver does not give.
+    [ -z "$1" ] || line "\"FriendlyName\"=$(reg_string "$1")"
+    [ -z "$2" ] || line "\"DevicePath\"=$(reg_string "$2")"
     line "\"CLSID\"=$(reg_string "$clsid")"
     line "\"FakeTuner\"=$(reg_string "$3")"
     shift 3

@@ -1,6 +1,7 @@
 // The fake tuner filter: its own reference count and interfaces, the shared fakes behind it.
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -40,7 +41,11 @@ class Fakes {
       if (word == "key") {
         std::string code;
         if (!(in >> code)) return nullptr;
-        reports.push_back({S_OK, static_cast<std::uint32_t>(std::stoul(code, nullptr, 16))});
+        // Parsed without exceptions: nothing may leave a COM method.
+        char* end = nullptr;
+        const unsigned long value = std::strtoul(code.c_str(), &end, 16);
+        if (end == code.c_str() || *end != '\0') return nullptr;
+        reports.push_back({S_OK, static_cast<std::uint32_t>(value)});
       } else if (word == "uneven-reads") {
         reports = fakes::UnevenReads(made->filter_ ? Road::Filter : Road::PinA);
       } else {
