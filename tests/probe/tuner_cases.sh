@@ -105,11 +105,20 @@ grep -q "^verdict: tuner 2 \"$name2\": the plug-in does not drive it: " "$dir/st
 says "verdict: tuner 3 \"$label3\": cannot open the tuner's filter (0x800700AA); another program, such as the host application, may be using it."
 says "result: the plug-in drives tuner 0 \"$name0\", tuner 1 \"$name1\""
 
-# One tuner of them, by number; the one of another vendor alone; one past the last.
-probe --device 1 --diseqc "E0 10 38 F0" --repeat 2
+# One tuner of them, by number, sent the command with its repeats and pause as the host sends it; as
+# JSON lines; the one of another vendor alone; one past the last.
+probe --device 1 --diseqc "E0 10 38 F0" --repeat 2 --pause 20
 exits 0
 probed 1
+grep -q '^\[ *[0-9.]* ms\] host   SendDiSEqC E0 10 38 F0 length 4 count 2 pause 20 ms  committed switch: LNB 1, vertical, low band$' \
+  "$dir/stdout" || fail "bdaext-probe $args: no SendDiSEqC with count 2 and pause 20"
+[[ $(grep -c 'driver DeviceControl KSPROPSETID_FilterDiSEqC' "$dir/stdout") == 2 ]] || fail "bdaext-probe $args: not two transmissions"
 says "result: the plug-in drives tuner 1 \"$name1\""
+probe --device 0 --json
+exits 0
+! grep -qv '^{.*}$' "$dir/stdout" || fail "bdaext-probe $args: a line that is not a JSON object"
+[[ $(tail -n 1 "$dir/stdout") == "{\"event\":\"result\",\"exitCode\":0,\"message\":\"the plug-in drives tuner 0 \\\"$name0\\\"\"}" ]] ||
+  fail "bdaext-probe $args: the last line is not the result"
 probe --device 2
 exits 1
 probed 2
