@@ -13,7 +13,7 @@ sim=$4
 here=$(dirname "$0")
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
-cd "$(dirname "$probe")"
+cd "$(dirname "$probe")" || exit 1
 failures=0
 
 # The tuners as their drivers would name them: a USB and a PCI device path, a name that is not ASCII;
