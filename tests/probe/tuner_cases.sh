@@ -10,7 +10,7 @@ probe=$1
 server=$2
 clsid=$3
 sim=$4
-here=$(dirname "$0")
+here=$(cd "$(dirname "$0")" && pwd)
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 cd "$(dirname "$probe")" || exit 1
