@@ -23,7 +23,9 @@ void Recorder::PinRequest(const tools::PinRequest& request, ULONG bytesReturned)
       }
     }
   }
-  trace_.Emit(tools::DecodePinRequest(request));
+  tools::PinRequest traced = request;
+  if (request.kind == tools::PinRequest::Kind::Get) traced.bytesReturned = bytesReturned;
+  trace_.Emit(tools::DecodePinRequest(traced));
   Recorded();
 }
 
@@ -39,7 +41,9 @@ void Recorder::DeviceControl(const tools::DeviceControlRequest& request, ULONG b
     (property == tools::Property::FilterMac ? observations_.mac : observations_.identity) = read;
     if (!created_) observations_.lastReadBeforeCreation = property;
   }
-  trace_.Emit(tools::DecodeDeviceControl(request));
+  tools::DeviceControlRequest traced = request;
+  traced.bytesReturned = bytesReturned;
+  trace_.Emit(tools::DecodeDeviceControl(traced));
   Recorded();
 }
 

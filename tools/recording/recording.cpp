@@ -161,7 +161,7 @@ Event DecodeRecorded(const DriverRequest& request) {
   if (request.kind == DriverRequest::Kind::DeviceControl) {
     return DecodeDeviceControl({request.ioControl, request.sent.data(), static_cast<ULONG>(request.sent.size()),
                                 request.answer.empty() ? nullptr : request.answer.data(),
-                                static_cast<ULONG>(request.answer.size()), request.result});
+                                static_cast<ULONG>(request.answer.size()), request.result, request.bytesReturned});
   }
   PinRequest pin{PinKind(request.kind), request.pin, request.set, request.id, request.instanceLength};
   const std::vector<std::uint8_t>& value = request.kind == DriverRequest::Kind::Get ? request.answer : request.sent;
@@ -169,6 +169,7 @@ Event DecodeRecorded(const DriverRequest& request) {
   pin.valueLength = static_cast<DWORD>(value.size());
   pin.support = request.support;
   pin.result = request.result;
+  if (request.kind == DriverRequest::Kind::Get) pin.bytesReturned = request.bytesReturned;
   return DecodePinRequest(pin);
 }
 

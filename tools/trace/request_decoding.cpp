@@ -17,6 +17,14 @@ void Finish(Event& event, HRESULT result) {
   event.fields["result"] = ResultName(result);
 }
 
+// A read the driver answered with fewer bytes than its buffer holds: the rest, and so perhaps the
+// code shown, is what the plug-in put there.
+void NoteShortRead(Event& event, HRESULT result, const std::optional<ULONG>& returned, ULONG length) {
+  if (result != S_OK || !returned || *returned >= length) return;
+  event.text += " (" + std::to_string(*returned) + " of " + std::to_string(length) + " bytes returned)";
+  event.fields["bytesReturned"] = *returned;
+}
+
 nlohmann::json PinField(int pin) {
   if (pin == kOnFilter) return "filter";
   if (pin < 0) return "?";
@@ -121,6 +129,9 @@ Event DecodePinRequest(const PinRequest& request) {
   event.fields["instanceLength"] = request.instanceLength;
   event.fields["valueLength"] = request.valueLength;
   Finish(event, request.result);
+  if (request.kind == PinRequest::Kind::Get && request.value != nullptr) {
+    NoteShortRead(event, request.result, request.bytesReturned, request.valueLength);
+  }
   if (!diseqc.empty()) AddDiSEqCWords(event, diseqc.data(), diseqc.size());
   return event;
 }
@@ -182,6 +193,7 @@ Event DecodeDeviceControl(const DeviceControlRequest& request) {
     }
   }
   Finish(event, request.result);
+  if (out != nullptr) NoteShortRead(event, request.result, request.bytesReturned, request.outputLength);
   if (property == Property::FilterDiSEqC && request.inputLength >= sizeof(bdaext::FilterDiSEqCRequest)) {
     const auto message = Read<bdaext::FilterDiSEqCRequest>(in);
     AddDiSEqCWords(event, message.message, std::min<std::size_t>(message.length, sizeof(message.message)));
