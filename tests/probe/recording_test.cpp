@@ -16,6 +16,7 @@
 #include "options.h"
 #include "probe_fixture.h"
 #include "recording_file.h"
+#include "recording_origin.h"
 #include "tools/recording/recording_json.h"
 #include "tools/trace/names.h"
 
@@ -135,8 +136,18 @@ TEST_F(ProbeRecording, TheCommittedRecordingsAreWhatTheProbeRecords) {
     SCOPED_TRACE(c.name);
     const tools::Recording made = Record(c, c.tuner());
     const std::string path = std::string(BDAEXT_RECORDED_DIR) + "/" + c.name + ".json";
-    // What the probe wrote reads back as the same recording.
-    EXPECT_EQ(Comparable(made), Comparable(tools::ParseRecording(tools::RecordingJson(made))));
+    // What the probe wrote reads back as the same recording; its origin, which Comparable clears,
+    // too: the probe's and the plug-in's versions differ ("1.1.0" and "1.1.0.0"), so a swap shows.
+    const tools::Recording back = tools::ParseRecording(tools::RecordingJson(made));
+    EXPECT_EQ(Comparable(made), Comparable(back));
+    for (const tools::RecordingOrigin* origin : {&made.origin, &back.origin}) {
+      EXPECT_EQ(origin->probeVersion, probe::ProbeVersion());
+      EXPECT_EQ(origin->pluginVersion, pluginFile_.version);
+      EXPECT_NE(origin->probeVersion, origin->pluginVersion);
+      EXPECT_EQ(origin->pluginSha256, pluginFile_.sha256);
+      EXPECT_EQ(origin->tunerName, std::string("fake ") + c.name);
+      EXPECT_EQ(origin->devicePath, std::string("\\\\?\\fake#") + c.name);
+    }
     if (update != nullptr && std::string(update) == "1") {
       std::string error;
       EXPECT_TRUE(probe::WriteRecordingFile(path, made, error)) << error;

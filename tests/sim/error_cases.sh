@@ -59,6 +59,7 @@ bad-mac        | {"device": {"road": "filter", "mac": "00:18:BD"}}              
 bad-support    | {"device": {"road": "pin-a", "pins": [{"support": {"TUNEREXT_DISEQC": "write"}}]}}   | device.pins[0].support.TUNEREXT_DISEQC: unknown support (get, set, get+set, none) "write"
 bad-property   | {"device": {"road": "pin-a", "faults": {"reject": ["TUNEREXT_DISEQ"]}}}              | device.faults.reject[0]: unknown property "TUNEREXT_DISEQ"
 bad-report     | {"device": {"road": "pin-a"}, "remote": {"polls": ["hold"]}}                          | remote.polls[0]: expected a key code, "held" or "none", found "hold"
+held-first     | {"device": {"road": "filter"}, "remote": {"polls": ["none", "held", 9]}}               | remote.polls[1]: "held" before any key code: the filter driver repeats the held key's code, and no key was reported
 late-time      | {"device": {"road": "pin-a"}, "remote": {"presses": [{"time": 90000, "code": 9}]}}     | remote.presses[0].time: time 90000 ms is outside 0..60000
 # Every range is checked on both sides: below it as above it, with the field's name.
 count-low      | {"device": {"road": "pin-a"}, "host": {"actions": [{"time": 0, "do": "diseqc", "bytes": [224], "count": -1}]}} | host.actions[0].count: value -1 is out of range 0..1000
@@ -81,18 +82,57 @@ fail-high      | {"device": {"road": "pin-a", "faults": {"failEvery": 1001}}}   
 variant-low    | {"device": {"road": "filter", "identity": {"vendor": 1, "product": 2, "variant": -1}}} | device.identity.variant: value -1 is out of range 0..255
 variant-high   | {"device": {"road": "filter", "identity": {"vendor": 1, "product": 2, "variant": 256}}} | device.identity.variant: value 256 is out of range 0..255
 vendor-low     | {"device": {"road": "filter", "identity": {"vendor": -1, "product": 2, "variant": 0}}} | device.identity.vendor: value -1 is out of range 0..4294967295
+vendor-high    | {"device": {"road": "filter", "identity": {"vendor": 4294967296, "product": 2, "variant": 0}}} | device.identity.vendor: value 4294967296 is out of range 0..4294967295
+product-low    | {"device": {"road": "filter", "identity": {"vendor": 1, "product": -1, "variant": 0}}} | device.identity.product: value -1 is out of range 0..4294967295
+product-high   | {"device": {"road": "filter", "identity": {"vendor": 1, "product": "0x100000000", "variant": 0}}} | device.identity.product: expected a hexadecimal number such as "0x1F", found "0x100000000"
+variant-hex    | {"device": {"road": "filter", "identity": {"vendor": 1, "product": 2, "variant": "0x100"}}} | device.identity.variant: value "0x100" is out of range 0..255
+press-high     | {"device": {"road": "pin-a"}, "remote": {"presses": [{"time": 60001, "code": 9}]}}    | remote.presses[0].time: time 60001 ms is outside 0..60000
+press-code-low | {"device": {"road": "pin-a"}, "remote": {"presses": [{"time": 0, "code": -2147483649}]}} | remote.presses[0].code: value -2147483649 is out of range -2147483648..4294967295
+press-code-high| {"device": {"road": "pin-a"}, "remote": {"presses": [{"time": 0, "code": 4294967296}]}} | remote.presses[0].code: value 4294967296 is out of range -2147483648..4294967295
+held-value-low | {"device": {"road": "pin-a"}, "remote": {"held": -2147483649}}                         | remote.held: value -2147483649 is out of range -2147483648..4294967295
+held-value-high| {"device": {"road": "pin-a"}, "remote": {"held": 4294967296}}                          | remote.held: value 4294967296 is out of range -2147483648..4294967295
+nokey-low      | {"device": {"road": "pin-a"}, "remote": {"noKey": -2147483649}}                        | remote.noKey: value -2147483649 is out of range -2147483648..4294967295
+nokey-high     | {"device": {"road": "pin-a"}, "remote": {"noKey": 4294967296}}                         | remote.noKey: value 4294967296 is out of range -2147483648..4294967295
+code-hex-long  | {"device": {"road": "pin-a"}, "remote": {"polls": ["0x123456789"]}}                    | remote.polls[0]: expected a hexadecimal number such as "0x1F", found "0x123456789"
+code-hex-empty | {"device": {"road": "pin-a"}, "remote": {"polls": ["0x"]}}                             | remote.polls[0]: expected a hexadecimal number such as "0x1F", found "0x"
+mac-long       | {"device": {"road": "filter", "mac": "00:18:BD:5A:18:4D:00"}}                         | device.mac: expected six hexadecimal bytes such as "00:18:BD:5A:18:4D", found "00:18:BD:5A:18:4D:00"
+mac-wide-part  | {"device": {"road": "filter", "mac": "00:18:BD:5A:18:4DD"}}                           | device.mac: expected six hexadecimal bytes such as "00:18:BD:5A:18:4D", found "00:18:BD:5A:18:4DD"
+mac-empty      | {"device": {"road": "filter", "mac": ""}}                                             | device.mac: expected six hexadecimal bytes such as "00:18:BD:5A:18:4D", found ""
+# A number too large for a double stops the reading where it stands, naming its field.
+time-overflow  | {"device": {"road": "pin-a"}, "host": {"actions": [{"time": 1e999, "do": "getInfo"}]}} | host.actions[0].time: the number 1e999 is too large to be read
+poll-overflow  | {"device": {"road": "pin-a"}, "remote": {"polls": [9, -1E400]}}                        | remote.polls[1]: the number -1E400 is too large to be read
+file-overflow  | 22222222222222E22222                                                                  | the number 22222222222222E22222 is too large to be read
 pin-set-road   | {"device": {"road": "pin-a", "pins": [{"set": "filter"}]}}                            | device.pins[0].set: unknown set "filter" (pin-a, pin-b or none)
 pin-query      | {"device": {"road": "pin-a", "pins": [{"queryInterface": "maybe"}]}}                  | device.pins[0].queryInterface: unknown answer to QueryInterface (gives, refuses, refuses-leaving-pointer) "maybe"
 # A recording (a scenario with a version) that is not one this program reads, or lacks a field.
 rec-version    | {"version": 2, "device": {"road": "pin-a"}}                                            | version: version 2 is not the version this program reads (1)
 rec-version-type | {"version": "1"}                                                                    | version: version "1" is not the version this program reads (1)
+rec-version-0  | {"version": 0}                                                                         | version: version 0 is not the version this program reads (1)
+rec-version-neg| {"version": -1}                                                                        | version: version -1 is not the version this program reads (1)
+rec-version-float | {"version": 1.5}                                                                    | version: version 1.5 is not the version this program reads (1)
+rec-sha-long   | {"version": 1, "origin": {"probe": "1", "plugin": "1", "pluginSha256": "00000000000000000000000000000000000000000000000000000000000000000", "tuner": "t", "devicePath": "p"}} | origin.pluginSha256: expected 64 hexadecimal digits
+rec-sha-short  | {"version": 1, "origin": {"probe": "1", "plugin": "1", "pluginSha256": "000000000000000000000000000000000000000000000000000000000000000", "tuner": "t", "devicePath": "p"}} | origin.pluginSha256: expected 64 hexadecimal digits
+rec-sha-digit  | {"version": 1, "origin": {"probe": "1", "plugin": "1", "pluginSha256": "g000000000000000000000000000000000000000000000000000000000000000", "tuner": "t", "devicePath": "p"}} | origin.pluginSha256: expected 64 hexadecimal digits
 rec-no-origin  | {"version": 1, "recorded": {"device": {"pins": [], "kernelHandle": false}, "events": []}} | missing key "origin"
 rec-no-events  | {"version": 1, "origin": {"probe": "1", "plugin": "1", "pluginSha256": "0000000000000000000000000000000000000000000000000000000000000000", "tuner": "t", "devicePath": "p"}, "recorded": {"device": {"pins": [], "kernelHandle": false}}} | recorded: missing key "events"
+rec-before-create | {"version": 1, "origin": {"probe": "1", "plugin": "2", "pluginSha256": "0000000000000000000000000000000000000000000000000000000000000000", "tuner": "t", "devicePath": "p"}, "recorded": {"device": {"pins": [], "kernelHandle": false}, "events": [{"time": 0, "stream": "host", "event": "getInfo", "result": true, "record": "21 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"}]}} | recorded.events[0]: only offlineInfo can come before create in the host stream
 rec-scenario-key | {"version": 1, "device": {"road": "pin-a"}}                                          | device: unknown key "device"
 TABLE
 
 expect 2 "bdaext-sim: $dir/missing.json: cannot be read" "$dir/missing.json"
+# The command line: each option given last without its value, with a value out of its range, and twice.
 expect 2 "bdaext-sim: unknown option --jsn" --jsn "$dir/missing.json"
+expect 2 "bdaext-sim: no scenario given"
+expect 2 "bdaext-sim: no scenario given" --json --check
+expect 2 "bdaext-sim: the scenario's path is empty" ""
+expect 2 "bdaext-sim: one scenario at a time: $dir/a.json and $dir/b.json" "$dir/a.json" "$dir/b.json"
+expect 2 "bdaext-sim: --dll needs the path of a plug-in DLL" "$dir/missing.json" --dll
+expect 2 "bdaext-sim: --dll needs the path of a plug-in DLL" --dll --check "$dir/missing.json"
+expect 2 "bdaext-sim: --dll needs the path of a plug-in DLL" --dll "" "$dir/missing.json"
+expect 2 "bdaext-sim: --dll is given twice" --dll a.dll --dll b.dll "$dir/missing.json"
+expect 2 "bdaext-sim: --json is given twice" --json --json "$dir/missing.json"
+expect 2 "bdaext-sim: --check is given twice" --check "$dir/missing.json" --check
+expect 0 "" --help
 printf '{"device": {"road": "pin-a"}}\n' >"$dir/plain.json"
 expect 2 "bdaext-sim: $dir/plain.json: --check needs a recording (a scenario with a \"version\")" --check "$dir/plain.json"
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 #include "device/property_sets.h"
 #include "tools/recording/recording_json.h"
@@ -33,7 +34,9 @@ DriverRequest IdlePoll() {
 Recording Example() {
   Recording recording;
   recording.description = "pin-road tuner \"A\"";
-  recording.origin = {"1.1.0", "1.1.0", std::string(64, 'a'), "Tuner 1", "\\\\?\\pci#ven_1234"};
+  // Each field a value of its own, that reads otherwise backwards too, so that two swapped fields show.
+  recording.origin = {"2.0.3", "1.4.7.9", "0123456789abcdef0123456789ABCDEF00112233445566778899aabbccddeeff", "Tuner 1",
+                      "\\\\?\\pci#ven_1234"};
   RecordedPin pin;
   pin.direction = PINDIR_INPUT;
   pin.propertySetAnswer = S_OK;
@@ -116,6 +119,10 @@ TEST(Recording, WhatIsWrittenReadsBackTheSame) {
   const std::string text = RecordingJson(written);
   const Recording read = ParseRecording(text);
   EXPECT_EQ(read.description, written.description);
+  EXPECT_EQ(read.origin.probeVersion, "2.0.3");
+  EXPECT_EQ(read.origin.pluginVersion, "1.4.7.9");
+  EXPECT_EQ(read.origin.pluginSha256, written.origin.pluginSha256);
+  EXPECT_EQ(read.origin.tunerName, "Tuner 1");
   EXPECT_EQ(read.origin.devicePath, written.origin.devicePath);
   ASSERT_EQ(read.device.pins.size(), 2u);
   EXPECT_EQ(read.device.pins[0].direction, PINDIR_INPUT);
@@ -135,6 +142,28 @@ TEST(Recording, WhatIsWrittenReadsBackTheSame) {
   EXPECT_EQ(RecordingJson(read), text);  // and writes back byte for byte
   EXPECT_NE(text.find("\"text\":\"pin 0 Get KSPROPSETID_TunerExtA:TUNEREXT_REMOTE_CODE -> no key"), std::string::npos);
 }
+
+// The example with two idle polls, as written, with `from` replaced by `to`.
+std::string Changed(const std::string& from, const std::string& to) {
+  static const std::string good = [] {
+    Recording recording = Example();
+    recording.Add({100, Stream::Worker, 1, IdlePoll()});
+    recording.Add({200, Stream::Worker, 1, IdlePoll()});
+    return RecordingJson(recording);
+  }();
+  std::string text = good;
+  const std::size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+// A poll's value one byte longer than any buffer the reader takes.
+const std::string kLongValue = [] {
+  std::string value = "\"value\":\"00";
+  for (int i = 1; i < 4097; ++i) value += " 00";
+  return value + "\"";
+}();
 
 // Each case changes one thing of a good recording; the error names the field and the reason.
 TEST(Recording, BadFieldsAreRefusedWithTheirPath) {
@@ -165,23 +194,133 @@ TEST(Recording, BadFieldsAreRefusedWithTheirPath) {
       {"\"count\":2,\"pauseMs\"", "\"count\":1001,\"pauseMs\"", "recorded.events[2].count",
        "value 1001 is out of range 0..1000"},
       {"\"kernelHandle\": false,", "", "recorded.device", "missing key \"kernelHandle\""},
+      // Each range on both sides, string lengths too.
+      {"\"version\": 1", "\"version\": 0", "version", "version 0 is not the version this program reads (1)"},
+      {"\"times\":2", "\"times\":1000001", "recorded.events[7].times", "value 1000001 is out of range 1..1000000"},
+      {"\"time\":0.5", "\"time\":3600000.1", "recorded.events[0].time", "time 3600000.1 ms is outside 0..3600000"},
+      {"\"durationMs\":20000.0", "\"durationMs\":-0.1", "recorded.events[5].durationMs",
+       "time -0.1 ms is outside 0..3600000"},
+      {"\"durationMs\":20000.0", "\"durationMs\":3600001", "recorded.events[5].durationMs",
+       "time 3600001 ms is outside 0..3600000"},
+      {"\"pin\":0,\"set\":\"KSPROPSETID_TunerExtA\",\"property\":0",
+       "\"pin\":-1,\"set\":\"KSPROPSETID_TunerExtA\",\"property\":0", "recorded.events[1].pin",
+       "value -1 is out of range 0..255"},
+      {"\"pin\":0,\"set\":\"KSPROPSETID_TunerExtA\",\"property\":0",
+       "\"pin\":256,\"set\":\"KSPROPSETID_TunerExtA\",\"property\":0", "recorded.events[1].pin",
+       "value 256 is out of range 0..255"},
+      {"\"property\":0,\"support\":\"set\"", "\"property\":-1,\"support\":\"set\"", "recorded.events[1].property",
+       "value -1 is out of range 0..4294967295"},
+      {"\"property\":0,\"support\":\"set\"", "\"property\":4294967296,\"support\":\"set\"",
+       "recorded.events[1].property", "value 4294967296 is out of range 0..4294967295"},
+      {"\"support\":\"set\"", "\"support\":-1", "recorded.events[1].support", "value -1 is out of range 0..4294967295"},
+      {"\"support\":\"set\"", "\"support\":4294967296", "recorded.events[1].support",
+       "value 4294967296 is out of range 0..4294967295"},
+      {"\"instanceLength\":24", "\"instanceLength\":-1", "recorded.events[7].instanceLength",
+       "value -1 is out of range 0..4294967295"},
+      {"\"instanceLength\":24", "\"instanceLength\":4294967296", "recorded.events[7].instanceLength",
+       "value 4294967296 is out of range 0..4294967295"},
+      {"\"bytesReturned\":8", "\"bytesReturned\":-1", "recorded.events[7].bytesReturned",
+       "value -1 is out of range 0..4294967295"},
+      {"\"ioControl\":\"0x002F0003\"", "\"ioControl\":\"0x1002F0003\"", "recorded.device.filterRequests[0].ioControl",
+       "expected a hexadecimal number such as \"0x1F\", found \"0x1002F0003\""},
+      {"\"count\":2,\"pauseMs\"", "\"count\":-1,\"pauseMs\"", "recorded.events[2].count",
+       "value -1 is out of range 0..1000"},
+      {"\"pauseMs\":20", "\"pauseMs\":10001", "recorded.events[2].pauseMs", "value 10001 is out of range 0..10000"},
+      {"\"length\":4", "\"length\":-1001", "recorded.events[2].length", "value -1001 is out of range -1000..1000"},
+      {"\"length\":4", "\"length\":1001", "recorded.events[2].length", "value 1001 is out of range -1000..1000"},
+      {"\"bytes\":\"E0 10 38 F0\"", "\"bytes\":\"\"", "recorded.events[2].bytes", "0 bytes, fewer than 1"},
+      {"\"bytes\":\"E0 10 38 F0\"", "\"bytes\":\"E0 10 38 F0 00 00 00 00 00 00 00 00 00\"", "recorded.events[2].bytes",
+       "13 bytes, more than the 12 a request holds"},
+      {"\"after\":\"E1 10 38 F0\"", "\"after\":\"E1 10 38\"", "recorded.events[2].after", "3 bytes, fewer than 4"},
+      {"\"after\":\"E1 10 38 F0\"", "\"after\":\"E1 10 38 F0 00\"", "recorded.events[2].after",
+       "5 bytes, more than the 4 a request holds"},
+      {"\"record\":\"21 21", "\"record\":\"21", "recorded.events[3].record", "32 bytes, fewer than 33"},
+      {"\"record\":\"21 21", "\"record\":\"21 21 21", "recorded.events[3].record",
+       "34 bytes, more than the 33 a request holds"},
+      {"\"value\":\"00 00 00 00 FF FF 00 00\"", kLongValue.c_str(), "recorded.events[7].value",
+       "4097 bytes, more than the 4096 a request holds"},
+      {"\"pluginSha256\":\"0123", "\"pluginSha256\":\"123", "origin.pluginSha256", "expected 64 hexadecimal digits"},
+      {"\"pluginSha256\":\"0123", "\"pluginSha256\":\"00123", "origin.pluginSha256", "expected 64 hexadecimal digits"},
+      {"\"pluginSha256\":\"0123", "\"pluginSha256\":\"g123", "origin.pluginSha256", "expected 64 hexadecimal digits"},
+      {"\"result\":\"E_NOTIMPL\"", "\"result\":\"0x8000400\"", "recorded.device.pins[0].sets[0].queries[1].result",
+       "unknown result (S_OK, E_FAIL, ... or 0x........) \"0x8000400\""},
+      {"\"result\":\"E_NOTIMPL\"", "\"result\":\"0x800040011\"", "recorded.device.pins[0].sets[0].queries[1].result",
+       "unknown result (S_OK, E_FAIL, ... or 0x........) \"0x800040011\""},
+      {"{\"event\":\"deviceControl\",\"ioControl\"", "{\"event\":\"set\",\"ioControl\"",
+       "recorded.device.filterRequests[0].event", "a filter request is a \"deviceControl\""},
+      {"\"stream\":\"host\",\"event\":\"destroy\"", "\"stream\":\"host\",\"times\":2,\"event\":\"destroy\"",
+       "recorded.events[6].times", "only a request takes \"times\""},
   };
-  Recording recording = Example();
-  recording.Add({100, Stream::Worker, 1, IdlePoll()});
-  recording.Add({200, Stream::Worker, 1, IdlePoll()});
-  const std::string good = RecordingJson(recording);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.from);
-    std::string text = good;
-    const std::size_t at = text.find(c.from);
-    ASSERT_NE(at, std::string::npos);
-    text.replace(at, std::strlen(c.from), c.to);
     try {
-      ParseRecording(text);
+      ParseRecording(Changed(c.from, c.to));
       ADD_FAILURE() << "accepted";
     } catch (const FieldError& error) {
       EXPECT_EQ(error.field(), c.field);
       EXPECT_STREQ(error.what(), c.reason);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tools
+
+namespace tools {
+namespace {
+
+// The edges of each range are taken: each case changes one thing of a good recording to a value at
+// the edge, and the value reads back as given.
+TEST(Recording, EachRangeTakesItsEdges) {
+  struct Case {
+    const char* from;
+    const char* to;
+    std::function<std::int64_t(const Recording&)> read;
+    std::int64_t want;
+  };
+  const auto diseqc = [](const Recording& r) { return std::get<HostAction>(r.events[2].what); };
+  const auto query = [](const Recording& r) { return std::get<DriverRequest>(r.events[1].what); };
+  const auto poll = [](const Recording& r) { return std::get<DriverRequest>(r.events[7].what); };
+  const std::string longest = kLongValue.substr(0, kLongValue.size() - 4) + "\"";  // 4096 bytes
+  const Case cases[] = {
+      {"\"times\":2", "\"times\":1", [](const Recording& r) { return r.events[7].count; }, 1},
+      {"\"times\":2", "\"times\":1000000", [](const Recording& r) { return r.events[7].count; }, 1000000},
+      {"\"time\":0.5", "\"time\":0", [](const Recording& r) { return r.events[0].timeMs; }, 0},
+      {"\"time\":0.5", "\"time\":3600000", [](const Recording& r) { return r.events[0].timeMs; }, 3600000},
+      {"\"durationMs\":20000.0", "\"durationMs\":3600000",
+       [](const Recording& r) { return std::get<HostAction>(r.events[5].what).durationMs; }, 3600000},
+      {"\"pin\":0,\"set\":\"KSPROPSETID_TunerExtA\",\"property\":0",
+       "\"pin\":255,\"set\":\"KSPROPSETID_TunerExtA\",\"property\":0", [&](const Recording& r) { return query(r).pin; },
+       255},
+      {"\"property\":0,\"support\":\"set\"", "\"property\":4294967295,\"support\":\"set\"",
+       [&](const Recording& r) { return query(r).id; }, 4294967295},
+      {"\"support\":\"set\"", "\"support\":\"0xFFFFFFFF\"", [&](const Recording& r) { return query(r).support; },
+       4294967295},
+      {"\"support\":\"set\"", "\"support\":0", [&](const Recording& r) { return query(r).support; }, 0},
+      {"\"instanceLength\":24", "\"instanceLength\":4294967295",
+       [&](const Recording& r) { return poll(r).instanceLength; }, 4294967295},
+      {"\"bytesReturned\":8", "\"bytesReturned\":0", [&](const Recording& r) { return poll(r).bytesReturned; }, 0},
+      {"\"result\":\"S_OK\",\"text\":\"pin 0 Get", "\"result\":\"0xffffffff\",\"text\":\"pin 0 Get",
+       [&](const Recording& r) { return static_cast<std::uint32_t>(poll(r).result); }, 0xFFFFFFFF},
+      {"\"value\":\"00 00 00 00 FF FF 00 00\"", longest.c_str(),
+       [&](const Recording& r) { return static_cast<std::int64_t>(poll(r).answer.size()); }, 4096},
+      {"\"count\":2,\"pauseMs\"", "\"count\":0,\"pauseMs\"", [&](const Recording& r) { return diseqc(r).count; }, 0},
+      {"\"count\":2,\"pauseMs\"", "\"count\":1000,\"pauseMs\"", [&](const Recording& r) { return diseqc(r).count; },
+       1000},
+      {"\"pauseMs\":20", "\"pauseMs\":10000", [&](const Recording& r) { return diseqc(r).pauseMs; }, 10000},
+      {"\"length\":4", "\"length\":-1000", [&](const Recording& r) { return diseqc(r).length; }, -1000},
+      {"\"length\":4", "\"length\":1000", [&](const Recording& r) { return diseqc(r).length; }, 1000},
+      {"\"bytes\":\"E0 10 38 F0\",\"length\":4,\"count\":2,\"pauseMs\":20,\"result\":true,\"after\":\"E1 10 38 F0\"",
+       "\"bytes\":\"E0 10 38 F0 00 00 00 00 00 00 00 01\",\"length\":4,\"count\":2,\"pauseMs\":20,\"result\":true,"
+       "\"after\":\"E1 10 38 F0 00 00 00 00 00 00 00 01\"",
+       [&](const Recording& r) { return static_cast<std::int64_t>(diseqc(r).bytes.size()); }, 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.to);
+    try {
+      EXPECT_EQ(c.read(ParseRecording(Changed(c.from, c.to))), c.want);
+    } catch (const FieldError& error) {
+      ADD_FAILURE() << error.field() << ": " << error.what();
     }
   }
 }

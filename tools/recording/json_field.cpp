@@ -16,18 +16,6 @@ std::string TypeName(const json& value) { return value.type_name(); }
 
 }  // namespace
 
-json ParseJsonDocument(const std::string& text) {
-  try {
-    return json::parse(text, nullptr, true, /*ignore_comments=*/true);
-  } catch (const json::parse_error& error) {
-    std::string reason = error.what();
-    // nlohmann prefixes its messages with "[json.exception.parse_error.101] "; the rest is the reason.
-    const std::size_t end = reason.find("] ");
-    if (end != std::string::npos) reason = reason.substr(end + 2);
-    throw FieldError("", "not JSON: " + reason);
-  }
-}
-
 void Field::Object(const std::vector<const char*>& keys) const {
   if (!value_.is_object()) Fail("expected an object, found " + TypeName(value_));
   for (auto it = value_.begin(); it != value_.end(); ++it) {

@@ -5,10 +5,11 @@
 // references behind; 2 a bad command line or scenario; 3 the plug-in could not be loaded; 4 --check
 // found a difference.
 #include <cstdio>
-#include <cstring>
 #include <string>
+#include <vector>
 
 #include "host.h"
+#include "options.h"
 #include "platform_access.h"
 #include "replay_check.h"
 #include "scenario.h"
@@ -22,43 +23,22 @@ constexpr int kExitBadInput = 2;
 constexpr int kExitNoPlugin = 3;
 constexpr int kExitDiffers = 4;
 
-int Usage() {
-  std::fprintf(stderr,
-               "usage: bdaext-sim [--json] [--check] [--dll PATH] SCENARIO\n"
-               "  --json      write the events as JSON lines instead of the text trace\n"
-               "  --check     replay a recording and compare what the plug-in does with what it recorded\n"
-               "  --dll PATH  the plug-in DLL to load (Windows build; default BdaExtOrlisk.dll beside the program)\n");
-  return kExitBadInput;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool json = false;
-  bool check = false;
-  std::string dll;
-  std::string path;
-  for (int i = 1; i < argc; ++i) {
-    const std::string argument = argv[i];
-    if (argument == "--json") {
-      json = true;
-    } else if (argument == "--check") {
-      check = true;
-    } else if (argument == "--dll" && i + 1 < argc) {
-      dll = argv[++i];
-    } else if (argument == "--help" || argument == "-h") {
-      Usage();
-      return kExitRan;
-    } else if (!argument.empty() && argument[0] == '-') {
-      std::fprintf(stderr, "bdaext-sim: unknown option %s\n", argument.c_str());
-      return Usage();
-    } else if (path.empty()) {
-      path = argument;
-    } else {
-      return Usage();
-    }
+  std::string error;
+  const std::optional<sim::Options> options = sim::ParseOptions(std::vector<std::string>(argv + 1, argv + argc), error);
+  if (!options) {
+    std::fprintf(stderr, "bdaext-sim: %s\n%s", error.c_str(), sim::UsageText());
+    return kExitBadInput;
   }
-  if (path.empty()) return Usage();
+  if (options->help) {
+    std::fputs(sim::UsageText(), stdout);
+    return kExitRan;
+  }
+  const std::string& path = options->scenario;
+  const bool json = options->json;
+  const bool check = options->check;
 
   sim::Scenario scenario;
   try {
@@ -77,7 +57,7 @@ int main(int argc, char** argv) {
   }
 
   std::string reason;
-  std::optional<sim::PluginExports> plugin = sim::LoadPlugin(dll, reason);
+  std::optional<sim::PluginExports> plugin = sim::LoadPlugin(options->dll, reason);
   if (!plugin) {
     std::fprintf(stderr, "bdaext-sim: %s\n", reason.c_str());
     return kExitNoPlugin;
@@ -91,7 +71,7 @@ int main(int argc, char** argv) {
   const sim::CheckResult result = sim::CompareWithRecording(*scenario.recording, log.recording());
   std::fflush(stdout);
   if (result.difference) {
-    std::fprintf(stderr, "bdaext-sim: %s: the replay differs at %s\n", path.c_str(), result.difference->c_str());
+    std::fprintf(stderr, "bdaext-sim: %s: the replay differs %s\n", path.c_str(), result.difference->c_str());
     return kExitDiffers;
   }
   trace.Line(

@@ -1,10 +1,12 @@
 // The comparison behind --check. Each side becomes, per stream, a list of what is compared: a key
 // (what must be equal) and the words the sentence shows. Idle polls are left out of the order,
-// since how many fall between two events depends on timing; their layout is still checked.
+// since how many fall between two events depends on timing; the layout of each is still checked
+// against the recording's idle polls in the same place, between the same two events.
 #include "replay_check.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <set>
+#include <optional>
 
 #include "device/property_sets.h"
 #include "replay_answers.h"
@@ -21,26 +23,29 @@ struct Item {
   double timeMs;
   std::string key;
   std::string words;
+  std::string layout;  // a request's: what the plug-in sent that its words need not show
 };
 
-// The request as the plug-in made it: not the driver's answer.
-std::string RequestKey(const DriverRequest& request) {
-  std::string key = tools::RequestKindText(request);
+// The request's layout as the plug-in made it (not the driver's answer); with its kind, pin, set and
+// property it is what must be equal.
+std::string RequestLayout(const DriverRequest& request) {
   switch (request.kind) {
     case DriverRequest::Kind::QuerySupported:
       break;
     case DriverRequest::Kind::Set:
-      key += " instance " + std::to_string(request.instanceLength) + " value " + tools::Hex(request.sent);
-      break;
+      return "instance " + std::to_string(request.instanceLength) + " value " + tools::Hex(request.sent);
     case DriverRequest::Kind::Get:
-      key += " instance " + std::to_string(request.instanceLength) + " buffer " + std::to_string(request.answer.size());
-      break;
+      return "instance " + std::to_string(request.instanceLength) + " buffer " + std::to_string(request.answer.size());
     case DriverRequest::Kind::DeviceControl:
-      key += " ioctl " + tools::Hex32(request.ioControl) + " input " + tools::Hex(request.sent) + " output " +
+      return "ioctl " + tools::Hex32(request.ioControl) + " input " + tools::Hex(request.sent) + " output " +
              std::to_string(request.answer.size());
-      break;
   }
-  return key;
+  return "";
+}
+
+// The words of an item, with its layout where the words alone would not show the difference.
+std::string Shown(const Item& item, bool withLayout) {
+  return withLayout && !item.layout.empty() ? item.words + " with " + item.layout : item.words;
 }
 
 std::string HostWords(const HostAction& action) {
@@ -65,29 +70,52 @@ std::string HostWords(const HostAction& action) {
   return "";
 }
 
+// A recording that goes on polling for at least this many idle polls after a stream's last event
+// shows a worker that was still polling; a replay of the same span polls after that event too.
+constexpr int kTrailingIdleSeen = 2;
+
+// The idle polls between two compared events of a stream (or after the last): how many, and the
+// first of each layout. Their number is not compared, their layouts are.
+struct IdleRun {
+  std::vector<Item> layouts;
+  int polls = 0;
+
+  bool Has(const std::string& key) const {
+    return std::any_of(layouts.begin(), layouts.end(), [&](const Item& item) { return item.key == key; });
+  }
+};
+
+struct StreamItems {
+  std::vector<Item> items;
+  std::vector<IdleRun> idle{1};  // idle[i]: the run before items[i]; idle.back(): after the last
+  std::vector<Item> polls;       // the first poll of each layout, idle or not
+};
+
 struct Streams {
-  std::vector<Item> items[2];
-  std::set<std::string> pollKeys[2];                        // every poll's layout
-  std::vector<std::pair<Item, tools::Stream>> idleLayouts;  // the first idle poll of each layout
+  StreamItems streams[2];
+  const StreamItems& operator[](tools::Stream stream) const { return streams[static_cast<int>(stream)]; }
 };
 
 Streams Flatten(const tools::Recording& recording) {
-  Streams streams;
-  std::set<std::string> seenIdle;
+  Streams flat;
   for (std::size_t i = 0; i < recording.events.size(); ++i) {
     const tools::RecordedEvent& event = recording.events[i];
-    const int stream = static_cast<int>(event.stream);
-    Item item{i + 1, event.timeMs, "", ""};
+    StreamItems& stream = flat.streams[static_cast<int>(event.stream)];
+    Item item{i + 1, event.timeMs, "", "", ""};
     if (const auto* request = std::get_if<DriverRequest>(&event.what)) {
-      item.key = RequestKey(*request);
+      item.layout = RequestLayout(*request);
+      item.key = tools::RequestKindText(*request) + " " + item.layout;
       const tools::Event decoded = tools::DecodeRecorded(*request);
       item.words = decoded.text;
       if (IsRemotePoll(*request)) {
-        streams.pollKeys[stream].insert(item.key);
+        const auto& polls = stream.polls;
+        if (std::none_of(polls.begin(), polls.end(), [&](const Item& poll) { return poll.key == item.key; })) {
+          stream.polls.push_back(item);
+        }
         if (decoded.idle) {
-          if (seenIdle.insert(std::to_string(stream) + item.key).second) {
-            streams.idleLayouts.emplace_back(item, event.stream);
-          }
+          IdleRun& run = stream.idle.back();
+          if (!run.Has(item.key)) run.layouts.push_back(item);
+          run.polls += event.count;
           continue;
         }
       }
@@ -97,15 +125,70 @@ Streams Flatten(const tools::Recording& recording) {
       item.words = HostWords(action);
       item.key = item.words;
     }
-    streams.items[stream].push_back(std::move(item));
+    stream.items.push_back(std::move(item));
+    stream.idle.emplace_back();
   }
-  return streams;
+  return flat;
 }
 
 std::string At(const Item& item, tools::Stream stream) {
   char time[32];
   std::snprintf(time, sizeof(time), "%.1f", item.timeMs);
   return "event " + std::to_string(item.number) + " (" + tools::StreamName(stream) + " stream, " + time + " ms)";
+}
+
+// The first difference in the order of a stream's events, if any.
+std::optional<std::string> CompareOrder(const StreamItems& want, const StreamItems& got, tools::Stream stream,
+                                        std::size_t& compared) {
+  const std::vector<Item>& a = want.items;
+  const std::vector<Item>& b = got.items;
+  for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
+    if (i < a.size() && i < b.size() && a[i].key == b[i].key) {
+      ++compared;
+      continue;
+    }
+    if (i >= a.size()) {
+      return "after " + (a.empty() ? std::string("the start") : At(a.back(), stream)) +
+             ": the recording has nothing more in the " + tools::StreamName(stream) + " stream but replayed " +
+             b[i].words;
+    }
+    if (i >= b.size()) return "at " + At(a[i], stream) + ": recorded " + a[i].words + " but replayed nothing";
+    const bool sameWords = a[i].words == b[i].words;
+    return "at " + At(a[i], stream) + ": recorded " + Shown(a[i], sameWords) + " but replayed " +
+           Shown(b[i], sameWords);
+  }
+  return std::nullopt;
+}
+
+// The first difference in a stream's idle polls, once its events agree: a layout the recording did
+// not have in the same place, or a replay that stopped polling where the recording went on.
+std::optional<std::string> CompareIdle(const StreamItems& want, const StreamItems& got, tools::Stream stream) {
+  for (std::size_t i = 0; i < want.idle.size(); ++i) {
+    const IdleRun& recorded = want.idle[i];
+    const bool end = i + 1 == want.idle.size();
+    const std::string where = end ? (want.items.empty() ? std::string("in the ") + tools::StreamName(stream) + " stream"
+                                                        : "after " + At(want.items.back(), stream))
+                                  : "before " + At(want.items[i], stream);
+    for (const Item& poll : got.idle[i].layouts) {
+      // Where the recording has no idle poll (a gap too short for one), any layout it polled with will do.
+      const bool known = recorded.layouts.empty()
+                             ? std::any_of(want.polls.begin(), want.polls.end(),
+                                           [&](const Item& other) { return other.key == poll.key; })
+                             : recorded.Has(poll.key);
+      if (known) continue;
+      if (want.polls.empty()) {
+        return where + ": the recording has no poll in this stream but replayed " + Shown(poll, true);
+      }
+      const Item& like = recorded.layouts.empty() ? want.polls.front() : recorded.layouts.front();
+      return where + ": an idle poll has a layout the recording's polls there did not have: recorded " +
+             Shown(like, true) + " but replayed " + Shown(poll, true);
+    }
+    if (end && recorded.polls >= kTrailingIdleSeen && got.idle[i].polls == 0) {
+      return where + ": recorded " + recorded.layouts.front().words + " (x" + std::to_string(recorded.polls) +
+             ") but replayed no poll";
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -115,33 +198,12 @@ CheckResult CompareWithRecording(const tools::Recording& recorded, const tools::
   const Streams got = Flatten(replayed);
   CheckResult result;
   for (tools::Stream stream : {tools::Stream::Host, tools::Stream::Worker}) {
-    const int s = static_cast<int>(stream);
-    const std::vector<Item>& a = want.items[s];
-    const std::vector<Item>& b = got.items[s];
-    for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
-      if (i < a.size() && i < b.size() && a[i].key == b[i].key) {
-        ++result.compared;
-        continue;
-      }
-      if (i >= a.size()) {
-        const Item& last = b[i];
-        result.difference = "after " + (a.empty() ? std::string("the start") : At(a.back(), stream)) +
-                            " the recording has nothing more in the " + tools::StreamName(stream) +
-                            " stream but replayed " + last.words;
-      } else if (i >= b.size()) {
-        result.difference = At(a[i], stream) + ": recorded " + a[i].words + " but replayed nothing";
-      } else {
-        result.difference = At(a[i], stream) + ": recorded " + a[i].words + " but replayed " + b[i].words;
-      }
-      return result;
-    }
+    result.difference = CompareOrder(want[stream], got[stream], stream, result.compared);
+    if (result.difference) return result;
   }
-  for (const auto& [item, stream] : got.idleLayouts) {
-    if (want.pollKeys[static_cast<int>(stream)].count(item.key) == 0) {
-      result.difference = "an idle poll of the " + std::string(tools::StreamName(stream)) +
-                          " stream has a layout none of the recording's polls had: replayed " + item.words;
-      return result;
-    }
+  for (tools::Stream stream : {tools::Stream::Host, tools::Stream::Worker}) {
+    result.difference = CompareIdle(want[stream], got[stream], stream);
+    if (result.difference) return result;
   }
   return result;
 }

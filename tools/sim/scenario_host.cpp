@@ -53,6 +53,16 @@ void ReadRemote(const Field& field, Scenario& scenario) {
   if (field.Has("held")) scenario.remote.heldValue = field["held"].Integer(kSmallestDriverValue, kLargestDriverValue);
   if (field.Has("noKey"))
     scenario.remote.noKeyValue = field["noKey"].Integer(kSmallestDriverValue, kLargestDriverValue);
+  // The filter driver reports a held key by its own code again: a "held" before any key would
+  // report a key nobody pressed, unless the scenario gives the held value itself.
+  if (scenario.road != Road::Filter || scenario.remote.heldValue) return;
+  const std::vector<RemoteReport>& polls = scenario.remote.polls;
+  for (std::size_t i = 0; i < polls.size() && polls[i].kind != RemoteReport::Kind::Code; ++i) {
+    if (polls[i].kind == RemoteReport::Kind::Held) {
+      field["polls"].Array()[i].Fail(
+          "\"held\" before any key code: the filter driver repeats the held key's code, and no key was reported");
+    }
+  }
 }
 
 namespace {
