@@ -7,7 +7,10 @@ probe=$1
 crashing=$2
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
-cd "$(dirname "$probe")"
+# The prefix's one lasting server, started again if it ended while this test waited for its turn: a
+# server started by the first program here would end between two of them.
+sh "$(cd "$(dirname "$0")" && pwd)/../windows/wine_prefix.sh" >/dev/null
+cd "$(dirname "$probe")" || exit 1
 failures=0
 no_tuner="bdaext-probe: no tuner found: the system device enumerator lists no BDA network tuner on this machine (is the tuner connected and its driver installed?)"
 

@@ -13,6 +13,9 @@ sim=$4
 here=$(cd "$(dirname "$0")" && pwd)
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
+# The prefix's one lasting server, started again if it ended while this test waited for its turn: a
+# server started by the first program here would end between two of them.
+sh "$here/../windows/wine_prefix.sh" >/dev/null
 cd "$(dirname "$probe")" || exit 1
 failures=0
 
