@@ -4,7 +4,7 @@
 # routine, and the platform layer supplies the allocation functions, so nothing runs at load and only
 # Windows modules are imported. It is stripped after the link, its debug information in NAME.dll.debug
 # beside it. The shipping DLL is the one target made from bdaext_core; the tests make another from a
-# copy of the core with one fault put in (tests/probe/).
+# copy of the core with one fault put in (bdaext_faulty_plugin, below).
 function(bdaext_plugin_dll target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "CORE;OUTPUT_NAME;FOLDER;RESOURCE" "")
   if(NOT arg_OUTPUT_NAME)
@@ -43,4 +43,34 @@ function(bdaext_plugin_dll target)
     COMMENT "Stripping ${arg_OUTPUT_NAME}.dll, debug information in ${arg_OUTPUT_NAME}.dll.debug"
     VERBATIM)
   set_property(TARGET ${target} APPEND PROPERTY ADDITIONAL_CLEAN_FILES ${arg_FOLDER}/${arg_OUTPUT_NAME}.dll.debug)
+endfunction()
+
+# bdaext_faulty_plugin(TARGET SOURCE FILE FROM TEXT TO TEXT OUTPUT_NAME NAME FOLDER DIR): a plug-in DLL
+# built with one fault, for the tests to show that a tool catches it: the shipping core's sources, but
+# for a copy of FILE made at build time with FROM replaced by TO (which must occur exactly once, so
+# that a change of the source that moves the fault's spot is noticed rather than built without the
+# fault). The plug-in's own sources hold no switch for it. It has another name, lies in a folder of
+# its own and has no install rule, so it never ships (scripts/package also refuses any module but
+# the plug-in).
+function(bdaext_faulty_plugin target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "SOURCE;FROM;TO;OUTPUT_NAME;FOLDER" "")
+  get_target_property(core_sources bdaext_core SOURCES)
+  get_target_property(core_options bdaext_core COMPILE_OPTIONS)
+  if(NOT arg_SOURCE IN_LIST core_sources)
+    message(FATAL_ERROR "the plug-in's core no longer builds ${arg_SOURCE}: ${target} needs another spot")
+  endif()
+  list(REMOVE_ITEM core_sources ${arg_SOURCE})
+  get_filename_component(file_name ${arg_SOURCE} NAME)
+  set(copy ${CMAKE_CURRENT_BINARY_DIR}/${target}_source/${file_name})
+  add_custom_command(OUTPUT ${copy}
+    COMMAND ${CMAKE_COMMAND} -DIN=${arg_SOURCE} -DOUT=${copy} -DFROM=${arg_FROM} -DTO=${arg_TO}
+            -P ${CMAKE_SOURCE_DIR}/cmake/replace_once.cmake
+    DEPENDS ${arg_SOURCE} ${CMAKE_SOURCE_DIR}/cmake/replace_once.cmake
+    COMMENT "${file_name} with \"${arg_FROM}\" made \"${arg_TO}\", for ${arg_OUTPUT_NAME}.dll"
+    VERBATIM)
+  add_library(${target}_core STATIC ${core_sources} ${copy})
+  target_include_directories(${target}_core PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${target}_core PUBLIC bdaext_platform)
+  target_compile_options(${target}_core PRIVATE ${core_options})
+  bdaext_plugin_dll(${target} CORE ${target}_core OUTPUT_NAME ${arg_OUTPUT_NAME} FOLDER ${arg_FOLDER})
 endfunction()

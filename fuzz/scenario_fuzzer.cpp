@@ -1,12 +1,13 @@
 // Fuzz target: the scenario reader, on any bytes. A scenario or a recording comes from someone
 // else's machine, so reading one must end in a scenario that can be run or in a ScenarioError with
 // a reason, never in a crash or another exception. What is read must also hold together: the
-// actions in time order ending with the destruction, and a recording written back out must read
-// back as the same recording.
+// actions in time order ending with the destruction, those planned inside OnCommand each for one of
+// the host's command names, and a recording written back out must read back as the same recording.
 #include <cstdint>
 #include <string>
 
 #include "fuzz_check.h"
+#include "remote/key_map.h"
 #include "tools/recording/recording_json.h"
 #include "tools/sim/scenario.h"
 
@@ -24,10 +25,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 1; i < scenario.actions.size(); ++i) {
     FUZZ_CHECK(scenario.actions[i - 1].timeMs <= scenario.actions[i].timeMs);
   }
-  for (const sim::Action& action : scenario.actions) {
-    if (action.kind != sim::Action::Kind::DiSEqC) continue;
+  auto wellFormed = [](const sim::Action& action) {
+    if (action.kind != sim::Action::Kind::DiSEqC) return;
     FUZZ_CHECK(!action.bytes.empty() && action.bytes.size() <= bdaext::kDiSEqCCommandMessageCapacity);
     FUZZ_CHECK(action.count >= 0 && action.pauseMs >= 0);
+  };
+  for (const sim::Action& action : scenario.actions) {
+    FUZZ_CHECK(action.onCommand.empty());
+    wellFormed(action);
+  }
+  for (const sim::Action& action : scenario.onCommand) {
+    bool named = false;
+    for (const bdaext::RemoteKey& key : bdaext::RemoteKeyMap) named = named || action.onCommand == key.name;
+    FUZZ_CHECK(named && action.kind != sim::Action::Kind::OfflineInfo);
+    wellFormed(action);
   }
   if (scenario.recording) {
     const std::string written = tools::RecordingJson(*scenario.recording);

@@ -161,12 +161,14 @@ void SetSleepHook(SleepHook hook, void* context) {
 
 }  // namespace native
 
-using native::Acquire;
-using native::KernelObject;
+// This layer's own functions; the plug-in reaches them through kernel_functions.cpp unless a
+// replacement is installed.
+namespace native {
+namespace own {
 
 HANDLE CreateEventW(LPSECURITY_ATTRIBUTES /*attributes*/, BOOL manualReset, BOOL initialState, LPCWSTR name) {
   // Named events are not part of this layer.
-  if (name != nullptr || native::TakeFault(native::g_failEvents)) return nullptr;
+  if (name != nullptr || TakeFault(g_failEvents)) return nullptr;
   return native::Publish(new KernelObject(manualReset != FALSE, initialState != FALSE));
 }
 
@@ -255,3 +257,6 @@ BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
   frequency->QuadPart = 1000000000;
   return TRUE;
 }
+
+}  // namespace own
+}  // namespace native

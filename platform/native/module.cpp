@@ -20,7 +20,7 @@ HMODULE PluginModule() { return const_cast<char*>(&kPluginModule); }
 
 int ModuleReferenceCount() { return g_moduleReferences.load(); }
 
-}  // namespace native
+namespace own {
 
 BOOL GetModuleHandleExW(DWORD flags, LPCWSTR moduleName, HMODULE* module) {
   if (module == nullptr) return FALSE;
@@ -36,3 +36,6 @@ void FreeLibraryAndExitThread(HMODULE module, DWORD /*exitCode*/) {
   if (module == native::PluginModule()) native::g_moduleReferences.fetch_sub(1);
   native::ExitCurrentThread();
 }
+
+}  // namespace own
+}  // namespace native

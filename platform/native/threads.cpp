@@ -33,9 +33,12 @@ void ExitCurrentThread() {
   std::longjmp(*t_exitPoint, 1);
 }
 
-}  // namespace native
+namespace own {
 
 DWORD GetCurrentThreadId() {
-  if (native::t_threadId == 0) native::t_threadId = native::NextThreadId();
-  return native::t_threadId;
+  if (t_threadId == 0) t_threadId = NextThreadId();
+  return t_threadId;
 }
+
+}  // namespace own
+}  // namespace native

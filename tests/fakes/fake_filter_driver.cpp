@@ -49,8 +49,15 @@ void FakeFilterDriver::ScriptRemoteReports(const std::vector<RemoteReport>& repo
 
 bool FakeFilterDriver::WaitScriptServed(std::chrono::milliseconds timeout) {
   std::unique_lock<std::mutex> lock(mutex_);
-  return served_.wait_for(lock, timeout, [this] { return scripted_ && script_.empty() && readsAfterScript_ > 0; });
+  return served_.wait_for(lock, timeout, [this] { return ServedLocked(); });
 }
+
+bool FakeFilterDriver::ScriptServed() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return ServedLocked();
+}
+
+bool FakeFilterDriver::ServedLocked() const { return scripted_ && script_.empty() && readsAfterScript_ > 0; }
 
 std::vector<DeviceRequest> FakeFilterDriver::requests() const {
   std::lock_guard<std::mutex> lock(mutex_);

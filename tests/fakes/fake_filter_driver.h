@@ -56,6 +56,8 @@ class FakeFilterDriver {
   // the bytes it returns), then leave the preset output alone.
   void ScriptRemoteReports(const std::vector<RemoteReport>& reports);
   bool WaitScriptServed(std::chrono::milliseconds timeout);
+  // The same without waiting, for a test that lets simulated time run instead.
+  bool ScriptServed() const;
 
   std::vector<DeviceRequest> requests() const;
   std::vector<DeviceRequest> requests(const GUID& set) const;
@@ -65,6 +67,8 @@ class FakeFilterDriver {
                  ULONG* bytesReturned);
 
  private:
+  bool ServedLocked() const;
+
   mutable std::mutex mutex_;
   std::condition_variable served_;
   std::optional<std::vector<std::uint8_t>> mac_;

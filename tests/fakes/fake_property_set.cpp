@@ -70,8 +70,15 @@ void FakePropertySet::ScriptRemote(const std::vector<RemoteReport>& reports) {
 
 bool FakePropertySet::WaitScriptServed(std::chrono::milliseconds timeout) {
   std::unique_lock<std::mutex> lock(mutex_);
-  return served_.wait_for(lock, timeout, [this] { return scripted_ && script_.empty() && readsAfterScript_ > 0; });
+  return served_.wait_for(lock, timeout, [this] { return ServedLocked(); });
 }
+
+bool FakePropertySet::ScriptServed() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return ServedLocked();
+}
+
+bool FakePropertySet::ServedLocked() const { return scripted_ && script_.empty() && readsAfterScript_ > 0; }
 
 std::vector<PropertyRequest> FakePropertySet::requests() const {
   std::lock_guard<std::mutex> lock(mutex_);

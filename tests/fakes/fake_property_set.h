@@ -67,6 +67,8 @@ class FakePropertySet : public ComExtras<IKsPropertySet>, public RefCounted {
   // Waits until the script is used up and one read more has come, which means that the worker has
   // finished with the last scripted report. False on time-out.
   bool WaitScriptServed(std::chrono::milliseconds timeout);
+  // The same without waiting, for a test that lets simulated time run instead.
+  bool ScriptServed() const;
 
   std::vector<PropertyRequest> requests() const;
   std::vector<PropertyRequest> requests(PropertyRequest::Kind kind, DWORD id) const;
@@ -89,6 +91,8 @@ class FakePropertySet : public ComExtras<IKsPropertySet>, public RefCounted {
   using Key = std::tuple<std::uint32_t, std::uint16_t, std::uint16_t, std::uint64_t, DWORD>;
   static Key MakeKey(const GUID& set, DWORD id);
   void Record(PropertyRequest request);
+
+  bool ServedLocked() const;
 
   mutable std::mutex mutex_;
   std::condition_variable served_;

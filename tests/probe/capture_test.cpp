@@ -3,6 +3,7 @@
 // before creation returned, and each event's stream and time from the start of creation.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <thread>
 
 #include "device/property_sets.h"
@@ -41,11 +42,11 @@ TEST(RecordingCapture, TheDeviceAsDetectionAskedIt) {
   capture.PropertySetAnswer(-2, S_OK);  // a pin of no known place
   const GUID& a = bdaext::KSPROPSETID_TunerExtA;
   const GUID& b = bdaext::KSPROPSETID_TunerExtB;
-  capture.Request(Query(0, b, bdaext::TUNEREXT_DISEQC, 0, E_NOTIMPL), 11);
-  capture.Request(Query(0, a, bdaext::TUNEREXT_PROP1, KSPROPERTY_SUPPORT_SET, S_OK), 11);
-  capture.Request(Query(0, a, bdaext::TUNEREXT_DISEQC, KSPROPERTY_SUPPORT_SET, S_OK), 11);
-  capture.Request(Query(0, a, bdaext::TUNEREXT_PROP1, KSPROPERTY_SUPPORT_GET, S_OK), 12);  // asked again
-  capture.Request(Query(-2, a, bdaext::TUNEREXT_DISEQC, KSPROPERTY_SUPPORT_SET, S_OK), 12);
+  capture.Request(Query(0, b, bdaext::TUNEREXT_DISEQC, 0, E_NOTIMPL), 11, 0);
+  capture.Request(Query(0, a, bdaext::TUNEREXT_PROP1, KSPROPERTY_SUPPORT_SET, S_OK), 11, 0);
+  capture.Request(Query(0, a, bdaext::TUNEREXT_DISEQC, KSPROPERTY_SUPPORT_SET, S_OK), 11, 0);
+  capture.Request(Query(0, a, bdaext::TUNEREXT_PROP1, KSPROPERTY_SUPPORT_GET, S_OK), 12, 0);  // asked again
+  capture.Request(Query(-2, a, bdaext::TUNEREXT_DISEQC, KSPROPERTY_SUPPORT_SET, S_OK), 12, 0);
   capture.KsObjectAnswer(S_OK);
   capture.ObjectHandle(INVALID_HANDLE_VALUE);
 
@@ -72,15 +73,15 @@ TEST(RecordingCapture, TheDeviceAsDetectionAskedIt) {
 TEST(RecordingCapture, EventsHaveTheirStreamAndTimeFromCreation) {
   probe::RecordingCapture capture(std::this_thread::get_id());
   capture.CreationStarts(100);
-  capture.Request(DeviceControl(1), 100.5);
+  capture.Request(DeviceControl(1), 100.5, 0.5);
   tools::HostAction created;
   created.kind = tools::HostAction::Kind::Create;
   created.result = true;
   capture.Host(created, 99.9);  // read a moment before the start: never before it
   capture.CreationReturned();
-  std::thread worker([&] { capture.Request(DeviceControl(2), 201); });
+  std::thread worker([&] { capture.Request(DeviceControl(2), 201, 0); });
   worker.join();
-  capture.Request(DeviceControl(3), 250);
+  capture.Request(DeviceControl(3), 250, 68.9);
 
   const tools::Recording recording = capture.recording();
   ASSERT_EQ(1u, recording.device.filterRequests.size());  // made before creation returned
@@ -88,14 +89,18 @@ TEST(RecordingCapture, EventsHaveTheirStreamAndTimeFromCreation) {
   struct Expected {
     tools::Stream stream;
     double timeMs;
+    std::optional<double> heldMs;  // a request's, as the driver held it; a host action has none
   };
-  const Expected expected[] = {
-      {tools::Stream::Host, 0.5}, {tools::Stream::Host, 0}, {tools::Stream::Worker, 101}, {tools::Stream::Host, 150}};
+  const Expected expected[] = {{tools::Stream::Host, 0.5, 0.5},
+                               {tools::Stream::Host, 0, std::nullopt},
+                               {tools::Stream::Worker, 101, 0},
+                               {tools::Stream::Host, 150, 68.9}};
   ASSERT_EQ(std::size(expected), recording.events.size());
   for (std::size_t i = 0; i < std::size(expected); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(expected[i].stream, recording.events[i].stream);
     EXPECT_DOUBLE_EQ(expected[i].timeMs, recording.events[i].timeMs);
+    EXPECT_EQ(expected[i].heldMs, recording.events[i].heldMs);
   }
 }
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "device_control_hook.h"
-#include "import_patch.h"
 #include "probed_plugin.h"
+#include "tools/host/import_patch.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ class ImportPatchTest : public testing::Test {
 };
 
 TEST_F(ImportPatchTest, RewritesTheDllsImportAndRestoresIt) {
-  void** entry = probe::FindImportEntry(module_, "ksproxy.ax", "KsSynchronousDeviceControl");
+  void** entry = tools::FindImportEntry(module_, "ksproxy.ax", "KsSynchronousDeviceControl");
   ASSERT_NE(nullptr, entry);
   void* const exported =
       reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ksproxy.ax"), "KsSynchronousDeviceControl"));
@@ -44,7 +44,7 @@ TEST_F(ImportPatchTest, RewritesTheDllsImportAndRestoresIt) {
   const DWORD protection = Protection(entry);
   {
     std::string error;
-    auto patch = probe::ImportPatch::Apply(module_, "KSPROXY.AX", "KsSynchronousDeviceControl",
+    auto patch = tools::ImportPatch::Apply(module_, "KSPROXY.AX", "KsSynchronousDeviceControl",
                                            reinterpret_cast<void*>(&Replacement), error);
     ASSERT_NE(nullptr, patch) << error;
     EXPECT_EQ(entry, patch->entry());
@@ -57,18 +57,18 @@ TEST_F(ImportPatchTest, RewritesTheDllsImportAndRestoresIt) {
 }
 
 TEST_F(ImportPatchTest, LeavesAnEntrySomethingElseChanged) {
-  void** entry = probe::FindImportEntry(module_, "ksproxy.ax", "KsSynchronousDeviceControl");
+  void** entry = tools::FindImportEntry(module_, "ksproxy.ax", "KsSynchronousDeviceControl");
   ASSERT_NE(nullptr, entry);
   void* const original = *entry;
   {
     std::string error;
-    auto patch = probe::ImportPatch::Apply(module_, "ksproxy.ax", "KsSynchronousDeviceControl",
+    auto patch = tools::ImportPatch::Apply(module_, "ksproxy.ax", "KsSynchronousDeviceControl",
                                            reinterpret_cast<void*>(&Replacement), error);
     ASSERT_NE(nullptr, patch);
-    ASSERT_TRUE(probe::WriteEntry(entry, reinterpret_cast<void*>(&Other)));
+    ASSERT_TRUE(tools::WriteEntry(entry, reinterpret_cast<void*>(&Other)));
   }
   EXPECT_EQ(reinterpret_cast<void*>(&Other), *entry);
-  ASSERT_TRUE(probe::WriteEntry(entry, original));
+  ASSERT_TRUE(tools::WriteEntry(entry, original));
 }
 
 TEST_F(ImportPatchTest, SaysWhatTheDllDoesNotImport) {
@@ -84,7 +84,7 @@ TEST_F(ImportPatchTest, SaysWhatTheDllDoesNotImport) {
   for (const Case& c : cases) {
     std::string error;
     EXPECT_EQ(nullptr,
-              probe::ImportPatch::Apply(module_, c.library, c.function, reinterpret_cast<void*>(&Replacement), error));
+              tools::ImportPatch::Apply(module_, c.library, c.function, reinterpret_cast<void*>(&Replacement), error));
     EXPECT_EQ(c.error, error);
   }
 }
@@ -94,7 +94,7 @@ TEST(ProbedPlugin, RoutesTheDllsDeviceControlThroughTheRecordingOne) {
   auto plugin = probe::ProbedPlugin::Load(probe::PluginBesideProgram(), error);
   ASSERT_NE(nullptr, plugin) << error;
   EXPECT_TRUE(plugin->deviceControlTraced());
-  void** entry = probe::FindImportEntry(plugin->module(), "ksproxy.ax", "KsSynchronousDeviceControl");
+  void** entry = tools::FindImportEntry(plugin->module(), "ksproxy.ax", "KsSynchronousDeviceControl");
   ASSERT_NE(nullptr, entry);
   EXPECT_EQ(reinterpret_cast<void*>(&probe::RecordingDeviceControl), *entry);
   EXPECT_NE(nullptr, plugin->exports().create);

@@ -18,12 +18,13 @@ TEST(Options, TheFormsThatAreTaken) {
   EXPECT_FALSE(options->list || options->json || options->help || options->device || options->diseqc);
   EXPECT_TRUE(options->dll.empty());
   EXPECT_TRUE(options->record.empty());
+  EXPECT_TRUE(options->timeline.empty());
   EXPECT_EQ(0, options->remoteSeconds);
 
-  options =
-      probe::ParseOptions({"--device", "1", "--dll", "C:\\x\\BdaExtOrlisk.dll", "--diseqc", "E0 10 38 F0", "--repeat",
-                           "3", "--pause", "25", "--remote", "30", "--record", "C:\\r\\probe.json", "--json"},
-                          error);
+  options = probe::ParseOptions(
+      {"--device", "1", "--dll", "C:\\x\\BdaExtOrlisk.dll", "--diseqc", "E0 10 38 F0", "--repeat", "3", "--pause", "25",
+       "--remote", "30", "--record", "C:\\r\\probe.json", "--json", "--timeline", "C:\\r\\probe.html"},
+      error);
   ASSERT_TRUE(options) << error;
   EXPECT_EQ(1, options->device);
   EXPECT_EQ("C:\\x\\BdaExtOrlisk.dll", options->dll);
@@ -33,6 +34,7 @@ TEST(Options, TheFormsThatAreTaken) {
   EXPECT_EQ(25, options->diseqc->pauseMs);
   EXPECT_EQ(30, options->remoteSeconds);
   EXPECT_EQ("C:\\r\\probe.json", options->record);
+  EXPECT_EQ("C:\\r\\probe.html", options->timeline);
   EXPECT_TRUE(options->json);
 
   // Each number at both ends of its range.
@@ -122,6 +124,9 @@ TEST(Options, TheFormsThatAreRefused) {
       {{"--json", "--list", "--json"}, "--json is given twice"},
       {{"--help", "-h"}, "--help is given twice"},
       {{"--diseqc", "help", "--diseqc", "E0 10 38 F0"}, "--diseqc is given twice"},
+      {{"--list", "--timeline", "probe.html"}, "--list takes no other option but --json"},
+      {{"--timeline"}, "--timeline needs a value"},
+      {{"--timeline", ""}, "--timeline needs a file name"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);

@@ -59,9 +59,16 @@ class CapturedTrace {
     std::string masked;
     for (const std::string& line : lines()) {
       if (line.find(" -> no key ") != std::string::npos) continue;
-      masked += std::regex_replace(std::regex_replace(line, stamp, "[T]"), polls, "remote polls: #") + "\n";
+      masked +=
+          MaskPollCounts(std::regex_replace(std::regex_replace(line, stamp, "[T]"), polls, "remote polls: #")) + "\n";
     }
     return masked;
+  }
+
+  // The verdict's count of the remote polls, which depends on timing as the summary's does.
+  static std::string MaskPollCounts(const std::string& text) {
+    static const std::regex counts(R"([0-9]+ of its [0-9]+ remote polls)");
+    return std::regex_replace(text, counts, "# of its # remote polls");
   }
 
  private:

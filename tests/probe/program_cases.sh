@@ -109,9 +109,18 @@ if [[ $(cat "$dir/kept.json") != "the last recording" ]]; then
   failures=$((failures + 1))
 fi
 
+# So is a timeline page, one file per tuner as the recordings are.
+expect 2 "bdaext-probe: cannot write the timeline to $dir/no-such-folder/probe.html: No such file or directory" \
+  --timeline "$dir/no-such-folder/probe.html"
+expect 1 "$no_tuner" --timeline "$dir/probe.html" --remote 1
+if [[ -e $dir/probe.html ]]; then
+  echo "FAIL: --timeline left $dir/probe.html behind on a machine without a tuner"
+  failures=$((failures + 1))
+fi
+
 # --help: the usage on stdout, exit 0.
 help=$(wine ./bdaext-probe.exe --help 2>/dev/null | tr -d '\r')
-if [[ $(head -n 1 <<<"$help") != "usage: bdaext-probe "* || $help != *"--record FILE "* ]]; then
+if [[ $(head -n 1 <<<"$help") != "usage: bdaext-probe "* || $help != *"--record FILE "* || $help != *"--timeline FILE.html "* ]]; then
   echo "FAIL: --help printed: $(head -n 1 <<<"$help")"
   failures=$((failures + 1))
 fi

@@ -36,6 +36,7 @@ std::string Comparable(tools::Recording recording) {
     if (request != nullptr && tools::DecodeRecorded(*request).idle) continue;
     if (auto* action = std::get_if<tools::HostAction>(&event.what)) action->durationMs = 0;
     event.timeMs = 0;
+    if (event.heldMs) event.heldMs = 0;  // how long the driver held it depends on timing; that it is there does not
     event.count = 1;
     kept.push_back(std::move(event));
   }
@@ -186,17 +187,17 @@ TEST_F(ProbeRecording, ShortAndFailedReadsAsTheDriverGaveThem) {
   const Uneven roads[] = {
       {Road::PinA,
        {{S_OK, 8, "01 00 00 00 09 00 00 00", pin + " -> 0x00000009 S_OK"},
-        {S_OK, 4, "01 00 00 00 09 00 00 00", pin + " -> 0x00000009 S_OK (4 of 8 bytes returned)"},
+        {S_OK, 4, "01 00 00 00 09 00 00 00", pin + " -> 0x00000009 (4 of 8 bytes returned) S_OK"},
         {E_FAIL, 0, "01 00 00 00 09 00 00 00", pin + " E_FAIL"},
-        {S_OK, 0, "01 00 00 00 09 00 00 00", pin + " -> 0x00000009 S_OK (0 of 8 bytes returned)"},
+        {S_OK, 0, "01 00 00 00 09 00 00 00", pin + " -> 0x00000009 (0 of 8 bytes returned) S_OK"},
         {S_OK, 8, "01 00 00 00 1F 00 00 00", pin + " -> 0x0000001F S_OK"},
         {S_OK, 8, "01 00 00 00 FF FF 00 00", pin + " -> no key 0x0000FFFF S_OK"}},
        {"VOL+", "VOL+", "VOL+", "OK"}},
       {Road::Filter,
        {{S_OK, 4, "09 00 00 00", filter + " -> 0x00000009 S_OK"},
-        {S_OK, 2, "1F 00 00 00", filter + " -> 0x0000001F S_OK (2 of 4 bytes returned)"},
+        {S_OK, 2, "1F 00 00 00", filter + " -> 0x0000001F (2 of 4 bytes returned) S_OK"},
         {E_FAIL, 0, "FF 00 00 00", filter + " E_FAIL"},
-        {S_OK, 0, "FF 00 00 00", filter + " -> no key 0x000000FF S_OK (0 of 4 bytes returned)"},
+        {S_OK, 0, "FF 00 00 00", filter + " -> no key 0x000000FF (0 of 4 bytes returned) S_OK"},
         {S_OK, 4, "FF 00 00 00", filter + " -> no key 0x000000FF S_OK"}},
        {"VOL+", "OK"}},
   };

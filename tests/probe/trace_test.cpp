@@ -15,6 +15,8 @@
 
 #include "options.h"
 #include "probe_fixture.h"
+#include "tools/trace/host_events.h"
+#include "tuner_page.h"
 
 namespace {
 
@@ -108,9 +110,9 @@ TEST_F(ProbeTrace, FilterRoadByIdentityIsSaid) {
   EXPECT_EQ(tools::Property::FilterDeviceId, result.identifiedBy);
   EXPECT_EQ(
       "tuner 0 \"fake\": the plug-in drives it by the filter road (the filter's kernel handle), the device known by "
-      "its vendor 0x00009022, product 0x0000D650 and variant 2; every reference it took on the tuner's objects was "
-      "given back.",
-      result.verdict);
+      "its vendor 0x00009022, product 0x0000D650 and variant 2; the driver answered # of its # remote polls S_OK with "
+      "fewer bytes than the value holds; every reference it took on the tuner's objects was given back.",
+      CapturedTrace::MaskPollCounts(result.verdict));
   const std::string masked = captured.Masked();
   EXPECT_NE(std::string::npos,
             masked.find("[T] driver DeviceControl KSPROPSETID_FilterDeviceId in 24 out 12 -> vendor 0x00009022 "
@@ -246,6 +248,49 @@ TEST_F(ProbeTrace, JsonLinesCarryTheEventsTheSummaryAndTheVerdict) {
   EXPECT_EQ(true, verdict["diseqcAccepted"]);
   EXPECT_EQ(true, verdict["referencesBack"]);
   EXPECT_EQ(verdict["filterReferences"]["before"], verdict["filterReferences"]["after"]);
+  EXPECT_TRUE(tuner.refsAtStart());
+}
+
+}  // namespace
+
+namespace {
+
+// The page --timeline writes for a tuner: a name from the driver with markup in it is text, and the
+// run is drawn with each transmission as long as the driver held it.
+TEST_F(ProbeTrace, ThePageOfATunerWhoseNameHoldsMarkup) {
+  FakeTuner tuner(Road::PinA);
+  CapturedTrace captured;
+  const std::string label = "tuner 0 \"<script>alert('x')</script> & Co\"";
+  const std::string path = std::string(BDAEXT_PROBE_PAGES_DIR) + "/markup-in-name.html";
+  std::string error;
+  captured.trace().Start();
+  {
+    probe::TunerPage page(captured.trace(), path, "bdaext-probe: " + label);
+    const probe::TunerResult result =
+        probe::ProbeTuner(*plugin_, tuner.filter(), SwitchToLnb1(), label, captured.trace());
+    EXPECT_TRUE(result.driven);
+    ASSERT_TRUE(page.Write(error)) << error;
+  }
+  captured.trace().Emit(tools::HostEvent("after", "the page"));  // the page no longer watches
+  std::ifstream file(path, std::ios::binary);
+  ASSERT_TRUE(file) << "cannot read " << path;
+  std::ostringstream read;
+  read << file.rdbuf();
+  const std::string html = read.str();
+  EXPECT_EQ(std::string::npos, html.find("<script>alert"));
+  EXPECT_NE(std::string::npos,
+            html.find("<title>bdaext-probe: tuner 0 &quot;&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt; "
+                      "&amp; Co&quot;</title>"));
+  EXPECT_NE(std::string::npos, html.find("<p class=\"verdict\">verdict: tuner 0 &quot;&lt;script&gt;"));
+  auto count = [&](const std::string& what) {
+    std::size_t found = 0;
+    for (std::size_t at = html.find(what); at != std::string::npos; at = html.find(what, at + 1)) ++found;
+    return found;
+  };
+  EXPECT_EQ(4u, count("data-kind=\"host-call\""));  // creation, GetInfo, SendDiSEqC, destruction
+  EXPECT_EQ(2u, count("data-kind=\"transmission\""));
+  EXPECT_EQ(2u, count("data-held=\""));  // the probe measured how long the driver held each
+  EXPECT_EQ(std::string::npos, html.find("after the page"));
   EXPECT_TRUE(tuner.refsAtStart());
 }
 

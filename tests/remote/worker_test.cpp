@@ -1,6 +1,8 @@
 // The remote-control worker on both roads: the requests it sends, key-held thinning, no-key values,
 // and the commands the host receives, on the worker thread, in poll order. The worker polls every
-// 100 ms for real; the fakes say when they have served their script, so no test sleeps blindly.
+// 100 ms: in simulated time where a test only waits for the polls to be served (SimulatedClock), for
+// real where it measures the worker or its threads; the fakes say when they have served their script,
+// so no test sleeps blindly.
 #include <gtest/gtest.h>
 #include <platform/native_hooks.h>
 
@@ -13,6 +15,7 @@
 #include "device/property_sets.h"
 #include "fakes/fake_host.h"
 #include "fakes/native/destroy.h"
+#include "fakes/native/simulated_clock.h"
 #include "fakes/native/tuners.h"
 #include "fakes/roads.h"
 #include "plugin/exports.h"
@@ -34,14 +37,15 @@ using remote_cases::Reports;
 using remote_cases::ScriptNotServed;
 using remote_cases::ScriptTime;
 
-// Runs a pin-road instance over `tuner` until its driver has served the script of `polls` reports,
-// then destroys it; false when the script was not served in time.
+// Runs a pin-road instance over `tuner` in simulated time until its driver has served the script of
+// `polls` reports, then destroys it; false when the script was not served in time.
 bool ServeScript(fakes::PinTuner& tuner, fakes::FakeHost& host, std::size_t polls) {
+  fakes::SimulatedClock clock;
   bdaext::IBdaExtInterface* instance = BdaExt_CreateInstance2(&host, nullptr, &tuner.filter);
   EXPECT_NE(nullptr, instance);
-  const bool served = tuner.propertySet.WaitScriptServed(ScriptTime(polls));
+  const bool served = clock.RunUntil([&] { return tuner.propertySet.ScriptServed(); }, ScriptTime(polls));
   EXPECT_TRUE(served) << ScriptNotServed(polls, ScriptTime(polls));
-  fakes::DestroyWithinBound(instance);
+  BdaExt_DestroyInstance(instance);
   EXPECT_TRUE(tuner.refsAtStart());
   return served;
 }
@@ -178,7 +182,11 @@ std::vector<std::chrono::steady_clock::time_point> PollTimes(fakes::Road road, s
   } else {
     fakes::PinTuner tuner(fakes::PinSet(road));
     tuner.propertySet.ScriptRemote(Reports(Repeat(remote_cases::kNoKey, static_cast<int>(polls))));
-    ServeScript(tuner, host, polls);
+    // In real time: the period measured is the machine's.
+    bdaext::IBdaExtInterface* instance = BdaExt_CreateInstance2(&host, nullptr, &tuner.filter);
+    EXPECT_NE(nullptr, instance);
+    EXPECT_TRUE(tuner.propertySet.WaitScriptServed(ScriptTime(polls))) << ScriptNotServed(polls, ScriptTime(polls));
+    fakes::DestroyWithinBound(instance);
     for (const PropertyRequest& request : tuner.propertySet.requests()) {
       const bool start = request.kind == PropertyRequest::Kind::Set && request.id == bdaext::TUNEREXT_REMOTE_CONTROL &&
                          request.value == Bytes{bdaext::kRemoteReceptionStart};
@@ -212,11 +220,12 @@ TEST_P(FilterRoadSequences, GiveTheHostsCommands) {
   fakes::FilterTuner tuner;
   tuner.driver.ScriptRemote(GetParam().codes);
   fakes::FakeHost host;
+  fakes::SimulatedClock clock;
   bdaext::IBdaExtInterface* instance = BdaExt_CreateInstance2(&host, nullptr, &tuner.filter);
   ASSERT_NE(nullptr, instance);
   const std::size_t polls = GetParam().codes.size();
-  const bool served = tuner.driver.WaitScriptServed(ScriptTime(polls));
-  fakes::DestroyWithinBound(instance);
+  const bool served = clock.RunUntil([&] { return tuner.driver.ScriptServed(); }, ScriptTime(polls));
+  BdaExt_DestroyInstance(instance);
   ASSERT_TRUE(served) << ScriptNotServed(polls, ScriptTime(polls));
   EXPECT_EQ(GetParam().expected, host.names());
   EXPECT_TRUE(tuner.refsAtStart());
@@ -229,12 +238,13 @@ INSTANTIATE_TEST_SUITE_P(Remote, FilterRoadSequences, ::testing::ValuesIn(remote
 TEST(RemoteFilterRoad, RequestsAreTheDriversBytesAndAFailedReadIsNoKey) {
   fakes::FilterTuner tuner;
   fakes::FakeHost host;
+  fakes::SimulatedClock clock;
   bdaext::IBdaExtInterface* instance = BdaExt_CreateInstance2(&host, nullptr, &tuner.filter);
   ASSERT_NE(nullptr, instance);
   tuner.driver.SetResult(E_FAIL);  // every read rejected from now on: the preset stays
   tuner.driver.ScriptRemote({});
-  const bool served = tuner.driver.WaitScriptServed(ScriptTime(2));
-  fakes::DestroyWithinBound(instance);
+  const bool served = clock.RunUntil([&] { return tuner.driver.ScriptServed(); }, ScriptTime(2));
+  BdaExt_DestroyInstance(instance);
   ASSERT_TRUE(served) << ScriptNotServed(2, ScriptTime(2));
   EXPECT_TRUE(tuner.refsAtStart());
 

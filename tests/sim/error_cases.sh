@@ -60,7 +60,7 @@ bad-support    | {"device": {"road": "pin-a", "pins": [{"support": {"TUNEREXT_DI
 bad-property   | {"device": {"road": "pin-a", "faults": {"reject": ["TUNEREXT_DISEQ"]}}}              | device.faults.reject[0]: unknown property "TUNEREXT_DISEQ"
 bad-report     | {"device": {"road": "pin-a"}, "remote": {"polls": ["hold"]}}                          | remote.polls[0]: expected a key code, "held" or "none", found "hold"
 held-first     | {"device": {"road": "filter"}, "remote": {"polls": ["none", "held", 9]}}               | remote.polls[1]: "held" before any key code: the filter driver repeats the held key's code, and no key was reported
-late-time      | {"device": {"road": "pin-a"}, "remote": {"presses": [{"time": 90000, "code": 9}]}}     | remote.presses[0].time: time 90000 ms is outside 0..60000
+late-time      | {"device": {"road": "pin-a"}, "remote": {"presses": [{"time": 86400001, "code": 9}]}}  | remote.presses[0].time: time 86400001 ms is outside 0..86400000
 # Every range is checked on both sides: below it as above it, with the field's name.
 count-low      | {"device": {"road": "pin-a"}, "host": {"actions": [{"time": 0, "do": "diseqc", "bytes": [224], "count": -1}]}} | host.actions[0].count: value -1 is out of range 0..1000
 count-high     | {"device": {"road": "pin-a"}, "host": {"actions": [{"time": 0, "do": "diseqc", "bytes": [224], "count": 1001}]}} | host.actions[0].count: value 1001 is out of range 0..1000
@@ -70,11 +70,15 @@ length-low     | {"device": {"road": "pin-a"}, "host": {"actions": [{"time": 0, 
 length-high    | {"device": {"road": "pin-a"}, "host": {"actions": [{"time": 0, "do": "diseqc", "bytes": [224], "length": 1001}]}} | host.actions[0].length: value 1001 is out of range -1000..1000
 byte-low       | {"device": {"road": "pin-a"}, "host": {"actions": [{"time": 0, "do": "diseqc", "bytes": [224, -1]}]}} | host.actions[0].bytes[1]: value -1 is out of range 0..255
 no-bytes       | {"device": {"road": "pin-a"}, "host": {"actions": [{"time": 0, "do": "diseqc", "bytes": []}]}} | host.actions[0].bytes: a DiSEqC message has 1..12 bytes, found 0
-action-low     | {"device": {"road": "pin-a"}, "host": {"actions": [{"time": -0.5, "do": "getInfo"}]}} | host.actions[0].time: time -0.5 ms is outside 0..60000
-action-high    | {"device": {"road": "pin-a"}, "host": {"actions": [{"time": 60001, "do": "getInfo"}]}} | host.actions[0].time: time 60001 ms is outside 0..60000
-press-low      | {"device": {"road": "pin-a"}, "remote": {"presses": [{"time": -1, "code": 9}]}}       | remote.presses[0].time: time -1 ms is outside 0..60000
-held-low       | {"device": {"road": "pin-a"}, "remote": {"presses": [{"time": 0, "code": 9, "heldMs": -5}]}} | remote.presses[0].heldMs: time -5 ms is outside 0..60000
-held-high      | {"device": {"road": "pin-a"}, "remote": {"presses": [{"time": 0, "code": 9, "heldMs": 60001}]}} | remote.presses[0].heldMs: time 60001 ms is outside 0..60000
+action-low     | {"device": {"road": "pin-a"}, "host": {"actions": [{"time": -0.5, "do": "getInfo"}]}} | host.actions[0].time: time -0.5 ms is outside 0..86400000
+action-high    | {"device": {"road": "pin-a"}, "host": {"actions": [{"time": 86400001, "do": "getInfo"}]}} | host.actions[0].time: time 86400001 ms is outside 0..86400000
+press-low      | {"device": {"road": "pin-a"}, "remote": {"presses": [{"time": -1, "code": 9}]}}       | remote.presses[0].time: time -1 ms is outside 0..86400000
+held-low       | {"device": {"road": "pin-a"}, "remote": {"presses": [{"time": 0, "code": 9, "heldMs": -5}]}} | remote.presses[0].heldMs: time -5 ms is outside 0..86400000
+held-high      | {"device": {"road": "pin-a"}, "remote": {"presses": [{"time": 0, "code": 9, "heldMs": 86400001}]}} | remote.presses[0].heldMs: time 86400001 ms is outside 0..86400000
+oncommand-name | {"device": {"road": "pin-a"}, "host": {"actions": [{"onCommand": "VOL++", "do": "destroy"}]}} | host.actions[0].onCommand: unknown onCommand (one of the host's command names, such as "Power Off") "VOL++"
+oncommand-time | {"device": {"road": "pin-a"}, "host": {"actions": [{"time": 5, "onCommand": "OK", "do": "destroy"}]}} | host.actions[0]: an action needs either "time" or "onCommand", not both and not neither
+action-untimed | {"device": {"road": "pin-a"}, "host": {"actions": [{"do": "getInfo"}]}}              | host.actions[0]: an action needs either "time" or "onCommand", not both and not neither
+oncommand-do   | {"device": {"road": "pin-a"}, "host": {"actions": [{"onCommand": "OK", "do": "offlineInfo"}]}} | host.actions[0].do: inside OnCommand the host acts on the instance: diseqc, getInfo or destroy
 code-low       | {"device": {"road": "pin-a"}, "remote": {"polls": [-2147483649]}}                      | remote.polls[0]: value -2147483649 is out of range -2147483648..4294967295
 code-high      | {"device": {"road": "pin-a"}, "remote": {"polls": [4294967296]}}                       | remote.polls[0]: value 4294967296 is out of range -2147483648..4294967295
 fail-low       | {"device": {"road": "pin-a", "faults": {"failEvery": 0}}}                             | device.faults.failEvery: value 0 is out of range 1..1000
@@ -86,7 +90,7 @@ vendor-high    | {"device": {"road": "filter", "identity": {"vendor": 4294967296
 product-low    | {"device": {"road": "filter", "identity": {"vendor": 1, "product": -1, "variant": 0}}} | device.identity.product: value -1 is out of range 0..4294967295
 product-high   | {"device": {"road": "filter", "identity": {"vendor": 1, "product": "0x100000000", "variant": 0}}} | device.identity.product: expected a hexadecimal number such as "0x1F", found "0x100000000"
 variant-hex    | {"device": {"road": "filter", "identity": {"vendor": 1, "product": 2, "variant": "0x100"}}} | device.identity.variant: value "0x100" is out of range 0..255
-press-high     | {"device": {"road": "pin-a"}, "remote": {"presses": [{"time": 60001, "code": 9}]}}    | remote.presses[0].time: time 60001 ms is outside 0..60000
+press-high     | {"device": {"road": "pin-a"}, "remote": {"presses": [{"time": 86400001, "code": 9}]}} | remote.presses[0].time: time 86400001 ms is outside 0..86400000
 press-code-low | {"device": {"road": "pin-a"}, "remote": {"presses": [{"time": 0, "code": -2147483649}]}} | remote.presses[0].code: value -2147483649 is out of range -2147483648..4294967295
 press-code-high| {"device": {"road": "pin-a"}, "remote": {"presses": [{"time": 0, "code": 4294967296}]}} | remote.presses[0].code: value 4294967296 is out of range -2147483648..4294967295
 held-value-low | {"device": {"road": "pin-a"}, "remote": {"held": -2147483649}}                         | remote.held: value -2147483649 is out of range -2147483648..4294967295
@@ -132,9 +136,23 @@ expect 2 "bdaext-sim: --dll needs the path of a plug-in DLL" --dll "" "$dir/miss
 expect 2 "bdaext-sim: --dll is given twice" --dll a.dll --dll b.dll "$dir/missing.json"
 expect 2 "bdaext-sim: --json is given twice" --json --json "$dir/missing.json"
 expect 2 "bdaext-sim: --check is given twice" --check "$dir/missing.json" --check
+expect 2 "bdaext-sim: --timeline needs the path of the page to write" "$dir/missing.json" --timeline
+expect 2 "bdaext-sim: --timeline needs the path of the page to write" --timeline --check "$dir/missing.json"
+expect 2 "bdaext-sim: --timeline needs the path of the page to write" --timeline "" "$dir/missing.json"
+expect 2 "bdaext-sim: --timeline is given twice" --timeline a.html --timeline b.html "$dir/missing.json"
 expect 0 "" --help
 printf '{"device": {"road": "pin-a"}}\n' >"$dir/plain.json"
 expect 2 "bdaext-sim: $dir/plain.json: --check needs a recording (a scenario with a \"version\")" --check "$dir/plain.json"
+
+# A page that cannot be written is said before anything runs, the scenario not even read; one that
+# can is tried without leaving a file behind when the run does not come about.
+expect 2 "bdaext-sim: cannot write the timeline to $dir/no-such-folder/run.html: No such file or directory" \
+  --timeline "$dir/no-such-folder/run.html" "$dir/missing.json"
+expect 2 "bdaext-sim: $dir/missing.json: cannot be read" --timeline "$dir/run.html" "$dir/missing.json"
+if [[ -e $dir/run.html ]]; then
+  echo "FAIL: --timeline left $dir/run.html behind for a scenario that did not run"
+  failures=$((failures + 1))
+fi
 
 # A plug-in that does not load, or lacks an export (the Windows build, which loads the DLL; the
 # stand-in ksproxy.ax beside it is a DLL without the plug-in's exports).

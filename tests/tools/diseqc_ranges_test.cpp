@@ -8,7 +8,6 @@
 
 namespace {
 
-
 struct Edge {
   const char* inside;
   const char* bytes;  // null: in range, but the bytes are worked out in the USALS tests

@@ -159,10 +159,12 @@ class Generator {
 
   RecordedEvent Event(int kind) {
     RecordedEvent event;
-    event.timeMs = Below(36000001) / 10.0;  // written to 0.1 ms
+    event.timeMs = Below(864000001) / 10.0;  // written to 0.1 ms, up to a day
     event.stream = Coin() ? Stream::Host : Stream::Worker;
     if (kind < kRequestKinds) {
       event.count = Coin() ? 1 : 1 + Below(1000000);
+      // How long the driver held the request: only the probe measures it, so it may be missing.
+      if (Coin()) event.heldMs = Below(864000001) / 10.0;
       event.what = Request(static_cast<DriverRequest::Kind>(kind));
     } else {
       event.what = Host(static_cast<HostAction::Kind>(kind - kRequestKinds));
@@ -217,6 +219,7 @@ TEST(RecordingRoundTrip, GeneratedRecordingsReadBackEqual) {
       EXPECT_EQ(read.events[i].timeMs, written.events[i].timeMs);
       EXPECT_EQ(read.events[i].stream, written.events[i].stream);
       EXPECT_EQ(read.events[i].count, written.events[i].count);
+      EXPECT_EQ(read.events[i].heldMs, written.events[i].heldMs);
       EXPECT_TRUE(read.events[i].what == written.events[i].what) << text;
     }
     EXPECT_EQ(RecordingJson(read), text);

@@ -62,7 +62,7 @@ Recording Example() {
   query.pin = 0;
   query.set = bdaext::KSPROPSETID_TunerExtA;
   query.support = KSPROPERTY_SUPPORT_SET;
-  recording.Add({0.6, Stream::Host, 1, query});
+  recording.Add({0.6, Stream::Host, 1, query, 0.3});  // the driver held it 0.3 ms
   HostAction diseqc;
   diseqc.kind = HostAction::Kind::DiSEqC;
   diseqc.bytes = Bytes({0xE0, 0x10, 0x38, 0xF0});
@@ -114,8 +114,8 @@ TEST(Recording, IdlePollsInARowOfOneStreamFoldIntoACount) {
 
 TEST(Recording, WhatIsWrittenReadsBackTheSame) {
   Recording written = Example();
-  written.Add({100, Stream::Worker, 1, IdlePoll()});
-  written.Add({200, Stream::Worker, 1, IdlePoll()});
+  written.Add({100, Stream::Worker, 1, IdlePoll(), 0.2});
+  written.Add({200, Stream::Worker, 1, IdlePoll(), 0.4});  // folded: the longest holding stays
   const std::string text = RecordingJson(written);
   const Recording read = ParseRecording(text);
   EXPECT_EQ(read.description, written.description);
@@ -138,7 +138,13 @@ TEST(Recording, WhatIsWrittenReadsBackTheSame) {
     EXPECT_EQ(read.events[i].count, written.events[i].count);
     EXPECT_NEAR(read.events[i].timeMs, written.events[i].timeMs, 0.051);  // written to 0.1 ms
     EXPECT_TRUE(read.events[i].what == written.events[i].what);
+    EXPECT_EQ(read.events[i].heldMs.has_value(), written.events[i].heldMs.has_value());
+    if (read.events[i].heldMs) {
+      EXPECT_NEAR(*read.events[i].heldMs, *written.events[i].heldMs, 0.051);
+    }
   }
+  EXPECT_EQ(0.4, written.events.back().heldMs);
+  EXPECT_NE(text.find("\"heldMs\":0.3"), std::string::npos);
   EXPECT_EQ(RecordingJson(read), text);  // and writes back byte for byte
   EXPECT_NE(text.find("\"text\":\"pin 0 Get KSPROPSETID_TunerExtA:TUNEREXT_REMOTE_CODE -> no key"), std::string::npos);
 }
@@ -180,7 +186,7 @@ TEST(Recording, BadFieldsAreRefusedWithTheirPath) {
       {"\"stream\":\"worker\"", "\"stream\":\"other\"", "recorded.events[4].stream",
        "unknown stream (host or worker) \"other\""},
       {"\"times\":2", "\"times\":0", "recorded.events[7].times", "value 0 is out of range 1..1000000"},
-      {"\"time\":0.5", "\"time\":-1", "recorded.events[0].time", "time -1 ms is outside 0..3600000"},
+      {"\"time\":0.5", "\"time\":-1", "recorded.events[0].time", "time -1 ms is outside 0..86400000"},
       {"\"event\":\"querySupported\"", "\"event\":\"launch\"", "recorded.events[1].event", "unknown event \"launch\""},
       {"\"support\":\"set\"", "\"support\":\"set\",\"value\":\"00\"", "recorded.events[1].value",
        "unknown key \"value\""},
@@ -194,14 +200,16 @@ TEST(Recording, BadFieldsAreRefusedWithTheirPath) {
       {"\"count\":2,\"pauseMs\"", "\"count\":1001,\"pauseMs\"", "recorded.events[2].count",
        "value 1001 is out of range 0..1000"},
       {"\"kernelHandle\": false,", "", "recorded.device", "missing key \"kernelHandle\""},
+      {"\"heldMs\":0.3", "\"heldMs\":-0.5", "recorded.events[1].heldMs", "time -0.5 ms is outside 0..86400000"},
+      {"\"time\":0.5,", "\"time\":0.5,\"heldMs\":1,", "recorded.events[0].heldMs", "only a request takes \"heldMs\""},
       // Each range on both sides, string lengths too.
       {"\"version\": 1", "\"version\": 0", "version", "version 0 is not the version this program reads (1)"},
       {"\"times\":2", "\"times\":1000001", "recorded.events[7].times", "value 1000001 is out of range 1..1000000"},
-      {"\"time\":0.5", "\"time\":3600000.1", "recorded.events[0].time", "time 3600000.1 ms is outside 0..3600000"},
+      {"\"time\":0.5", "\"time\":86400000.1", "recorded.events[0].time", "time 86400000.1 ms is outside 0..86400000"},
       {"\"durationMs\":20000.0", "\"durationMs\":-0.1", "recorded.events[5].durationMs",
-       "time -0.1 ms is outside 0..3600000"},
-      {"\"durationMs\":20000.0", "\"durationMs\":3600001", "recorded.events[5].durationMs",
-       "time 3600001 ms is outside 0..3600000"},
+       "time -0.1 ms is outside 0..86400000"},
+      {"\"durationMs\":20000.0", "\"durationMs\":86400001", "recorded.events[5].durationMs",
+       "time 86400001 ms is outside 0..86400000"},
       {"\"pin\":0,\"set\":\"KSPROPSETID_TunerExtA\",\"property\":0",
        "\"pin\":-1,\"set\":\"KSPROPSETID_TunerExtA\",\"property\":0", "recorded.events[1].pin",
        "value -1 is out of range 0..255"},
@@ -286,9 +294,9 @@ TEST(Recording, EachRangeTakesItsEdges) {
       {"\"times\":2", "\"times\":1", [](const Recording& r) { return r.events[7].count; }, 1},
       {"\"times\":2", "\"times\":1000000", [](const Recording& r) { return r.events[7].count; }, 1000000},
       {"\"time\":0.5", "\"time\":0", [](const Recording& r) { return r.events[0].timeMs; }, 0},
-      {"\"time\":0.5", "\"time\":3600000", [](const Recording& r) { return r.events[0].timeMs; }, 3600000},
-      {"\"durationMs\":20000.0", "\"durationMs\":3600000",
-       [](const Recording& r) { return std::get<HostAction>(r.events[5].what).durationMs; }, 3600000},
+      {"\"time\":0.5", "\"time\":86400000", [](const Recording& r) { return r.events[0].timeMs; }, 86400000},
+      {"\"durationMs\":20000.0", "\"durationMs\":86400000",
+       [](const Recording& r) { return std::get<HostAction>(r.events[5].what).durationMs; }, 86400000},
       {"\"pin\":0,\"set\":\"KSPROPSETID_TunerExtA\",\"property\":0",
        "\"pin\":255,\"set\":\"KSPROPSETID_TunerExtA\",\"property\":0", [&](const Recording& r) { return query(r).pin; },
        255},

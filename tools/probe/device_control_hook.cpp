@@ -21,11 +21,11 @@ HRESULT WINAPI RecordingDeviceControl(HANDLE handle, ULONG ioControl, PVOID inpu
   RecorderGate::Lease lease = g_gate.Enter();
   if (lease.get() == nullptr) return target(handle, ioControl, input, inputLength, output, outputLength, bytesReturned);
 
-  lease.get()->BeforeRequest();
+  const double calledMs = lease.get()->BeforeRequest();
   const Snapshot sent(input, inputLength);
   const HRESULT result = target(handle, ioControl, input, inputLength, output, outputLength, bytesReturned);
   const ULONG returned = bytesReturned != nullptr ? *bytesReturned : 0;
-  lease.get()->DeviceControl({ioControl, sent.data(), inputLength, output, outputLength, result}, returned);
+  lease.get()->DeviceControl({ioControl, sent.data(), inputLength, output, outputLength, result}, returned, calledMs);
   return result;
 }
 

@@ -1,10 +1,10 @@
 // bdaext-probe: runs the plug-in DLL against the machine's real BDA tuners as the host application
 // would, and shows every request it makes of the tuner's driver with the driver's answers.
 //   bdaext-probe [--list] [--device N] [--dll PATH] [--diseqc COMMAND [--repeat N] [--pause MS]]
-//                [--remote SECONDS] [--record FILE] [--json]
+//                [--remote SECONDS] [--record FILE] [--timeline FILE.html] [--json]
 // Exit codes: 0 the plug-in drives the tuner (and took the command); 1 no tuner, or none it drives;
-// 2 a bad command line, a DLL that cannot be loaded or lacks the exports, or a recording that cannot
-// be written; 3 the plug-in drives the tuner but refused the command or did not give back every
+// 2 a bad command line, a DLL that cannot be loaded or lacks the exports, or a recording or page that
+// cannot be written; 3 the plug-in drives the tuner but refused the command or did not give back every
 // reference it took, or it crashed.
 #include <platform/com_ptr.h>
 #include <platform/platform.h>
@@ -24,6 +24,7 @@
 #include "tools/host/plugin_library.h"
 #include "tools/trace/host_events.h"
 #include "tools/trace/trace.h"
+#include "tuner_page.h"
 #include "tuners.h"
 
 namespace {
@@ -128,6 +129,10 @@ int Probe(const probe::Options& options, tools::Trace& trace) {
   std::string error;
   const bool recording = !options.record.empty();
   if (recording && !probe::CheckRecordingFile(options.record, error)) return Finish(&trace, kExitBadInput, error);
+  const bool drawing = !options.timeline.empty();
+  if (drawing && !probe::CheckOutputFile(options.timeline, "the timeline", error)) {
+    return Finish(&trace, kExitBadInput, error);
+  }
   const std::string path = options.dll.empty() ? probe::PluginBesideProgram() : options.dll;
   std::unique_ptr<probe::ProbedPlugin> plugin = probe::ProbedPlugin::Load(path, error);
   if (!plugin) return Finish(&trace, kExitBadInput, error);
@@ -162,12 +167,18 @@ int Probe(const probe::Options& options, tools::Trace& trace) {
                       ", numbered from 0 (bdaext-probe --list shows them)");
   }
 
-  // Each tuner's recording file, checked before anything is sent to any tuner.
+  // Each tuner's recording and page files, checked before anything is sent to any tuner.
   const bool severalTuners = !options.device && tuners.size() > 1;
   auto recordingPath = [&](std::size_t tuner) { return probe::RecordingPath(options.record, tuner, severalTuners); };
-  for (std::size_t i = 0; recording && i < tuners.size(); ++i) {
+  auto pagePath = [&](std::size_t tuner) {
+    return drawing ? probe::RecordingPath(options.timeline, tuner, severalTuners) : std::string();
+  };
+  for (std::size_t i = 0; i < tuners.size(); ++i) {
     if (options.device && static_cast<std::size_t>(*options.device) != i) continue;
-    if (!probe::CheckRecordingFile(recordingPath(i), error)) return Finish(&trace, kExitBadInput, error);
+    if (recording && !probe::CheckRecordingFile(recordingPath(i), error)) return Finish(&trace, kExitBadInput, error);
+    if (drawing && !probe::CheckOutputFile(pagePath(i), "the timeline", error)) {
+      return Finish(&trace, kExitBadInput, error);
+    }
   }
 
   probe::HostActions actions;
@@ -180,6 +191,7 @@ int Probe(const probe::Options& options, tools::Trace& trace) {
     if (WaitForSingleObject(g_interrupt, 0) == WAIT_OBJECT_0) break;
     const probe::Tuner& tuner = *tuners[i];
     const std::string label = TunerLabel(i, tuner);
+    probe::TunerPage page(trace, pagePath(i), "bdaext-probe: " + label);
     trace.Line("== " + label + (tuner.path.empty() ? "" : " " + tuner.path) + " ==", TunerFields(i, tuner));
     ++tally.probed;
     platform::ComPtr<IBaseFilter> filter;
@@ -187,9 +199,12 @@ int Probe(const probe::Options& options, tools::Trace& trace) {
       tally.unopened.push_back(label);
       trace.Line("verdict: " + label + ": " + error + ".",
                  {{"event", "verdict"}, {"tuner", label}, {"drives", false}, {"reasons", {error}}});
+      if (!page.Write(error)) return Finish(&trace, kExitBadInput, error);
       continue;
     }
     probe::TunerResult result = probe::ProbeTuner(*plugin, filter.get(), actions, label, trace);
+    if (!page.Write(error)) return Finish(&trace, kExitBadInput, error);
+    if (drawing) trace.Line("timeline: " + pagePath(i), {{"event", "timeline"}, {"file", pagePath(i)}});
     if (recording) {
       const tools::Recording made = probe::FinishRecording(std::move(result.recording), {gotInfo, info}, pluginFile,
                                                            label, tuner.name, tuner.path);

@@ -114,14 +114,14 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, s
       const std::optional<int> seconds = number(1, kLongestRemoteSeconds, "seconds");
       if (!seconds) return std::nullopt;
       options.remoteSeconds = *seconds;
-    } else if (argument == "--record") {
+    } else if (argument == "--record" || argument == "--timeline") {
       const std::optional<std::string> file = value();
       if (!file) return std::nullopt;
       if (file->empty()) {
-        error = "--record needs a file name";
+        error = argument + " needs a file name";
         return std::nullopt;
       }
-      options.record = *file;
+      (argument == "--record" ? options.record : options.timeline) = *file;
     } else {
       error = (!argument.empty() && argument[0] == '-' ? "unknown option " : "unexpected argument ") + argument;
       return std::nullopt;
@@ -136,7 +136,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, s
     if (pause) options.diseqc->pauseMs = *pause;
   }
   if (options.list && (options.device || !options.dll.empty() || options.diseqc || options.remoteSeconds > 0 ||
-                       !options.record.empty())) {
+                       !options.record.empty() || !options.timeline.empty())) {
     error = "--list takes no other option but --json";
     return std::nullopt;
   }
@@ -154,7 +154,7 @@ std::string RecordingPath(const std::string& file, std::size_t tuner, bool sever
 
 const char* UsageText() {
   return "usage: bdaext-probe [--list] [--device N] [--dll PATH] [--diseqc COMMAND [--repeat N] [--pause MS]]\n"
-         "                    [--remote SECONDS] [--record FILE] [--json]\n"
+         "                    [--remote SECONDS] [--record FILE] [--timeline FILE.html] [--json]\n"
          "Loads the plug-in as the host does, offers it the machine's BDA tuners and shows every request it\n"
          "makes of the tuner's driver, with the driver's answers.\n"
          "  --list              list the BDA tuners (nothing is opened)\n"
@@ -169,10 +169,12 @@ const char* UsageText() {
          "  --record FILE       also write what the tuner answered and the plug-in did into FILE, a recording\n"
          "                      the simulator replays; with several tuners one file each, the tuner's number\n"
          "                      in its name (probe.json: probe-0.json, probe-1.json, ...)\n"
+         "  --timeline FILE.html  also draw each tuner's run as a page that opens in any browser, one file\n"
+         "                      each as --record names them\n"
          "  --json              one JSON object a line instead of the text trace\n"
          "Each option is given once at most. Nothing is sent to the dish unless --diseqc is given.\n"
          "Exit codes: 0 the plug-in drives the tuner (and took the command); 1 no tuner, or none it drives;\n"
-         "2 a bad command line, a DLL that cannot be loaded or lacks the exports, or a recording that\n"
+         "2 a bad command line, a DLL that cannot be loaded or lacks the exports, or a recording or page that\n"
          "cannot be written; 3 the plug-in drives the tuner but refused the command or did not give back\n"
          "every reference it took, or it crashed.\n";
 }

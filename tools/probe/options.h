@@ -18,7 +18,8 @@ struct Options {
   std::optional<DiSEqCRequest> diseqc;
   bool diseqcHelp = false;  // --diseqc help: list the command names
   int remoteSeconds = 0;
-  std::string record;  // UTF-8; empty: no recording
+  std::string record;    // UTF-8; empty: no recording
+  std::string timeline;  // UTF-8; empty: no timeline page
 };
 
 inline constexpr int kLargestRepeat = 16;
@@ -35,9 +36,9 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, s
 // with a sentence in `error`, for a bad name, an argument out of range or anything else.
 std::optional<DiSEqCRequest> ParseDiSEqC(const std::string& text, std::string& error);
 
-// Where the recording of a tuner goes: `file` itself when one tuner is probed; with several, the
-// tuner's number before the extension of the file's name (probe.json -> probe-0.json, probe-1.json;
-// recording -> recording-1).
+// Where the recording (or the timeline page) of a tuner goes: `file` itself when one tuner is
+// probed; with several, the tuner's number before the extension of the file's name (probe.json ->
+// probe-0.json, probe-1.json; recording -> recording-1).
 std::string RecordingPath(const std::string& file, std::size_t tuner, bool severalTuners);
 
 const char* UsageText();

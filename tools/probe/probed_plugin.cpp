@@ -73,8 +73,8 @@ std::unique_ptr<ProbedPlugin> ProbedPlugin::Load(const std::string& path, std::s
   plugin->exports_ = library->exports;
   plugin->path_ = full;
   // Nothing calls through the import before an instance exists, so the order of these two is free.
-  plugin->patch_ = ImportPatch::Apply(plugin->module_, kKsProxyModule, kDeviceControlImport,
-                                      reinterpret_cast<void*>(&RecordingDeviceControl), plugin->untraced_);
+  plugin->patch_ = tools::ImportPatch::Apply(plugin->module_, kKsProxyModule, kDeviceControlImport,
+                                             reinterpret_cast<void*>(&RecordingDeviceControl), plugin->untraced_);
   if (plugin->patch_) SetDeviceControlTarget(reinterpret_cast<DeviceControlFn>(plugin->patch_->original()));
   return plugin;
 }

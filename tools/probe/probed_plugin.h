@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "import_patch.h"
+#include "tools/host/import_patch.h"
 #include "tools/host/plugin_exports.h"
 
 namespace probe {
@@ -39,7 +39,7 @@ class ProbedPlugin {
   HMODULE module_ = nullptr;
   tools::PluginExports exports_;
   std::string path_;
-  std::unique_ptr<ImportPatch> patch_;
+  std::unique_ptr<tools::ImportPatch> patch_;
   std::string untraced_;
 };
 

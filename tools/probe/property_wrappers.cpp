@@ -17,45 +17,47 @@ class PropertySetWrapper final : public Forwarding<IKsPropertySet, Kind::Propert
   HRESULT STDMETHODCALLTYPE Set(REFGUID set, DWORD id, LPVOID instanceData, DWORD instanceLength, LPVOID propertyData,
                                 DWORD dataLength) override {
     if (!Usable("IKsPropertySet::Set")) return E_UNEXPECTED;
-    Hold();
+    const double calledMs = Hold();
     const Snapshot sent(propertyData, dataLength);
     const HRESULT result =
         inner<IKsPropertySet>()->Set(set, id, instanceData, instanceLength, propertyData, dataLength);
-    Record(tools::PinRequest::Kind::Set, set, id, instanceLength, sent.data(), dataLength, 0, 0, result);
+    Record(tools::PinRequest::Kind::Set, set, id, instanceLength, sent.data(), dataLength, 0, 0, result, calledMs);
     return result;
   }
   HRESULT STDMETHODCALLTYPE Get(REFGUID set, DWORD id, LPVOID instanceData, DWORD instanceLength, LPVOID propertyData,
                                 DWORD dataLength, DWORD* bytesReturned) override {
     if (!Usable("IKsPropertySet::Get")) return E_UNEXPECTED;
-    Hold();
+    const double calledMs = Hold();
     const HRESULT result =
         inner<IKsPropertySet>()->Get(set, id, instanceData, instanceLength, propertyData, dataLength, bytesReturned);
     const DWORD returned = bytesReturned != nullptr ? *bytesReturned : 0;
-    Record(tools::PinRequest::Kind::Get, set, id, instanceLength, propertyData, dataLength, 0, returned, result);
+    Record(tools::PinRequest::Kind::Get, set, id, instanceLength, propertyData, dataLength, 0, returned, result,
+           calledMs);
     return result;
   }
   HRESULT STDMETHODCALLTYPE QuerySupported(REFGUID set, DWORD id, DWORD* typeSupport) override {
     if (!Usable("IKsPropertySet::QuerySupported")) return E_UNEXPECTED;
-    Hold();
+    const double calledMs = Hold();
     const HRESULT result = inner<IKsPropertySet>()->QuerySupported(set, id, typeSupport);
     const DWORD support = result == S_OK && typeSupport != nullptr ? *typeSupport : 0;
-    Record(tools::PinRequest::Kind::QuerySupported, set, id, 0, nullptr, 0, support, 0, result);
+    Record(tools::PinRequest::Kind::QuerySupported, set, id, 0, nullptr, 0, support, 0, result, calledMs);
     return result;
   }
 
  private:
-  void Hold() {
+  // Passes the creation gate; the time the request goes to the driver.
+  double Hold() {
     auto lease = membrane_->Recording();
-    if (lease.get() != nullptr) lease.get()->BeforeRequest();
+    return lease.get() != nullptr ? lease.get()->BeforeRequest() : 0;
   }
   void Record(tools::PinRequest::Kind kind, REFGUID set, DWORD id, DWORD instanceLength, const void* value,
-              DWORD valueLength, DWORD support, DWORD bytesReturned, HRESULT result) {
+              DWORD valueLength, DWORD support, DWORD bytesReturned, HRESULT result, double calledMs) {
     auto lease = membrane_->Recording();
     if (lease.get() == nullptr) return;
     tools::PinRequest request{kind, owner(), set, id, instanceLength, value, valueLength};
     request.support = support;
     request.result = result;
-    lease.get()->PinRequest(request, bytesReturned);
+    lease.get()->PinRequest(request, bytesReturned, calledMs);
   }
 };
 

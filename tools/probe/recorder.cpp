@@ -6,8 +6,9 @@
 
 namespace probe {
 
-void Recorder::PinRequest(const tools::PinRequest& request, ULONG bytesReturned) {
-  capture_.Request(tools::FromPinRequest(request, bytesReturned), trace_.NowMs());
+void Recorder::PinRequest(const tools::PinRequest& request, ULONG bytesReturned, double calledMs) {
+  const double returnedMs = trace_.NowMs();
+  capture_.Request(tools::FromPinRequest(request, bytesReturned), returnedMs, returnedMs - calledMs);
   if (request.kind == tools::PinRequest::Kind::QuerySupported) {
     const std::optional<tools::Road> road = tools::PinRoadOf(request.set);
     std::lock_guard<std::mutex> lock(mutex_);
@@ -25,14 +26,15 @@ void Recorder::PinRequest(const tools::PinRequest& request, ULONG bytesReturned)
   }
   tools::PinRequest traced = request;
   if (request.kind == tools::PinRequest::Kind::Get) traced.bytesReturned = bytesReturned;
-  trace_.Emit(tools::DecodePinRequest(traced));
+  Traced(tools::DecodePinRequest(traced), returnedMs - calledMs);
   Recorded();
 }
 
-void Recorder::DeviceControl(const tools::DeviceControlRequest& request, ULONG bytesReturned) {
+void Recorder::DeviceControl(const tools::DeviceControlRequest& request, ULONG bytesReturned, double calledMs) {
+  const double returnedMs = trace_.NowMs();
   tools::DriverRequest recorded = tools::FromDeviceControl(request, bytesReturned);
   const std::optional<tools::Property> property = tools::FilterProperty(recorded.set);
-  capture_.Request(std::move(recorded), trace_.NowMs());
+  capture_.Request(std::move(recorded), returnedMs, returnedMs - calledMs);
   if (property == tools::Property::FilterMac || property == tools::Property::FilterDeviceId) {
     const auto* out = static_cast<const std::uint8_t*>(request.output);
     Observations::FilterRead read{request.result, {}};
@@ -43,8 +45,18 @@ void Recorder::DeviceControl(const tools::DeviceControlRequest& request, ULONG b
   }
   tools::DeviceControlRequest traced = request;
   traced.bytesReturned = bytesReturned;
-  trace_.Emit(tools::DecodeDeviceControl(traced));
+  Traced(tools::DecodeDeviceControl(traced), returnedMs - calledMs);
   Recorded();
+}
+
+void Recorder::Traced(tools::Event event, double heldMs) {
+  event.heldMs = heldMs;
+  if (event.remotePoll) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++observations_.remotePolls;
+    if (event.shortPoll) ++observations_.shortPolls;
+  }
+  trace_.Emit(std::move(event));
 }
 
 void Recorder::Recorded() {

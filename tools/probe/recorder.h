@@ -71,6 +71,9 @@ struct Observations {
   // The filter read that came last before the instance was returned: how the device was identified.
   std::optional<tools::Property> lastReadBeforeCreation;
   std::vector<std::string> passedThrough;  // interfaces handed over without a recording wrapper
+  // The remote's polls, and those the driver answered S_OK with fewer bytes than the value holds.
+  int remotePolls = 0;
+  int shortPolls = 0;
 };
 
 class Recorder {
@@ -86,10 +89,10 @@ class Recorder {
   RecordingCapture& capture() { return capture_; }
 
   // A property set request and its answer, as a recording IKsPropertySet passed it on; the bytes
-  // the driver said it returned (Get).
-  void PinRequest(const tools::PinRequest& request, ULONG bytesReturned);
+  // the driver said it returned (Get); when it was passed on (BeforeRequest's time).
+  void PinRequest(const tools::PinRequest& request, ULONG bytesReturned, double calledMs);
   // A KsSynchronousDeviceControl call and its answer; `input` is a copy taken before the call.
-  void DeviceControl(const tools::DeviceControlRequest& request, ULONG bytesReturned);
+  void DeviceControl(const tools::DeviceControlRequest& request, ULONG bytesReturned, double calledMs);
 
   void EnumeratedPins();
   // An enumerator handed the pin at this place.
@@ -105,8 +108,11 @@ class Recorder {
   // and filter reads after it no longer tell how the device was identified.
   void CreationStarts();
   void CreationReturned();
-  // Before a request is passed on to the driver.
-  void BeforeRequest() { gate_.PassIfAllowed(); }
+  // Before a request is passed on to the driver: the time it is passed on, on the trace's clock.
+  double BeforeRequest() {
+    gate_.PassIfAllowed();
+    return trace_.NowMs();
+  }
   // Waits until the plug-in's worker has made a request and it is in the trace, up to `limit`, so
   // that what the host does next does not race the worker's first lines.
   bool WaitForWorker(std::chrono::milliseconds limit);
@@ -114,6 +120,8 @@ class Recorder {
   Observations observations() const;
 
  private:
+  // Counts the remote polls among the requests, then traces the event.
+  void Traced(tools::Event event, double heldMs);
   void Recorded();
 
   tools::Trace& trace_;

@@ -54,7 +54,7 @@ void RecordingCapture::ObjectHandle(HANDLE handle) {
   recording_.device.kernelHandle = handle != nullptr && handle != INVALID_HANDLE_VALUE;
 }
 
-void RecordingCapture::Request(tools::DriverRequest request, double nowMs) {
+void RecordingCapture::Request(tools::DriverRequest request, double nowMs, double heldMs) {
   const bool onPin = request.kind != tools::DriverRequest::Kind::DeviceControl;
   // A pin reached other than through the enumerator has no place a replay could give it again.
   if (onPin && request.pin < 0) return;
@@ -79,6 +79,7 @@ void RecordingCapture::Request(tools::DriverRequest request, double nowMs) {
   event.timeMs = Since(nowMs);
   event.stream = stream;
   event.what = std::move(request);
+  event.heldMs = heldMs;
   recording_.Add(std::move(event));
 }
 

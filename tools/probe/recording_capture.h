@@ -32,8 +32,8 @@ class RecordingCapture {
   void KsObjectAnswer(HRESULT result);
   void ObjectHandle(HANDLE handle);
 
-  // A driver request with its answer, on the calling thread's stream.
-  void Request(tools::DriverRequest request, double nowMs);
+  // A driver request with its answer, on the calling thread's stream, and how long the driver held it.
+  void Request(tools::DriverRequest request, double nowMs, double heldMs);
   // A host action when its call has returned, with the time the call was made, on the calling
   // thread's stream (OnCommand comes on the worker's).
   void Host(tools::HostAction action, double calledMs);

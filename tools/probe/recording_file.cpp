@@ -13,23 +13,23 @@
 namespace probe {
 namespace {
 
-std::string CannotWrite(const std::string& path, const std::string& why) {
-  return "cannot write the recording to " + path + ": " + why;
+std::string CannotWrite(const std::string& path, const char* what, const std::string& why) {
+  return std::string("cannot write ") + what + " to " + path + ": " + why;
 }
 
 }  // namespace
 
-bool CheckRecordingFile(const std::string& path, std::string& error) {
+bool CheckOutputFile(const std::string& path, const char* what, std::string& error) {
   const std::wstring wide = tools::Widen(path);
   const DWORD attributes = GetFileAttributesW(wide.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    error = CannotWrite(path, "it is a folder");
+    error = CannotWrite(path, what, "it is a folder");
     return false;
   }
   const bool existed = attributes != INVALID_FILE_ATTRIBUTES;
   std::FILE* file = _wfopen(wide.c_str(), L"ab");
   if (file == nullptr) {
-    error = CannotWrite(path, std::strerror(errno));
+    error = CannotWrite(path, what, std::strerror(errno));
     return false;
   }
   std::fclose(file);
@@ -55,16 +55,19 @@ tools::Recording FinishRecording(tools::Recording captured, const OfflineInfo& o
 }
 
 bool WriteRecordingFile(const std::string& path, const tools::Recording& recording, std::string& error) {
-  const std::string text = tools::RecordingJson(recording);
+  return WriteOutputFile(path, tools::RecordingJson(recording), "the recording", error);
+}
+
+bool WriteOutputFile(const std::string& path, const std::string& text, const char* what, std::string& error) {
   std::FILE* file = _wfopen(tools::Widen(path).c_str(), L"wb");
   if (file == nullptr) {
-    error = CannotWrite(path, std::strerror(errno));
+    error = CannotWrite(path, what, std::strerror(errno));
     return false;
   }
   const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
   const bool closed = std::fclose(file) == 0;
   if (!written || !closed) {
-    error = CannotWrite(path, "the disk did not take all of it");
+    error = CannotWrite(path, what, "the disk did not take all of it");
     return false;
   }
   return true;

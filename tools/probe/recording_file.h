@@ -12,8 +12,11 @@ namespace probe {
 
 // Whether `path` (UTF-8) can be written, tried without changing it: opened for appending, so that
 // a file already there keeps its content, and removed again if the try made it. False, with a
-// sentence in `error`, when it cannot.
-bool CheckRecordingFile(const std::string& path, std::string& error);
+// sentence in `error` naming `what` ("the recording", "the timeline"), when it cannot.
+bool CheckOutputFile(const std::string& path, const char* what, std::string& error);
+inline bool CheckRecordingFile(const std::string& path, std::string& error) {
+  return CheckOutputFile(path, "the recording", error);
+}
 
 // A tuner's recording as the probe writes it: what was captured while it was probed, after the
 // host's BdaExt_GetOfflineInfo (which came before the tuner's creation), with the origin: the
@@ -29,5 +32,7 @@ tools::Recording FinishRecording(tools::Recording captured, const OfflineInfo& o
 // Writes the recording to `path` as the simulator reads it; false, with a sentence in `error`, when
 // the file cannot be written in full.
 bool WriteRecordingFile(const std::string& path, const tools::Recording& recording, std::string& error);
+// Writes `text` to `path` (UTF-8) in one go; false, with a sentence naming `what`, when it cannot.
+bool WriteOutputFile(const std::string& path, const std::string& text, const char* what, std::string& error);
 
 }  // namespace probe

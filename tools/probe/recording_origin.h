@@ -7,7 +7,7 @@
 namespace probe {
 
 struct PluginFile {
-  std::string version;  // "1.1.0.0", or empty when the file has no version resource
+  std::string version;  // "1.2.0.0", or empty when the file has no version resource
   std::string sha256;   // 64 lowercase hex digits, or empty with `error` set
   std::string error;    // why the sum could not be taken
 };

@@ -151,6 +151,15 @@ Verdict Judge(const TunerResult& result, const std::string& label, const std::st
       fields["diseqcAccepted"] = *result.diseqcAccepted;
     }
     fields["commands"] = result.commands;
+    // A driver that answers a poll with less than the value: the plug-in reads what its buffer held
+    // before (on the pin road, the last key again). Said when seen; the JSON has the counts either way.
+    const Observations& seen = result.observations;
+    if (seen.shortPolls > 0) {
+      clauses.push_back("the driver answered " + std::to_string(seen.shortPolls) + " of its " +
+                        std::to_string(seen.remotePolls) + " remote polls S_OK with fewer bytes than the value holds");
+    }
+    fields["remotePolls"] = seen.remotePolls;
+    fields["shortPolls"] = seen.shortPolls;
   } else {
     const std::vector<std::string> reasons = RefusalReasons(result.observations);
     clauses.push_back("the plug-in does not drive it" + (reasons.empty() ? "" : ": " + Join(reasons, "; ")));

@@ -186,6 +186,7 @@ void Recording::Add(RecordedEvent event) {
       const auto* last = std::get_if<DriverRequest>(&it->what);
       if (last != nullptr && *last == *request) {
         it->count += event.count;
+        if (event.heldMs && (!it->heldMs || *it->heldMs < *event.heldMs)) it->heldMs = event.heldMs;
         return;
       }
       break;

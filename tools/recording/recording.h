@@ -95,6 +95,9 @@ struct RecordedEvent {
   Stream stream = Stream::Host;
   int count = 1;  // idle remote polls in a row, alike but for their times, are one event
   std::variant<DriverRequest, HostAction> what;
+  // A request the probe passed on: how long the driver held the call (for idle polls in a row, the
+  // longest); none in a recording made before the probe measured it.
+  std::optional<double> heldMs{};
 };
 
 // The filter as detection met it.

@@ -135,6 +135,7 @@ std::string RecordingJson(const Recording& recording) {
     line["time"] = ordered_json::parse(Number(event.timeMs));
     line["stream"] = StreamName(event.stream);
     if (event.count != 1) line["times"] = event.count;
+    if (event.heldMs) line["heldMs"] = ordered_json::parse(Number(*event.heldMs));
     const ordered_json what = std::holds_alternative<DriverRequest>(event.what)
                                   ? RequestJson(std::get<DriverRequest>(event.what))
                                   : HostJson(std::get<HostAction>(event.what));

@@ -20,7 +20,8 @@ std::string RecordingJson(const Recording& recording);
 Recording ReadRecording(const Field& root);
 Recording ParseRecording(const std::string& text);
 
-// The longest recording replayed, in ms from creation.
-inline constexpr double kLongestRecordingMs = 3600000;
+// The longest recording replayed, and the latest time in a scenario, in ms from creation: a day, so
+// that a fault that shows once an hour fits many times over. Simulated time replays it in seconds.
+inline constexpr double kLongestRecordingMs = 86400000;
 
 }  // namespace tools

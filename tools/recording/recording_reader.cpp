@@ -144,9 +144,11 @@ RecordedEvent ReadEvent(const Field& field) {
   const Field kind = field.Required("event");
   const std::string name = kind.String();
   if (std::optional<DriverRequest::Kind> request = RequestKindFromName(name)) {
-    event.what = ReadRequest(field, *request, {"time", "stream", "times"});
+    if (field.Has("heldMs")) event.heldMs = field["heldMs"].Time(kLongestRecordingMs);
+    event.what = ReadRequest(field, *request, {"time", "stream", "times", "heldMs"});
   } else if (std::optional<HostAction::Kind> host = HostKindFromName(name)) {
     if (field.Has("times")) field["times"].Fail("only a request takes \"times\"");
+    if (field.Has("heldMs")) field["heldMs"].Fail("only a request takes \"heldMs\"");
     event.what = ReadHostAction(field, *host, {"time", "stream"});
   } else {
     kind.Fail("unknown event \"" + name + "\"");

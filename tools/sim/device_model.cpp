@@ -70,7 +70,7 @@ SimPropertySet::SimPropertySet(int pin, const PinConfig& config, DriverContext c
 bool SimPropertySet::Answers(REFGUID set) const { return road_ && tools::RoadSet(*road_) == set; }
 
 HRESULT STDMETHODCALLTYPE SimPropertySet::QuerySupported(REFGUID set, DWORD id, DWORD* typeSupport) {
-  context_.gate->PassIfAllowed();
+  context_.gate->Pass();
   DWORD support = 0;
   const HRESULT result = FakePropertySet::QuerySupported(set, id, &support);
   if (result == S_OK && typeSupport != nullptr) *typeSupport = support;
@@ -83,7 +83,7 @@ HRESULT STDMETHODCALLTYPE SimPropertySet::QuerySupported(REFGUID set, DWORD id, 
 
 HRESULT STDMETHODCALLTYPE SimPropertySet::Set(REFGUID set, DWORD id, LPVOID /*instanceData*/, DWORD instanceLength,
                                               LPVOID propertyData, DWORD dataLength) {
-  context_.gate->PassIfAllowed();
+  context_.gate->Pass();
   std::optional<Property> property = tools::PinProperty(id);
   const HRESULT result = !Answers(set) || !property ? E_NOTIMPL : context_.faults->Judge(*property);
   PinRequest request{PinRequest::Kind::Set, pin_, set, id, instanceLength, propertyData, dataLength};
@@ -94,9 +94,10 @@ HRESULT STDMETHODCALLTYPE SimPropertySet::Set(REFGUID set, DWORD id, LPVOID /*in
 
 HRESULT STDMETHODCALLTYPE SimPropertySet::Get(REFGUID set, DWORD id, LPVOID /*instanceData*/, DWORD instanceLength,
                                               LPVOID propertyData, DWORD dataLength, DWORD* bytesReturned) {
-  context_.gate->PassIfAllowed();
+  context_.gate->Pass();
   std::optional<Property> property = tools::PinProperty(id);
   HRESULT result = E_NOTIMPL;
+  DWORD returned = 0;
   if (Answers(set) && id == bdaext::TUNEREXT_REMOTE_CODE && propertyData != nullptr &&
       dataLength >= sizeof(bdaext::TunerExtRemoteValue)) {
     result = context_.faults->Judge(*property);
@@ -105,13 +106,15 @@ HRESULT STDMETHODCALLTYPE SimPropertySet::Get(REFGUID set, DWORD id, LPVOID /*in
       const auto code = static_cast<std::uint32_t>(context_.remote->Next(context_.trace->NowMs()));
       std::memcpy(static_cast<std::uint8_t*>(propertyData) + offsetof(bdaext::TunerExtRemoteValue, code), &code,
                   sizeof(code));
-      if (bytesReturned != nullptr) *bytesReturned = sizeof(bdaext::TunerExtRemoteValue);
+      returned = sizeof(bdaext::TunerExtRemoteValue);
+      if (bytesReturned != nullptr) *bytesReturned = returned;
     }
   } else if (Answers(set) && property) {
     result = context_.faults->Judge(*property);
   }
   PinRequest request{PinRequest::Kind::Get, pin_, set, id, instanceLength, propertyData, dataLength};
   request.result = result;
+  request.bytesReturned = returned;
   context_.trace->Emit(DecodePinRequest(request));
   return result;
 }
@@ -127,7 +130,7 @@ SimFilterDriver::SimFilterDriver(const Scenario& scenario, DriverContext context
 
 HRESULT SimFilterDriver::Handle(ULONG ioControl, void* input, ULONG inputLength, void* output, ULONG outputLength,
                                 ULONG* bytesReturned) {
-  context_.gate->PassIfAllowed();
+  context_.gate->Pass();
   GUID set{};
   if (input != nullptr && inputLength >= sizeof(GUID)) std::memcpy(&set, input, sizeof(set));
   const std::optional<Property> property = tools::FilterProperty(set);  // none for the empty GUID
@@ -142,7 +145,9 @@ HRESULT SimFilterDriver::Handle(ULONG ioControl, void* input, ULONG inputLength,
   } else if (result == S_OK) {
     result = answers_.Handle(ioControl, input, inputLength, output, outputLength, bytesReturned);
   }
-  context_.trace->Emit(DecodeDeviceControl({ioControl, input, inputLength, output, outputLength, result}));
+  const std::optional<ULONG> returned =
+      bytesReturned != nullptr ? std::optional<ULONG>(*bytesReturned) : std::nullopt;
+  context_.trace->Emit(DecodeDeviceControl({ioControl, input, inputLength, output, outputLength, result, returned}));
   return result;
 }
 
@@ -157,9 +162,10 @@ HRESULT DispatchToDriver(void* context, ULONG ioControl, void* in, ULONG inLengt
 
 }  // namespace
 
-SimTuner::SimTuner(const Scenario& scenario, tools::Trace* trace)
+SimTuner::SimTuner(const Scenario& scenario, tools::Trace* trace, Simulation* simulation)
     : faults_(scenario.faults),
       remote_(scenario.remote),
+      gate_(simulation),
       driver_(scenario, DriverContext{trace, &faults_, &remote_, &gate_}),
       handle_(&DispatchToDriver, &driver_),
       ksObject_(handle_.get()) {

@@ -14,7 +14,6 @@
 #include "fake_property_set.h"
 #include "platform_access.h"
 #include "scenario.h"
-#include "tools/trace/creation_gate.h"
 #include "tools/trace/trace.h"
 #include "tuner_model.h"
 
@@ -54,7 +53,7 @@ struct DriverContext {
   tools::Trace* trace;
   DriverFaults* faults;
   RemoteModel* remote;
-  tools::CreationGate* gate;
+  RequestGate* gate;
 };
 
 // A pin's IKsPropertySet. It is a FakePropertySet (the fake pin hands that type over, and the
@@ -95,19 +94,19 @@ class SimFilterDriver {
 // the filter driver.
 class SimTuner final : public TunerModel {
  public:
-  SimTuner(const Scenario& scenario, tools::Trace* trace);
+  SimTuner(const Scenario& scenario, tools::Trace* trace, Simulation* simulation);
   SimTuner(const SimTuner&) = delete;
   SimTuner& operator=(const SimTuner&) = delete;
   ~SimTuner() override;
 
   IBaseFilter* filter() override { return &filter_; }
-  tools::CreationGate& gate() override { return gate_; }
+  RequestGate& gate() override { return gate_; }
   bool referencesBack() const override;
 
  private:
   DriverFaults faults_;
   RemoteModel remote_;
-  tools::CreationGate gate_;
+  RequestGate gate_;
   SimFilterDriver driver_;
   DeviceHandle handle_;
   std::vector<std::unique_ptr<SimPropertySet>> propertySets_;

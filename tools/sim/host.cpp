@@ -1,10 +1,14 @@
-// The host's side of a run: one thread that waits for each action's time and calls the plug-in as
-// the host application does; the plug-in's worker calls back into OnCommand on its own thread. Each
-// call and its result also go into the run's log, for --check.
+// The host's side of a run: its thread waits for each action's time and calls the plug-in as the host
+// application does; the plug-in's worker calls back into OnCommand on its own thread, where the
+// actions planned for a command run. Each call and its result also go into the run's log, for
+// --check.
 #include "host.h"
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 #include "device_model.h"
@@ -18,19 +22,6 @@ using tools::Event;
 using tools::HostAction;
 using tools::HostEvent;
 using tools::Trace;
-
-class SimHost : public bdaext::IBdaExtCallback {
- public:
-  SimHost(Trace* trace, ReplayLog* log) : trace_(trace), log_(log) {}
-  void OnCommand(const char* name) override {
-    trace_->Emit(tools::CommandEvent(name));
-    log_->Host(trace_->NowMs(), tools::CommandAction(name));
-  }
-
- private:
-  Trace* trace_;
-  ReplayLog* log_;
-};
 
 HostAction DoDiSEqC(const Action& action, bdaext::IBdaExtInterface* instance, Trace& trace) {
   bdaext::DiSEqCCommand command{};
@@ -53,19 +44,112 @@ void OfflineInfo(const PluginExports& plugin, Trace& trace, ReplayLog& log) {
   log.Host(calledMs, tools::InfoAction(HostAction::Kind::OfflineInfo, result, info));
 }
 
-std::unique_ptr<TunerModel> MakeTuner(const Scenario& scenario, Trace& trace, ReplayLog& log) {
-  if (scenario.recording) return std::make_unique<ReplayTuner>(*scenario.recording, &trace, &log);
-  return std::make_unique<SimTuner>(scenario, &trace);
+std::unique_ptr<TunerModel> MakeTuner(const Scenario& scenario, Trace& trace, ReplayLog& log, Simulation* simulation) {
+  if (scenario.recording) return std::make_unique<ReplayTuner>(*scenario.recording, &trace, &log, simulation);
+  return std::make_unique<SimTuner>(scenario, &trace, simulation);
 }
+
+// The host: its instance, its callback, and its actions, from its own thread or from inside
+// OnCommand on the worker's.
+class SimHost : public bdaext::IBdaExtCallback {
+ public:
+  SimHost(const Scenario& scenario, const PluginExports& plugin, Trace* trace, ReplayLog* log, Simulation* simulation)
+      : plugin_(plugin), trace_(trace), log_(log), simulation_(simulation), planned_(scenario.onCommand) {}
+
+  void OnCommand(const char* name) override {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      ++commandsInProgress_;
+    }
+    {
+      Simulation::Inside inside(simulation_, "inside OnCommand");
+      trace_->Emit(tools::CommandEvent(name));
+      log_->Host(trace_->NowMs(), tools::CommandAction(name));
+      for (std::size_t i = 0; i < planned_.size(); ++i) {
+        if (planned_[i].onCommand != (name != nullptr ? name : "") || done_[i]) continue;
+        done_[i] = true;
+        Act(planned_[i], trace_->NowMs());
+      }
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    --commandsInProgress_;
+    returned_.notify_all();
+  }
+
+  void SetInstance(bdaext::IBdaExtInterface* instance) { instance_.store(instance); }
+  bool HasInstance() const { return instance_.load() != nullptr; }
+
+  // One action on the instance, by whichever thread the host acts on.
+  void Act(const Action& action, double calledMs) {
+    if (action.kind == Action::Kind::OfflineInfo) {
+      OfflineInfo(plugin_, *trace_, *log_);
+      return;
+    }
+    bdaext::IBdaExtInterface* instance = instance_.load();
+    if (instance == nullptr) {
+      if (action.kind != Action::Kind::Destroy) trace_->Emit(HostEvent("skipped", "(no instance)"));
+      return;
+    }
+    switch (action.kind) {
+      case Action::Kind::DiSEqC: {
+        Simulation::Inside inside(simulation_, "inside SendDiSEqC");
+        log_->Host(calledMs, DoDiSEqC(action, instance, *trace_));
+        break;
+      }
+      case Action::Kind::GetInfo: {
+        Simulation::Inside inside(simulation_, "inside GetInfo");
+        bdaext::BdaExtInfo info{};
+        const bool result = instance->GetInfo(&info);
+        trace_->Emit(tools::InfoEvent("GetInfo", result, info));
+        log_->Host(calledMs, tools::InfoAction(HostAction::Kind::GetInfo, result, info));
+        break;
+      }
+      case Action::Kind::Destroy: {
+        // Once only, whichever thread comes first.
+        if (instance_.exchange(nullptr) == nullptr) return;
+        Simulation::Inside inside(simulation_, "inside BdaExt_DestroyInstance");
+        trace_->Emit(HostEvent("BdaExt_DestroyInstance", ""));
+        plugin_.destroy(instance);
+        trace_->Emit(HostEvent("BdaExt_DestroyInstance", "-> returned"));
+        HostAction destroyed;
+        destroyed.kind = HostAction::Kind::Destroy;
+        log_->Host(calledMs, destroyed);
+        break;
+      }
+      case Action::Kind::OfflineInfo:
+        break;
+    }
+  }
+
+  // In real time: until no OnCommand is in progress, so that a worker that destroyed its instance
+  // from inside one has left the tuner's objects before they go.
+  void AwaitCommandsReturned() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    returned_.wait(lock, [this] { return commandsInProgress_ == 0; });
+  }
+
+ private:
+  const PluginExports& plugin_;
+  Trace* trace_;
+  ReplayLog* log_;
+  Simulation* simulation_;
+  const std::vector<Action>& planned_;
+  std::vector<bool> done_ = std::vector<bool>(planned_.size(), false);
+  std::atomic<bdaext::IBdaExtInterface*> instance_{nullptr};
+  std::mutex mutex_;
+  std::condition_variable returned_;
+  int commandsInProgress_ = 0;
+};
 
 }  // namespace
 
-bool RunScenario(const Scenario& scenario, const PluginExports& plugin, Trace& trace, ReplayLog& log) {
-  SimHost host(&trace, &log);
+bool RunScenario(const Scenario& scenario, const PluginExports& plugin, Trace& trace, ReplayLog& log,
+                 Simulation* simulation) {
+  SimHost host(scenario, plugin, &trace, &log, simulation);
   bool referencesBack = true;
   std::optional<Road> detected;
   {
-    std::unique_ptr<TunerModel> tuner = MakeTuner(scenario, trace, log);
+    std::unique_ptr<TunerModel> tuner = MakeTuner(scenario, trace, log, simulation);
     trace.Start();
     Event load = HostEvent("load", plugin.origin);
     trace.Emit(std::move(load));
@@ -74,7 +158,12 @@ bool RunScenario(const Scenario& scenario, const PluginExports& plugin, Trace& t
     }
     trace.Emit(HostEvent("BdaExt_CreateInstance2", scenario.callback ? "" : "(no callback)"));
     tuner->gate().Close();
-    bdaext::IBdaExtInterface* instance = plugin.create(scenario.callback ? &host : nullptr, nullptr, tuner->filter());
+    bdaext::IBdaExtInterface* instance = nullptr;
+    {
+      Simulation::Inside inside(simulation, "inside BdaExt_CreateInstance2");
+      instance = plugin.create(scenario.callback ? &host : nullptr, nullptr, tuner->filter());
+    }
+    host.SetInstance(instance);
     // Detection stops at the first road that answers, so the last request before the instance came
     // back went by the road the instance keeps (the worker's first requests, if any, take it too).
     if (instance != nullptr) detected = trace.lastRoad();
@@ -89,40 +178,17 @@ bool RunScenario(const Scenario& scenario, const PluginExports& plugin, Trace& t
 
     const auto start = std::chrono::steady_clock::now();
     for (const Action& action : scenario.actions) {
-      std::this_thread::sleep_until(start + std::chrono::duration<double, std::milli>(action.timeMs));
-      const double calledMs = trace.NowMs();
-      if (action.kind == Action::Kind::OfflineInfo) {
-        OfflineInfo(plugin, trace, log);
-        continue;
+      if (simulation != nullptr) {
+        simulation->SleepUntilMs(action.timeMs);
+      } else {
+        std::this_thread::sleep_until(start + std::chrono::duration<double, std::milli>(action.timeMs));
       }
-      if (instance == nullptr) {
-        if (action.kind != Action::Kind::Destroy) trace.Emit(HostEvent("skipped", "(no instance)"));
-        continue;
-      }
-      switch (action.kind) {
-        case Action::Kind::DiSEqC:
-          log.Host(calledMs, DoDiSEqC(action, instance, trace));
-          break;
-        case Action::Kind::GetInfo: {
-          bdaext::BdaExtInfo info{};
-          const bool result = instance->GetInfo(&info);
-          trace.Emit(tools::InfoEvent("GetInfo", result, info));
-          log.Host(calledMs, tools::InfoAction(HostAction::Kind::GetInfo, result, info));
-          break;
-        }
-        case Action::Kind::Destroy: {
-          trace.Emit(HostEvent("BdaExt_DestroyInstance", ""));
-          plugin.destroy(instance);
-          instance = nullptr;
-          trace.Emit(HostEvent("BdaExt_DestroyInstance", "-> returned"));
-          HostAction destroyed;
-          destroyed.kind = HostAction::Kind::Destroy;
-          log.Host(calledMs, destroyed);
-          break;
-        }
-        case Action::Kind::OfflineInfo:
-          break;
-      }
+      host.Act(action, trace.NowMs());
+    }
+    if (simulation != nullptr) {
+      simulation->AwaitPluginThreads(kLongestEndMs);
+    } else {
+      host.AwaitCommandsReturned();
     }
     referencesBack = tuner->referencesBack();
     if (!referencesBack) trace.Emit(HostEvent("error", "the plug-in left references on the tuner's objects"));

@@ -8,10 +8,14 @@
 namespace sim {
 
 const char* UsageText() {
-  return "usage: bdaext-sim [--json] [--check] [--dll PATH] SCENARIO\n"
-         "  --json      write the events as JSON lines instead of the text trace\n"
-         "  --check     replay a recording and compare what the plug-in does with what it recorded\n"
-         "  --dll PATH  the plug-in DLL to load (Windows build; default BdaExtOrlisk.dll beside the program)\n";
+  return "usage: bdaext-sim [--json] [--check] [--real-time] [--timeline FILE.html] [--dll PATH] SCENARIO\n"
+         "  --json                write the events as JSON lines instead of the text trace\n"
+         "  --check               replay a recording and compare what the plug-in does with what it recorded\n"
+         "  --real-time           run on the machine's clock, the threads as the machine runs them (default:\n"
+         "                        simulated time, one thread at a time, the same output on every run)\n"
+         "  --timeline FILE.html  also draw the run as a page that opens in any browser\n"
+         "  --dll PATH            the plug-in DLL to load (Windows build; default BdaExtOrlisk.dll beside the "
+         "program)\n";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, std::string& error) {
@@ -28,12 +32,20 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, s
       options.json = true;
     } else if (argument == "--check") {
       options.check = true;
+    } else if (argument == "--real-time") {
+      options.realTime = true;
     } else if (argument == "--dll") {
       if (i + 1 == arguments.size() || arguments[i + 1].empty() || arguments[i + 1][0] == '-') {
         error = "--dll needs the path of a plug-in DLL";
         return std::nullopt;
       }
       options.dll = arguments[++i];
+    } else if (argument == "--timeline") {
+      if (i + 1 == arguments.size() || arguments[i + 1].empty() || arguments[i + 1][0] == '-') {
+        error = "--timeline needs the path of the page to write";
+        return std::nullopt;
+      }
+      options.timeline = arguments[++i];
     } else if (argument == "--help" || argument == "-h") {
       options.help = true;
     } else if (option) {

@@ -11,7 +11,9 @@ struct Options {
   bool help = false;
   bool json = false;
   bool check = false;
-  std::string dll;  // empty: the plug-in beside the program (the Windows build) or linked in
+  bool realTime = false;  // the machine's clock instead of simulated time
+  std::string dll;        // empty: the plug-in beside the program (the Windows build) or linked in
+  std::string timeline;   // the page to draw the run on; empty: none
   std::string scenario;
 };
 

@@ -1,6 +1,7 @@
 // The native build: the plug-in is linked in, and a device handle is the native layer's hook.
 #include <platform/native_hooks.h>
 
+#include "kernel_patch.h"
 #include "platform_access.h"
 #include "plugin/exports.h"
 
@@ -33,6 +34,25 @@ std::optional<PluginExports> LoadPlugin(const std::string& path, std::string& er
   }
   return PluginExports{&BdaExt_CreateInstance2, &BdaExt_DestroyInstance, &BdaExt_GetOfflineInfo,
                        "the plug-in linked in (native build)"};
+}
+
+}  // namespace sim
+
+namespace sim {
+namespace {
+
+class NativeKernelPatch final : public KernelPatch {
+ public:
+  explicit NativeKernelPatch(const platform::KernelFunctions& functions) { native::SetKernelFunctions(&functions); }
+  ~NativeKernelPatch() override { native::SetKernelFunctions(nullptr); }
+};
+
+}  // namespace
+
+std::unique_ptr<KernelPatch> PatchKernel(const platform::KernelFunctions& functions, platform::KernelFunctions& own,
+                                         std::string& /*error*/) {
+  own = native::OwnKernelFunctions();
+  return std::make_unique<NativeKernelPatch>(functions);
 }
 
 }  // namespace sim

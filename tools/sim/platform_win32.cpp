@@ -1,11 +1,64 @@
 // The Windows build: the plug-in is BdaExtOrlisk.dll, loaded with LoadLibrary and reached through
 // its exports by name; a device handle comes from the stand-in ksproxy.ax, which the DLL's
-// KsSynchronousDeviceControl then reaches.
+// KsSynchronousDeviceControl then reaches. Simulated time replaces the DLL's KERNEL32 imports of
+// the thread, event, wait and time functions, in this process only.
+#include <vector>
+
+#include "kernel_patch.h"
 #include "platform_access.h"
 #include "standin_ksproxy.h"
+#include "tools/host/import_patch.h"
 #include "tools/host/plugin_library.h"
 
 namespace sim {
+namespace {
+
+constexpr const char* kKernelModule = "KERNEL32.dll";
+
+HMODULE g_plugin = nullptr;  // the loaded plug-in, whose imports a simulation replaces
+
+class ImportsPatch final : public KernelPatch {
+ public:
+  // Points the DLL's import of `name` at `replacement`, and `own` at what it called before. A function
+  // the DLL does not import needs no patch; `own` is then the platform's export.
+  template <class Fn>
+  bool Patch(const char* name, Fn replacement, Fn& own, std::string& error) {
+    if (tools::FindImportEntry(g_plugin, kKernelModule, name) == nullptr) {
+      own = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA(kKernelModule), name)));
+      return own != nullptr;
+    }
+    std::unique_ptr<tools::ImportPatch> patch =
+        tools::ImportPatch::Apply(g_plugin, kKernelModule, name, reinterpret_cast<void*>(replacement), error);
+    if (!patch) return false;
+    own = reinterpret_cast<Fn>(patch->original());
+    patches_.push_back(std::move(patch));
+    return true;
+  }
+
+ private:
+  std::vector<std::unique_ptr<tools::ImportPatch>> patches_;
+};
+
+}  // namespace
+
+std::unique_ptr<KernelPatch> PatchKernel(const platform::KernelFunctions& functions, platform::KernelFunctions& own,
+                                         std::string& error) {
+  auto patch = std::make_unique<ImportsPatch>();
+  if (g_plugin == nullptr) {
+    error = "no plug-in is loaded whose imports could run on simulated time";
+    return nullptr;
+  }
+// Each of the table's functions by its name in the import table.
+#define BDAEXT_PATCH(name) patch->Patch(#name, functions.name, own.name, error)
+  const bool patched = BDAEXT_PATCH(CreateEventW) && BDAEXT_PATCH(SetEvent) && BDAEXT_PATCH(ResetEvent) &&
+                       BDAEXT_PATCH(WaitForSingleObject) && BDAEXT_PATCH(CreateThread) && BDAEXT_PATCH(CloseHandle) &&
+                       BDAEXT_PATCH(GetCurrentThreadId) && BDAEXT_PATCH(Sleep) &&
+                       BDAEXT_PATCH(QueryPerformanceCounter) && BDAEXT_PATCH(QueryPerformanceFrequency) &&
+                       BDAEXT_PATCH(GetModuleHandleExW) && BDAEXT_PATCH(FreeLibraryAndExitThread);
+#undef BDAEXT_PATCH
+  if (!patched) return nullptr;
+  return patch;
+}
 
 struct DeviceHandle::Device {};
 
@@ -21,6 +74,7 @@ std::optional<PluginExports> LoadPlugin(const std::string& path, std::string& er
   std::optional<tools::PluginLibrary> library =
       tools::LoadPluginLibrary(path.empty() ? "BdaExtOrlisk.dll" : path, error);
   if (!library) return std::nullopt;
+  g_plugin = library->module;
   return library->exports;
 }
 

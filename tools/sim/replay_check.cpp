@@ -1,7 +1,8 @@
 // The comparison behind --check. Each side becomes, per stream, a list of what is compared: a key
-// (what must be equal) and the words the sentence shows. Idle polls are left out of the order,
-// since how many fall between two events depends on timing; the layout of each is still checked
-// against the recording's idle polls in the same place, between the same two events.
+// (what must be equal) and the words the sentence shows, with its time and, on the replay's side,
+// how its thread spent the time before it. Idle polls are left out of the order; the layout of each
+// is still checked against the recording's idle polls in the same place, between the same two
+// events, and their waits count towards the next event's interval (the timing rule, replay_check.h).
 #include "replay_check.h"
 
 #include <algorithm>
@@ -23,7 +24,9 @@ struct Item {
   double timeMs;
   std::string key;
   std::string words;
-  std::string layout;  // a request's: what the plug-in sent that its words need not show
+  std::string layout;               // a request's: what the plug-in sent that its words need not show
+  bool byPlugin = false;            // a driver request or an OnCommand: the plug-in's own timing
+  simtime::Scheduler::Waits waits;  // the replay's: since the previous item of the stream
 };
 
 // The request's layout as the plug-in made it (not the driver's answer); with its kind, pin, set and
@@ -96,13 +99,20 @@ struct Streams {
   const StreamItems& operator[](tools::Stream stream) const { return streams[static_cast<int>(stream)]; }
 };
 
-Streams Flatten(const tools::Recording& recording) {
+Streams Flatten(const tools::Recording& recording, const std::vector<simtime::Scheduler::Waits>& waits) {
   Streams flat;
+  simtime::Scheduler::Waits since[2];
   for (std::size_t i = 0; i < recording.events.size(); ++i) {
     const tools::RecordedEvent& event = recording.events[i];
-    StreamItems& stream = flat.streams[static_cast<int>(event.stream)];
-    Item item{i + 1, event.timeMs, "", "", ""};
+    const int s = static_cast<int>(event.stream);
+    StreamItems& stream = flat.streams[s];
+    if (i < waits.size()) {
+      since[s].timedOut += waits[i].timedOut;
+      since[s].woken = since[s].woken || waits[i].woken;
+    }
+    Item item{i + 1, event.timeMs, "", "", "", false, since[s]};
     if (const auto* request = std::get_if<DriverRequest>(&event.what)) {
+      item.byPlugin = true;
       item.layout = RequestLayout(*request);
       item.key = tools::RequestKindText(*request) + " " + item.layout;
       const tools::Event decoded = tools::DecodeRecorded(*request);
@@ -122,9 +132,11 @@ Streams Flatten(const tools::Recording& recording) {
     } else {
       const auto& action = std::get<HostAction>(event.what);
       if (action.kind == HostAction::Kind::RemoteWindow) continue;
+      item.byPlugin = action.kind == HostAction::Kind::Command;
       item.words = HostWords(action);
       item.key = item.words;
     }
+    since[s] = simtime::Scheduler::Waits{};
     stream.items.push_back(std::move(item));
     stream.idle.emplace_back();
   }
@@ -137,22 +149,63 @@ std::string At(const Item& item, tools::Stream stream) {
   return "event " + std::to_string(item.number) + " (" + tools::StreamName(stream) + " stream, " + time + " ms)";
 }
 
-// The first difference in the order of a stream's events, if any.
+std::string Ms(double ms) {
+  char text[32];
+  std::snprintf(text, sizeof(text), "%.1f ms", ms);
+  return text;
+}
+
+// The timing rule (replay_check.h) for item i of a stream, whose keys agree; none when it holds.
+std::optional<std::string> TimingDifference(const std::vector<Item>& want, const std::vector<Item>& got, std::size_t i,
+                                            tools::Stream stream) {
+  const Item& replay = got[i];
+  if (!replay.byPlugin || replay.waits.woken) return std::nullopt;
+  // The first event of a stream is timed from the start of creation.
+  const double recordedMs = want[i].timeMs - (i > 0 ? want[i - 1].timeMs : 0);
+  const double replayedMs = replay.timeMs - (i > 0 ? got[i - 1].timeMs : 0);
+  const int waits = replay.waits.timedOut;
+  const double latestMs = (1 + kLateShare) * replayedMs + waits * kTimerTickMs + kTimingSlackMs;
+  const std::string recordedWords = "at " + At(want[i], stream) + ": recorded " + want[i].words + " " + Ms(recordedMs) +
+                                    " after the stream's previous event";
+  if (recordedMs < replayedMs - kTimingSlackMs) {
+    return recordedWords + ", but the replay took " + Ms(replayedMs) + ": a recording's waits never come back early";
+  }
+  if (recordedMs > latestMs) {
+    return recordedWords + ", but the replay's " + std::to_string(waits) + " wait(s) took " + Ms(replayedMs) +
+           ", which waits late by a tick and half their length make " + Ms(latestMs) + " at most";
+  }
+  return std::nullopt;
+}
+
+// The first difference in the order of a stream's events, or in the times the plug-in took to
+// them (`timed`), if any. `ms` is where the difference lies on the replay's clock.
 std::optional<std::string> CompareOrder(const StreamItems& want, const StreamItems& got, tools::Stream stream,
-                                        std::size_t& compared) {
+                                        bool timed, std::size_t& compared, double& ms) {
   const std::vector<Item>& a = want.items;
   const std::vector<Item>& b = got.items;
   for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
     if (i < a.size() && i < b.size() && a[i].key == b[i].key) {
+      if (timed) {
+        std::optional<std::string> late = TimingDifference(a, b, i, stream);
+        if (late) {
+          ms = b[i].timeMs;
+          return late;
+        }
+      }
       ++compared;
       continue;
     }
     if (i >= a.size()) {
+      ms = b[i].timeMs;
       return "after " + (a.empty() ? std::string("the start") : At(a.back(), stream)) +
              ": the recording has nothing more in the " + tools::StreamName(stream) + " stream but replayed " +
              b[i].words;
     }
-    if (i >= b.size()) return "at " + At(a[i], stream) + ": recorded " + a[i].words + " but replayed nothing";
+    if (i >= b.size()) {
+      ms = b.empty() ? a[i].timeMs : b.back().timeMs;
+      return "at " + At(a[i], stream) + ": recorded " + a[i].words + " but replayed nothing";
+    }
+    ms = b[i].timeMs;
     const bool sameWords = a[i].words == b[i].words;
     return "at " + At(a[i], stream) + ": recorded " + Shown(a[i], sameWords) + " but replayed " +
            Shown(b[i], sameWords);
@@ -162,7 +215,8 @@ std::optional<std::string> CompareOrder(const StreamItems& want, const StreamIte
 
 // The first difference in a stream's idle polls, once its events agree: a layout the recording did
 // not have in the same place, or a replay that stopped polling where the recording went on.
-std::optional<std::string> CompareIdle(const StreamItems& want, const StreamItems& got, tools::Stream stream) {
+std::optional<std::string> CompareIdle(const StreamItems& want, const StreamItems& got, tools::Stream stream,
+                                       double& ms) {
   for (std::size_t i = 0; i < want.idle.size(); ++i) {
     const IdleRun& recorded = want.idle[i];
     const bool end = i + 1 == want.idle.size();
@@ -176,6 +230,7 @@ std::optional<std::string> CompareIdle(const StreamItems& want, const StreamItem
                                            [&](const Item& other) { return other.key == poll.key; })
                              : recorded.Has(poll.key);
       if (known) continue;
+      ms = poll.timeMs;
       if (want.polls.empty()) {
         return where + ": the recording has no poll in this stream but replayed " + Shown(poll, true);
       }
@@ -184,6 +239,7 @@ std::optional<std::string> CompareIdle(const StreamItems& want, const StreamItem
              Shown(like, true) + " but replayed " + Shown(poll, true);
     }
     if (end && recorded.polls >= kTrailingIdleSeen && got.idle[i].polls == 0) {
+      ms = got.items.empty() ? 0 : got.items.back().timeMs;
       return where + ": recorded " + recorded.layouts.front().words + " (x" + std::to_string(recorded.polls) +
              ") but replayed no poll";
     }
@@ -193,16 +249,18 @@ std::optional<std::string> CompareIdle(const StreamItems& want, const StreamItem
 
 }  // namespace
 
-CheckResult CompareWithRecording(const tools::Recording& recorded, const tools::Recording& replayed) {
-  const Streams want = Flatten(recorded);
-  const Streams got = Flatten(replayed);
+CheckResult CompareWithRecording(const tools::Recording& recorded, const tools::Recording& replayed,
+                                 const std::vector<simtime::Scheduler::Waits>& waits) {
+  const Streams want = Flatten(recorded, {});
+  const Streams got = Flatten(replayed, waits);
   CheckResult result;
   for (tools::Stream stream : {tools::Stream::Host, tools::Stream::Worker}) {
-    result.difference = CompareOrder(want[stream], got[stream], stream, result.compared);
+    result.difference =
+        CompareOrder(want[stream], got[stream], stream, !waits.empty(), result.compared, result.differenceMs);
     if (result.difference) return result;
   }
   for (tools::Stream stream : {tools::Stream::Host, tools::Stream::Worker}) {
-    result.difference = CompareIdle(want[stream], got[stream], stream);
+    result.difference = CompareIdle(want[stream], got[stream], stream, result.differenceMs);
     if (result.difference) return result;
   }
   return result;

@@ -9,7 +9,7 @@ namespace sim {
 using tools::DriverRequest;
 
 DriverRequest Replay(const ReplayContext& context, const DriverRequest& asked) {
-  context.gate->PassIfAllowed();
+  context.gate->Pass();
   const ReplayAnswers::Answer answer = context.answers->Next(context.log->CallerStream(), asked);
   DriverRequest given = asked;
   given.result = answer.recorded.result;
@@ -78,8 +78,9 @@ HRESULT ReplayTuner::Dispatch(void* context, ULONG ioControl, void* in, ULONG in
   return given.result;
 }
 
-ReplayTuner::ReplayTuner(const tools::Recording& recording, tools::Trace* trace, ReplayLog* log)
+ReplayTuner::ReplayTuner(const tools::Recording& recording, tools::Trace* trace, ReplayLog* log, Simulation* simulation)
     : answers_(recording),
+      gate_(simulation),
       context_{trace, &answers_, log, &gate_},
       handle_(&ReplayTuner::Dispatch, this),
       ksObject_(recording.device.kernelHandle ? handle_.get() : nullptr) {

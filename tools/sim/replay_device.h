@@ -22,7 +22,7 @@ struct ReplayContext {
   tools::Trace* trace;
   ReplayAnswers* answers;
   ReplayLog* log;
-  tools::CreationGate* gate;
+  RequestGate* gate;
 };
 
 // Gives each request its recorded answer, says so in the trace when there is none, and logs it.
@@ -46,12 +46,12 @@ class ReplayPropertySet final : public fakes::FakePropertySet {
 
 class ReplayTuner final : public TunerModel {
  public:
-  ReplayTuner(const tools::Recording& recording, tools::Trace* trace, ReplayLog* log);
+  ReplayTuner(const tools::Recording& recording, tools::Trace* trace, ReplayLog* log, Simulation* simulation);
   ReplayTuner(const ReplayTuner&) = delete;
   ReplayTuner& operator=(const ReplayTuner&) = delete;
 
   IBaseFilter* filter() override { return &filter_; }
-  tools::CreationGate& gate() override { return gate_; }
+  RequestGate& gate() override { return gate_; }
   bool referencesBack() const override;
 
  private:
@@ -59,7 +59,7 @@ class ReplayTuner final : public TunerModel {
                           ULONG* bytesReturned);
 
   ReplayAnswers answers_;
-  tools::CreationGate gate_;
+  RequestGate gate_;
   ReplayContext context_;
   DeviceHandle handle_;
   std::vector<std::unique_ptr<ReplayPropertySet>> propertySets_;

@@ -1,11 +1,14 @@
 // What a run did, kept as a recording of its own: every request the simulated driver received and
 // every host call with its result, by stream, so that --check can set it against the recording
-// that was replayed. Shared by the driver models (any thread) and the host (its thread).
+// that was replayed. In simulated time each event also keeps how its thread spent the time since
+// the previous event of its stream (the waits that ran out, whether another thread woke it), which
+// --check's timing rule needs. Shared by the driver models (any thread) and the host (its thread).
 #pragma once
 
 #include <mutex>
 #include <thread>
 
+#include "simulation.h"
 #include "tools/recording/recording.h"
 #include "tools/trace/trace.h"
 
@@ -14,7 +17,8 @@ namespace sim {
 class ReplayLog {
  public:
   // Made on the host's thread: requests of other threads are the worker's.
-  explicit ReplayLog(const tools::Trace& trace) : trace_(trace), host_(std::this_thread::get_id()) {}
+  ReplayLog(const tools::Trace& trace, Simulation* simulation)
+      : trace_(trace), simulation_(simulation), host_(std::this_thread::get_id()) {}
 
   tools::Stream CallerStream() const { return tools::StreamOf(host_); }
   void Request(const tools::DriverRequest& request) { Add(trace_.NowMs(), CallerStream(), request); }
@@ -25,17 +29,38 @@ class ReplayLog {
     std::lock_guard<std::mutex> lock(mutex_);
     return recording_;
   }
+  // Per event of recording(), in simulated time; empty in real time.
+  std::vector<simtime::Scheduler::Waits> waits() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return waits_;
+  }
 
  private:
   void Add(double ms, tools::Stream stream, std::variant<tools::DriverRequest, tools::HostAction> what) {
+    const simtime::Scheduler::Waits waits =
+        simulation_ != nullptr ? simulation_->TakeWaits() : simtime::Scheduler::Waits{};
     std::lock_guard<std::mutex> lock(mutex_);
+    const std::size_t before = recording_.events.size();
     recording_.Add({ms, stream, 1, std::move(what)});
+    if (simulation_ == nullptr) return;
+    if (recording_.events.size() > before) {
+      waits_.push_back(waits);
+    } else {
+      // Folded into the stream's last event, an idle poll like it.
+      std::size_t last = before;
+      while (last > 0 && recording_.events[last - 1].stream != stream) --last;
+      simtime::Scheduler::Waits& folded = waits_[last - 1];
+      folded.timedOut += waits.timedOut;
+      folded.woken = folded.woken || waits.woken;
+    }
   }
 
   const tools::Trace& trace_;
+  Simulation* simulation_;
   const std::thread::id host_;
   mutable std::mutex mutex_;
   tools::Recording recording_;
+  std::vector<simtime::Scheduler::Waits> waits_;
 };
 
 }  // namespace sim

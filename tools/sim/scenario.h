@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "tools/recording/json_field.h"
-#include "tools/trace/names.h"
 #include "tools/recording/recording.h"
+#include "tools/trace/names.h"
 
 namespace sim {
 
@@ -64,6 +64,9 @@ struct Action {
   std::int32_t count = 1;
   std::int32_t pauseMs = 0;
   std::string note;  // DiSEqC by name: what the composer notes beside the bytes' words
+  // Instead of a time: the action runs inside the first OnCommand that hands over this name, on the
+  // plug-in's worker thread.
+  std::string onCommand;
 };
 
 struct Scenario {
@@ -81,6 +84,7 @@ struct Scenario {
   RemoteConfig remote;
   bool callback = true;                // false: the host passes no callback
   std::vector<Action> actions;         // in time order, ending with Destroy
+  std::vector<Action> onCommand;       // run inside OnCommand, each at most once
   std::vector<Action> beforeCreation;  // a recording's: BdaExt_GetOfflineInfo calls before creation
   // A recording played back: its device answers instead of the fields above, and its host's calls
   // are the actions.

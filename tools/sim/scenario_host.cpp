@@ -4,6 +4,7 @@
 
 #include "device/property_sets.h"
 #include "plugin/host_interface.h"
+#include "remote/key_map.h"
 #include "scenario_reading.h"
 #include "tools/diseqc_words/diseqc_words.h"
 #include "tools/recording/host_limits.h"
@@ -75,12 +76,29 @@ std::optional<Action::Kind> ActionFromName(const std::string& name) {
   return std::nullopt;
 }
 
+std::optional<std::string> HostCommandName(const std::string& name) {
+  for (const bdaext::RemoteKey& key : bdaext::RemoteKeyMap) {
+    if (key.name != nullptr && name == key.name) return name;
+  }
+  return std::nullopt;
+}
+
 Action ReadAction(const Field& field) {
-  field.Object({"time", "do", "bytes", "command", "length", "count", "pauseMs"});
-  if (!field.Has("time") || !field.Has("do")) field.Fail("an action needs \"time\" and \"do\"");
+  field.Object({"time", "onCommand", "do", "bytes", "command", "length", "count", "pauseMs"});
+  if (!field.Has("do")) field.Fail("an action needs \"do\"");
+  if (field.Has("time") == field.Has("onCommand")) {
+    field.Fail("an action needs either \"time\" or \"onCommand\", not both and not neither");
+  }
   Action action;
-  action.timeMs = field["time"].Time(kLongestScenarioMs);
+  if (field.Has("time")) action.timeMs = field["time"].Time(kLongestScenarioMs);
+  if (field.Has("onCommand")) {
+    action.onCommand = field["onCommand"].Named(&HostCommandName,
+                                                "onCommand (one of the host's command names, such as \"Power Off\")");
+  }
   action.kind = field["do"].Named(&ActionFromName, "action (diseqc, getInfo, offlineInfo, destroy)");
+  if (!action.onCommand.empty() && action.kind == Action::Kind::OfflineInfo) {
+    field["do"].Fail("inside OnCommand the host acts on the instance: diseqc, getInfo or destroy");
+  }
   const bool diseqc = action.kind == Action::Kind::DiSEqC;
   for (const char* key : {"bytes", "command", "length", "count", "pauseMs"}) {
     if (!diseqc && field.Has(key)) field[key].Fail("only a diseqc action takes \"" + std::string(key) + "\"");
@@ -121,7 +139,10 @@ void ReadHost(const Field& field, Scenario& scenario) {
   field.Object({"callback", "actions"});
   if (field.Has("callback")) scenario.callback = field["callback"].Bool();
   if (field.Has("actions")) {
-    for (const Field& action : field["actions"].Array()) scenario.actions.push_back(ReadAction(action));
+    for (const Field& item : field["actions"].Array()) {
+      Action action = ReadAction(item);
+      (action.onCommand.empty() ? scenario.actions : scenario.onCommand).push_back(std::move(action));
+    }
   }
 }
 

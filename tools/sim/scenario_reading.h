@@ -6,11 +6,12 @@
 
 #include "scenario.h"
 #include "tools/recording/json_field.h"
+#include "tools/recording/recording_json.h"
 
 namespace sim {
 namespace reading {
 
-inline constexpr double kLongestScenarioMs = 60000;
+inline constexpr double kLongestScenarioMs = tools::kLongestRecordingMs;
 inline constexpr double kPollPeriodMs = 100;
 // Without a destroy action the host destroys the instance this long after the last thing planned,
 // so the worker gets a few idle polls in.

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fake_filter.h"
-#include "tools/trace/creation_gate.h"
+#include "request_gate.h"
 
 namespace sim {
 
@@ -16,7 +16,7 @@ class TunerModel {
  public:
   virtual ~TunerModel() = default;
   virtual IBaseFilter* filter() = 0;
-  virtual tools::CreationGate& gate() = 0;
+  virtual RequestGate& gate() = 0;
   // False when a COM object was left with references the plug-in took and did not give back, or
   // released one it did not hold.
   virtual bool referencesBack() const = 0;

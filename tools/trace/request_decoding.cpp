@@ -17,14 +17,6 @@ void Finish(Event& event, HRESULT result) {
   event.fields["result"] = ResultName(result);
 }
 
-// A read the driver answered with fewer bytes than its buffer holds: the rest, and so perhaps the
-// code shown, is what the plug-in put there.
-void NoteShortRead(Event& event, HRESULT result, const std::optional<ULONG>& returned, ULONG length) {
-  if (result != S_OK || !returned || *returned >= length) return;
-  event.text += " (" + std::to_string(*returned) + " of " + std::to_string(length) + " bytes returned)";
-  event.fields["bytesReturned"] = *returned;
-}
-
 nlohmann::json PinField(int pin) {
   if (pin == kOnFilter) return "filter";
   if (pin < 0) return "?";
@@ -64,6 +56,15 @@ void DecodeSetValue(const PinRequest& request, Event& event, std::vector<std::ui
   }
 }
 
+// A remote poll answered S_OK with fewer bytes than its value holds: the buffer still holds what the
+// plug-in kept from before, and the line says so.
+void MarkShortPoll(const std::optional<ULONG>& returned, std::size_t holds, Event& event) {
+  if (!returned || *returned >= holds) return;
+  event.shortPoll = true;
+  event.text += " (" + std::to_string(*returned) + " of " + std::to_string(holds) + " bytes returned)";
+  event.fields["bytesReturned"] = *returned;
+}
+
 void DecodeRemoteCode(const PinRequest& request, Event& event) {
   event.remotePoll = true;
   if (request.result != S_OK) return;
@@ -71,6 +72,7 @@ void DecodeRemoteCode(const PinRequest& request, Event& event) {
   event.idle = code == bdaext::kTunerExtNoKey;
   event.text += std::string(" -> ") + (event.idle ? "no key " : "") + Hex32(code);
   event.fields["code"] = Hex32(code);
+  MarkShortPoll(request.bytesReturned, sizeof(bdaext::TunerExtRemoteValue), event);
 }
 
 }  // namespace
@@ -129,9 +131,6 @@ Event DecodePinRequest(const PinRequest& request) {
   event.fields["instanceLength"] = request.instanceLength;
   event.fields["valueLength"] = request.valueLength;
   Finish(event, request.result);
-  if (request.kind == PinRequest::Kind::Get && request.value != nullptr) {
-    NoteShortRead(event, request.result, request.bytesReturned, request.valueLength);
-  }
   if (!diseqc.empty()) AddDiSEqCWords(event, diseqc.data(), diseqc.size());
   return event;
 }
@@ -180,6 +179,7 @@ Event DecodeDeviceControl(const DeviceControlRequest& request) {
       const std::string value = Hex32(static_cast<std::uint32_t>(code));
       event.text += std::string(" -> ") + (event.idle ? "no key " : "") + value;
       event.fields["code"] = value;
+      MarkShortPoll(request.bytesReturned, sizeof(bdaext::FilterRemoteCode), event);
     } else if (property == Property::FilterMac && request.outputLength >= bdaext::kFilterMacLength) {
       event.text += " -> " + MacText(out);
       event.fields["mac"] = MacText(out);
@@ -193,7 +193,6 @@ Event DecodeDeviceControl(const DeviceControlRequest& request) {
     }
   }
   Finish(event, request.result);
-  if (out != nullptr) NoteShortRead(event, request.result, request.bytesReturned, request.outputLength);
   if (property == Property::FilterDiSEqC && request.inputLength >= sizeof(bdaext::FilterDiSEqCRequest)) {
     const auto message = Read<bdaext::FilterDiSEqCRequest>(in);
     AddDiSEqCWords(event, message.message, std::min<std::size_t>(message.length, sizeof(message.message)));

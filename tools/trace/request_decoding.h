@@ -29,9 +29,7 @@ struct PinRequest {
   DWORD valueLength = 0;
   DWORD support = 0;  // QuerySupported: the support reported, read only on S_OK
   HRESULT result = S_OK;
-  // Get: the bytes the driver said it returned, where known. Fewer than the buffer holds are said in
-  // the trace: the rest of the buffer is what the plug-in put there, not the driver's answer.
-  std::optional<ULONG> bytesReturned = std::nullopt;
+  std::optional<DWORD> bytesReturned{};  // Get: what the driver said it returned, where known
 };
 Event DecodePinRequest(const PinRequest& request);
 // "pin 2", "filter", or "pin ?" where the pin's place is not known.
@@ -45,7 +43,7 @@ struct DeviceControlRequest {
   const void* output = nullptr;  // as the driver left it
   ULONG outputLength = 0;
   HRESULT result = S_OK;
-  std::optional<ULONG> bytesReturned = std::nullopt;  // as a Get's
+  std::optional<ULONG> bytesReturned{};  // what the driver said it returned, where known
 };
 Event DecodeDeviceControl(const DeviceControlRequest& request);
 

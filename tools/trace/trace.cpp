@@ -27,6 +27,7 @@ Trace::Trace(LineSink sink, Format format)
     : sink_(std::move(sink)), format_(format), start_(std::chrono::steady_clock::now()) {}
 
 double Trace::NowMs() const {
+  if (clock_) return clock_();
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count();
 }
 
@@ -60,18 +61,19 @@ void Trace::Emit(Event event) {
       ++found->second;
     }
   }
-  if (format_ == Format::Json) {
-    Print(ms, event, 1);
-    return;
-  }
+  if (format_ == Format::Json) PrintJson(ms, event);
+  // The text view: the text trace itself, and what an observer sees in either format.
+  if (format_ == Format::Json && observer_ == nullptr) return;
   if (event.idle) {
     if (folded_ && folded_->text == event.text) {
       ++foldedCount_;
+      foldedLastMs_ = ms;
       return;
     }
     FlushFolded();
     folded_ = std::move(event);
     foldedMs_ = ms;
+    foldedLastMs_ = ms;
     foldedCount_ = 1;
     return;
   }
@@ -79,10 +81,22 @@ void Trace::Emit(Event event) {
   Print(ms, event, 1);
 }
 
+void Trace::Observe(TraceObserver* observer) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  FlushFolded();
+  observer_ = observer;
+}
+
 void Trace::Line(const std::string& text, const nlohmann::json& fields) {
   std::lock_guard<std::mutex> lock(mutex_);
   FlushFolded();
-  Write(format_ == Format::Json ? JsonLine(fields) : text);
+  if (format_ == Format::Json) Write(JsonLine(fields));
+  Remark(text);
+}
+
+void Trace::Remark(const std::string& text) {
+  if (format_ == Format::Text) Write(text);
+  if (observer_ != nullptr) observer_->Remark(text);
 }
 
 void Trace::Write(const std::string& line) { sink_(line); }
@@ -91,20 +105,22 @@ void Trace::FlushFolded() {
   if (!folded_) return;
   Print(foldedMs_, *folded_, foldedCount_);
   folded_.reset();
+  foldedCount_ = 0;
+}
+
+void Trace::PrintJson(double ms, const Event& event) {
+  nlohmann::json line = {{"ms", static_cast<double>(static_cast<long long>(ms * 10)) / 10}, {"source", event.source}};
+  line.update(event.fields);
+  Write(JsonLine(line));
 }
 
 void Trace::Print(double ms, const Event& event, int repeats) {
-  if (format_ == Format::Json) {
-    nlohmann::json line = {{"ms", static_cast<double>(static_cast<long long>(ms * 10)) / 10}, {"source", event.source}};
-    line.update(event.fields);
-    Write(JsonLine(line));
-    return;
-  }
   char stamp[32];
   std::snprintf(stamp, sizeof(stamp), "[%8.1f ms] %-6s ", ms, event.source.c_str());
   std::string line = stamp + event.text;
   if (repeats > 1) line += " (x" + std::to_string(repeats) + ")";
-  Write(line);
+  if (format_ == Format::Text) Write(line);
+  if (observer_ != nullptr) observer_->Traced({ms, repeats > 1 ? foldedLastMs_ : ms, repeats, &event, line});
 }
 
 std::optional<Road> Trace::lastRoad() const {
@@ -139,11 +155,10 @@ void Trace::Summary(const std::optional<Road>& detected) {
                            {"commands", commands}};
     if (counts.failedPolls > 0) line["remotePollsFailed"] = counts.failedPolls;
     Write(JsonLine(line));
-    return;
   }
-  Write("== summary ==");
-  Write(std::string("road detected: ") + (detected ? RoadName(*detected) : "none (no instance)"));
-  Write("requests by kind:");
+  Remark("== summary ==");
+  Remark(std::string("road detected: ") + (detected ? RoadName(*detected) : "none (no instance)"));
+  Remark("requests by kind:");
   char row[160];
   for (const auto& [kind, count] : counts.kinds) {
     if (count.failed > 0) {
@@ -151,17 +166,17 @@ void Trace::Summary(const std::optional<Road>& detected) {
     } else {
       std::snprintf(row, sizeof(row), "  %-62s %4d", kind.c_str(), count.requests);
     }
-    Write(row);
+    Remark(row);
   }
   std::string polls =
       "remote polls: " + std::to_string(counts.remotePolls) + " (with a key: " + std::to_string(counts.keyPolls);
   if (counts.failedPolls > 0) polls += ", failed: " + std::to_string(counts.failedPolls);
-  Write(polls + ")");
+  Remark(polls + ")");
   std::string names;
   for (const auto& [name, count] : counts.commands) {
     names += (names.empty() ? " " : ", ") + ("\"" + name + "\" x" + std::to_string(count));
   }
-  Write("host commands: " + std::to_string(counts.commandCount) + names);
+  Remark("host commands: " + std::to_string(counts.commandCount) + names);
 }
 
 }  // namespace tools

@@ -31,6 +31,30 @@ struct Event {
   bool remotePoll = false;             // a remote read (counted apart: how many there are depends on timing)
   bool idle = false;                   // a remote read that found no key
   std::optional<std::string> command;  // OnCommand's name
+  // A remote poll the driver answered S_OK with fewer bytes returned than the value holds.
+  bool shortPoll = false;
+  // Driver requests the probe passed on: how long the driver held the call, in ms.
+  std::optional<double> heldMs{};
+};
+
+// An event as the text trace shows it: its time (for folded idle polls, the first one's, and the
+// last one's as `lastMs`), how many it stands for, and its line.
+struct TracedEvent {
+  double ms = 0;
+  double lastMs = 0;
+  int repeats = 1;
+  const Event* event = nullptr;
+  std::string line;
+};
+
+// Sees every line of the text trace as it is made, in either format: the events (idle polls folded
+// as the text folds them) and the tool's own lines (headings, the summary, a verdict). Called with
+// the trace's lock held, from whichever thread emitted.
+class TraceObserver {
+ public:
+  virtual ~TraceObserver() = default;
+  virtual void Traced(const TracedEvent& traced) = 0;
+  virtual void Remark(const std::string& line) = 0;
 };
 
 class Trace {
@@ -43,8 +67,13 @@ class Trace {
   Trace(LineSink sink, Format format);
 
   void Start() { start_ = std::chrono::steady_clock::now(); }
+  // The time since the start in ms: by the machine's clock, or by `clock` once given (a simulation's,
+  // which starts at 0).
   double NowMs() const;
+  void SetClock(std::function<double()> clock) { clock_ = std::move(clock); }
   Format format() const { return format_; }
+  // Starts or (with null) stops telling `observer` about each line; the observer outlives its turn.
+  void Observe(TraceObserver* observer);
   void Emit(Event event);
 
   // A line of the tool's own between events (a heading, a verdict): `text` in the text trace,
@@ -61,17 +90,23 @@ class Trace {
 
  private:
   void Print(double ms, const Event& event, int repeats);
+  void PrintJson(double ms, const Event& event);
+  // The tool's own line of text: written in the text format, and told to the observer.
+  void Remark(const std::string& text);
   void Write(const std::string& line);
   void FlushFolded();
 
   LineSink sink_;
   Format format_;
   std::chrono::steady_clock::time_point start_;
+  std::function<double()> clock_;
   mutable std::mutex mutex_;
   // The idle poll line being folded: its first time, the event and how many so far.
   std::optional<Event> folded_;
   double foldedMs_ = 0;
+  double foldedLastMs_ = 0;
   int foldedCount_ = 0;
+  TraceObserver* observer_ = nullptr;
 
   struct KindCount {
     int requests = 0;

@@ -1,8 +1,9 @@
 // Hooks of the Linux platform layer for tests, tools and benchmarks: kernel-streaming devices
 // behind handles, fault injection for object creation, counts of live kernel objects and of device
-// calls, and a look into Sleep.
+// calls, a look into Sleep, and the thread, event, wait and time functions replaced as a whole.
 #pragma once
 
+#include <platform/kernel_functions.h>
 #include <platform/platform.h>
 
 namespace native {
@@ -51,5 +52,13 @@ int KsDeviceControlCallCount();
 // Sleep in progress may still call the hook it found.
 using SleepHook = DWORD (*)(void* context, DWORD milliseconds);
 void SetSleepHook(SleepHook hook, void* context);
+
+// While a table is set, the thread, event, wait and time functions of platform::KernelFunctions go
+// to it instead of this layer's own: the simulator's way to run the plug-in on its own clock and
+// scheduler. A replacement may call on OwnKernelFunctions() (to start a real thread, say); its
+// FreeLibraryAndExitThread must end the thread as this layer's does. Null puts this layer's own back.
+// Set and remove it while no thread of the plug-in runs.
+void SetKernelFunctions(const platform::KernelFunctions* functions);
+const platform::KernelFunctions& OwnKernelFunctions();
 
 }  // namespace native

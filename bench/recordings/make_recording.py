@@ -1,0 +1,142 @@
+#!/usr/bin/env python3
+"""Writes a recording of a pin-road tuner (KSPROPSETID_TunerExtA) as the probe would make it of the
+shipping plug-in on a machine: SECONDS of remote polls every 100 ms, KEYS key presses spread over
+them (each handed to the host), and DISEQC committed-switch commands from the host, each sent twice
+with 20 ms between. Each wait comes back late by up to a timer tick (15.6 ms), at random from the
+seed, as a machine's waits do. For the simulator's benchmarks (bdaext-sim --check replays it), and
+for its timing tests: --poll and --pause record another plug-in's periods, --late most makes every
+wait as late as --check allows (a tick plus half the wait).
+
+Usage: make_recording.py [--poll MS] [--pause MS] [--late random|most] [--seed N] SECONDS KEYS DISEQC
+       > recording.json
+"""
+import argparse
+import json
+import random
+import sys
+
+TICK_MS = 15.6
+# Key codes of the remote with the host's command names, taken in turn.
+KEYS = [(0x09, "VOL+"), (0x0F, "VOL-"), (0x08, "CH+"), (0x06, "CH-"), (0x1F, "OK"), (0x00, "Up"), (0x01, "Down")]
+SET_A = "KSPROPSETID_TunerExtA"
+RECORD = "21 00 00 00 00 00 00 00 00 01 01 01 01 00 01 01 FF FF FF FF 00 00 00 00 00 00 00 00 00 00 00 00 00"
+# TUNEREXT_DISEQC's value: the message, then its length and the last-transmission flag.
+DISEQC_VALUE_BYTES = 160
+DISEQC_LENGTH_AT = 151
+DISEQC_LAST_AT = 152
+
+
+def hexes(values):
+    return " ".join(f"{v:02X}" for v in values)
+
+
+def diseqc_value(message, last):
+    value = [0] * DISEQC_VALUE_BYTES
+    value[: len(message)] = message
+    value[DISEQC_LENGTH_AT] = len(message)
+    value[DISEQC_LAST_AT] = 1 if last else 0
+    return hexes(value)
+
+
+def poll(time, code, times=1):
+    value = hexes([1, 0, 0, 0] + list(code.to_bytes(4, "little")))
+    event = {"time": round(time, 1), "stream": "worker"}
+    if times > 1:
+        event["times"] = times
+    event.update({"event": "get", "pin": 0, "set": SET_A, "property": 3, "instanceLength": 24, "value": value,
+                  "bytesReturned": 8, "result": "S_OK"})
+    return event
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--poll", type=float, default=100)
+    parser.add_argument("--pause", type=float, default=20)
+    parser.add_argument("--late", choices=("random", "most"), default="random")
+    parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("seconds", type=int)
+    parser.add_argument("keys", type=int)
+    parser.add_argument("commands", type=int)
+    options = parser.parse_args()
+    seconds, keys, commands = options.seconds, options.keys, options.commands
+    POLL_MS, PAUSE_MS = options.poll, options.pause
+    rng = random.Random(options.seed)
+
+    def late(wait_ms):
+        if options.late == "most":
+            return TICK_MS + 0.5 * wait_ms
+        return rng.uniform(0, TICK_MS)
+    end = seconds * 1000.0 - 1  # the last events within the length
+    events = [{"time": 0.0, "stream": "host", "event": "offlineInfo", "result": True, "record": RECORD}]
+    for prop, support in ((2, "set"), (0, "set"), (1, "get"), (3, "get"), (4, "set")):
+        events.append({"time": 0.1, "stream": "host", "event": "querySupported", "pin": 0, "set": SET_A,
+                       "property": prop, "support": support, "result": "S_OK"})
+    events.append({"time": 0.0, "stream": "host", "event": "create", "callback": True, "instance": True})
+    worker = [(1.0, {"time": 1.0, "stream": "worker", "event": "set", "pin": 0, "set": SET_A, "property": 4,
+                     "instanceLength": 1, "value": "01", "result": "S_OK"})]
+    host = [(1.1, {"time": 1.1, "stream": "host", "event": "remote", "durationMs": round(end - 1.1, 1)})]
+
+    # The polls until the end, a key at evenly spread ones, idle polls in a row as one event.
+    times = []
+    t = 1.0 + POLL_MS + late(POLL_MS)
+    while t < end - POLL_MS:
+        times.append(t)
+        t += POLL_MS + late(POLL_MS)
+    key_at = {len(times) * (k + 1) // (keys + 1): KEYS[k % len(KEYS)] for k in range(keys)}
+    idle_from, idle_count = None, 0
+    for i, t in enumerate(times):
+        if i in key_at:
+            if idle_count:
+                worker.append((idle_from, poll(idle_from, 0xFFFF, idle_count)))
+                idle_from, idle_count = None, 0
+            code, name = key_at[i]
+            worker.append((t, poll(t, code)))
+            worker.append((t, {"time": round(t, 1), "stream": "worker", "event": "command", "name": name}))
+        else:
+            if idle_count == 0:
+                idle_from = t
+            idle_count += 1
+    if idle_count:
+        worker.append((idle_from, poll(idle_from, 0xFFFF, idle_count)))
+
+    # The host's commands, evenly spread, each switch to LNB 1..4 in turn.
+    for c in range(commands):
+        start = round(end * (c + 1) / (commands + 2), 1)
+        message = [0xE0, 0x10, 0x38, 0xF0 + 4 * (c % 4)]
+        first = start + 0.1
+        second = first + PAUSE_MS + late(PAUSE_MS)
+        for time, msg, last in ((first, message, False), (second, [0xE1] + message[1:], True)):
+            host.append((time, {"time": round(time, 1), "stream": "host", "event": "set", "pin": 0, "set": SET_A,
+                                "property": 2, "instanceLength": 32, "value": diseqc_value(msg, last),
+                                "result": "S_OK"}))
+        host.append((second, {"time": start, "stream": "host", "event": "diseqc", "bytes": hexes(message),
+                              "length": 4, "count": 2, "pauseMs": round(options.pause), "result": True,
+                              "after": hexes([0xE1] + message[1:])}))
+    host.append((end, {"time": end, "stream": "host", "event": "destroy"}))
+    worker.append((end + 0.1, {"time": end + 0.1, "stream": "worker", "event": "set", "pin": 0, "set": SET_A,
+                               "property": 4, "instanceLength": 1, "value": "02", "result": "S_OK"}))
+    # Both streams in the order things happened (each stream's own order is what is compared).
+    merged = sorted(worker + host, key=lambda pair: pair[0])
+    events += [event for _, event in merged]
+    description = f"{seconds} s of a pin-road tuner: {keys} key presses, {commands} DiSEqC commands"
+    if POLL_MS != 100 or options.pause != 20 or options.late != "random":
+        description += f" (polls {POLL_MS:g} ms apart, pauses of {PAUSE_MS:g} ms, waits late: {options.late})"
+    document = {
+        "version": 1,
+        "description": description + ", made by bench/recordings/make_recording.py",
+        "origin": {"probe": "1.1.0", "plugin": "1.1.0.0", "pluginSha256": "0" * 64, "tuner": "generated",
+                   "devicePath": "\\\\?\\generated"},
+        "recorded": {
+            "device": {"pins": [{"direction": "input", "propertySet": "S_OK", "sets": [{"set": SET_A, "queries": [
+                {"property": p, "support": s, "result": "S_OK"}
+                for p, s in ((2, "set"), (0, "set"), (1, "get"), (3, "get"), (4, "set"))]}]}],
+                       "kernelHandle": False, "filterRequests": []},
+            "events": events,
+        },
+    }
+    json.dump(document, sys.stdout, indent=1)
+    sys.stdout.write("\n")
+
+
+if __name__ == "__main__":
+    main()

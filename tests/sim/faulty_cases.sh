@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# The Windows simulator against plug-ins built with one fault each (tests/sim/CMakeLists.txt): --check
+# catches every repeat framed E0 at the first repeat of the probe's recording made with the shipping
+# DLL, a poll period of 50 ms and of 200 ms on a recording made at 100 ms, each on its side of the
+# timing rule, and a pause of half what the host asked; a plug-in that waits for its own worker on
+# destruction from inside OnCommand hangs, which the simulator reports in one sentence with exit 5.
+# Usage: faulty_cases.sh SIMULATOR.EXE FAULTY-DLL-FOLDER TESTS-FOLDER EXAMPLES-FOLDER
+# (run with the Wine tests' environment)
+set -u
+sim=$1
+dlls=$2
+tests=$3
+examples=$4
+failures=0
+errors=$(mktemp)
+trap 'rm -f "$errors"' EXIT
+
+# expect CODE PATTERN DLL FILE [OPTIONS...]: one run; its exit code and stderr against CODE and the
+# glob PATTERN (after "bdaext-sim: FILE: ").
+expect() {
+  local code=$1 pattern=$2 dll=$3 file=$4
+  shift 4
+  wine "$sim" "$@" --dll "$dlls/$dll.dll" "$file" >/dev/null 2>"$errors" </dev/null
+  local status=$?
+  local said
+  said=$(tr -d '\r' <"$errors")
+  # shellcheck disable=SC2053 # the pattern is meant to match as a glob
+  if [[ $status != "$code" || $said != "bdaext-sim: $file: "$pattern ]]; then
+    echo "FAIL: $dll on $file"
+    echo "  expected exit $code: bdaext-sim: $file: $pattern"
+    echo "  got exit $status:      $said"
+    failures=$((failures + 1))
+  else
+    echo "caught: $dll: $said"
+  fi
+}
+
+expect 4 "the replay differs at event * (host stream, *): recorded DeviceControl KSPROPSETID_FilterDiSEqC E1 31 6B 03 length 4 * (repeat) but replayed DeviceControl KSPROPSETID_FilterDiSEqC E0 31 6B 03 length 4 *" \
+  faulty-repeat-framing "$tests/recorded/diseqc-repeats.json" --check
+late="which waits late by a tick and half their length make * ms at most"
+expect 4 "the replay differs at event * (worker stream, *): recorded pin 0 Get *, but the replay's * wait(s) took *, $late" \
+  faulty-poll-50ms "$tests/recorded/remote-held.json" --check
+expect 4 "the replay differs at event * (worker stream, *): recorded pin 0 Get *, but the replay took *: a recording's waits never come back early" \
+  faulty-poll-200ms "$tests/recorded/remote-held.json" --check
+expect 4 "the replay differs at event * (host stream, *): recorded pin 0 Set *TUNEREXT_DISEQC E1 * but the replay's 1 wait(s) took 50.0 ms, $late" \
+  faulty-half-pause "$tests/written/pause-100-ms.json" --check
+expect 5 "the simulation hangs at 1500.0 ms, every thread waiting with no time limit: the host thread waits for the worker thread to end at the end of the run; the worker thread waits for itself to end in WaitForSingleObject inside BdaExt_DestroyInstance inside OnCommand" \
+  faulty-self-wait "$examples/power-off.json"
+exit $((failures > 0))

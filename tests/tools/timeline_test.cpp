@@ -1,0 +1,266 @@
+// The timeline page from the trace: what the trace's observer sees in either format, which element
+// each line becomes (kind, time, length on the wire, label and marks), and the page's text escaped.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "device/property_sets.h"
+#include "tools/timeline/page_elements.h"
+#include "tools/timeline/timeline.h"
+#include "tools/trace/host_events.h"
+#include "tools/trace/request_decoding.h"
+
+namespace {
+
+using tools::Event;
+using tools::PageElement;
+using tools::TimelineEntry;
+
+Event DiSEqCSet(std::uint8_t framing, HRESULT result = S_OK) {
+  bdaext::TunerExtDiSEqCBuffer buffer{};
+  const std::uint8_t message[] = {framing, 0x10, 0x38, 0xF0};
+  std::memcpy(buffer.message, message, sizeof(message));
+  buffer.length = sizeof(message);
+  tools::PinRequest request{tools::PinRequest::Kind::Set,
+                            0,
+                            tools::RoadSet(tools::Road::PinA),
+                            bdaext::TUNEREXT_DISEQC,
+                            32,
+                            &buffer,
+                            sizeof(buffer)};
+  request.result = result;
+  return tools::DecodePinRequest(request);
+}
+
+Event RemotePoll(std::uint32_t code, HRESULT result = S_OK, DWORD returned = sizeof(bdaext::TunerExtRemoteValue)) {
+  bdaext::TunerExtRemoteValue value{0, code};
+  tools::PinRequest request{tools::PinRequest::Kind::Get,
+                            0,
+                            tools::RoadSet(tools::Road::PinA),
+                            bdaext::TUNEREXT_REMOTE_CODE,
+                            32,
+                            &value,
+                            sizeof(value)};
+  request.result = result;
+  request.bytesReturned = returned;
+  return tools::DecodePinRequest(request);
+}
+
+TimelineEntry At(double ms, Event event, int repeats = 1, double lastMs = -1) {
+  const std::string line = "[" + std::to_string(ms) + "] " + event.source + " " + event.text;
+  return {ms, lastMs < 0 ? ms : lastMs, repeats, std::move(event), line};
+}
+
+class Lines : public tools::TraceObserver {
+ public:
+  void Traced(const tools::TracedEvent& traced) override {
+    events.push_back(traced.line);
+    repeats.push_back(traced.repeats);
+  }
+  void Remark(const std::string& line) override { remarks.push_back(line); }
+  std::vector<std::string> events, remarks;
+  std::vector<int> repeats;
+};
+
+TEST(TimelineObserver, SeesTheTextTraceInEitherFormat) {
+  for (const auto format : {tools::Trace::Format::Text, tools::Trace::Format::Json}) {
+    std::vector<std::string> printed;
+    tools::Trace trace([&](const std::string& line) { printed.push_back(line); }, format);
+    Lines seen;
+    trace.Observe(&seen);
+    trace.Emit(tools::HostEvent("BdaExt_CreateInstance2", ""));
+    for (int i = 0; i < 3; ++i) trace.Emit(RemotePoll(bdaext::kTunerExtNoKey));
+    trace.Emit(RemotePoll(0x09));
+    trace.Summary(tools::Road::PinA);
+    trace.Observe(nullptr);
+    trace.Emit(tools::HostEvent("after", ""));
+
+    ASSERT_EQ(3u, seen.events.size());  // the idle polls folded into one line, as the text trace folds them
+    EXPECT_EQ((std::vector<int>{1, 3, 1}), seen.repeats);
+    EXPECT_NE(std::string::npos, seen.events[1].find("no key 0x0000FFFF S_OK (x3)"));
+    EXPECT_EQ("== summary ==", seen.remarks.front());
+    EXPECT_EQ("road detected: pin-a", seen.remarks[1]);
+    if (format == tools::Trace::Format::Text) {
+      // Exactly the lines printed, and nothing after the observer left.
+      EXPECT_EQ(seen.events[0], printed[0]);
+      EXPECT_EQ(seen.events[2], printed[2]);
+      EXPECT_EQ(seen.remarks.back(), printed[printed.size() - 2]);
+    } else {
+      EXPECT_EQ('{', printed[1][0]);  // the output stays JSON, unfolded
+      EXPECT_EQ(7u, printed.size());
+    }
+  }
+}
+
+TEST(TimelinePage, TransmissionsLastOnTheWireAndAreMarked) {
+  // A repeat handed over 20 ms after the first returned, before the first (15 ms quiet and four
+  // bytes of 13.5 ms) can be out; then one the driver refused.
+  const std::vector<TimelineEntry> entries = {At(100, DiSEqCSet(0xE0)), At(120, DiSEqCSet(0xE1)),
+                                              At(300, DiSEqCSet(0xE0, E_FAIL))};
+  const tools::PageContent page = tools::BuildPage(entries, std::nullopt);
+  ASSERT_EQ(3u, page.elements.size());
+  const PageElement& first = page.elements[0];
+  EXPECT_EQ("transmission", first.kind);
+  EXPECT_EQ(entries[0].line, first.trace);
+  EXPECT_DOUBLE_EQ(15 + 4 * 13.5, first.durationMs);
+  EXPECT_EQ("committed switch: LNB 1, vertical, low band", first.label);
+  EXPECT_TRUE(first.classes.empty());
+  const PageElement& repeat = page.elements[1];
+  EXPECT_EQ((std::vector<std::string>{"repeat", "early"}), repeat.classes);
+  EXPECT_EQ("gap 20.0 ms after the one before; early: 49.0 ms before the one before can have left the wire",
+            repeat.note);
+  EXPECT_EQ(100, *repeat.gapFromMs);
+  EXPECT_EQ((std::vector<std::string>{"failed"}), page.elements[2].classes);
+  EXPECT_EQ(0u, page.elements[2].note.rfind("refused by the driver; gap 180.0 ms", 0));
+  EXPECT_NE(std::string::npos, page.facts.holding.find("not known"));
+}
+
+TEST(TimelinePage, TheDriversHoldingSaysWhichCaseItIs) {
+  struct Case {
+    double held;
+    const char* says;
+    bool early;
+  };
+  for (const Case& c :
+       {Case{69.5, "until its message could be out", false}, Case{0.2, "it returns before the message is out", true}}) {
+    Event first = DiSEqCSet(0xE0);
+    Event second = DiSEqCSet(0xE1);
+    first.heldMs = second.heldMs = c.held;
+    // Traced when the driver returned; the plug-in waits 20 ms before the repeat.
+    const double firstBack = 100 + c.held;
+    const std::vector<TimelineEntry> entries = {At(firstBack, first), At(firstBack + 20 + c.held, second)};
+    const tools::PageContent page = tools::BuildPage(entries, std::nullopt);
+    EXPECT_DOUBLE_EQ(100, page.elements[0].ms) << c.held;  // drawn from when it was handed over
+    EXPECT_EQ(c.held, *page.elements[0].heldMs);
+    const auto& classes = page.elements[1].classes;
+    EXPECT_EQ(c.early, std::find(classes.begin(), classes.end(), "early") != classes.end()) << c.held;
+    EXPECT_NE(std::string::npos, page.facts.holding.find(c.says)) << page.facts.holding;
+  }
+}
+
+TEST(TimelinePage, PollsKeysAndCommands) {
+  const std::vector<TimelineEntry> entries = {
+      At(10, RemotePoll(bdaext::kTunerExtNoKey), 5, 210),
+      At(250, RemotePoll(0x09)),
+      At(250.1, tools::CommandEvent("VOL+")),
+      At(300, RemotePoll(bdaext::kTunerExtKeyHeld)),
+      At(350, RemotePoll(0x09, E_FAIL)),
+      At(400, RemotePoll(0x09, S_OK, 7)),  // one byte short: the edge
+  };
+  const tools::PageContent page = tools::BuildPage(entries, std::nullopt);
+  struct Want {
+    const char* kind;
+    double ms;
+    double duration;
+    const char* label;
+    std::vector<std::string> classes;
+  };
+  const std::vector<Want> want = {{"idle-polls", 10, 200, "5 idle polls", {}}, {"key", 250, 0, "0x09", {}},
+                                  {"command", 250.1, 0, "VOL+", {}},           {"key", 300, 0, "held", {}},
+                                  {"poll", 350, 0, "failed", {"failed"}},      {"key", 400, 0, "0x09", {"short"}}};
+  ASSERT_EQ(want.size(), page.elements.size());
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    const PageElement& got = page.elements[i];
+    EXPECT_EQ(want[i].kind, got.kind) << i;
+    EXPECT_EQ(entries[i].line, got.trace) << i;
+    EXPECT_DOUBLE_EQ(want[i].ms, got.ms) << i;
+    EXPECT_DOUBLE_EQ(want[i].duration, got.durationMs) << i;
+    EXPECT_EQ(want[i].label, got.label) << i;
+    EXPECT_EQ(want[i].classes, got.classes) << i;
+  }
+  // The short read is in the trace's line too.
+  EXPECT_NE(std::string::npos, entries[5].line.find("(7 of 8 bytes returned)"));
+}
+
+TEST(TimelinePage, HostCallsSpanFromCallToReturn) {
+  bdaext::BdaExtInfo info{};
+  Event refused = tools::HostEvent("BdaExt_CreateInstance2", "-> null (refused)");
+  std::vector<TimelineEntry> entries = {At(0, tools::HostEvent("load", "plug-in")),
+                                        At(1, tools::HostEvent("BdaExt_CreateInstance2", "")),
+                                        At(3.5, tools::HostEvent("BdaExt_CreateInstance2", "-> instance")),
+                                        At(50, tools::InfoEvent("GetInfo", true, info)),
+                                        At(900, tools::HostEvent("BdaExt_DestroyInstance", "")),
+                                        At(960, tools::HostEvent("BdaExt_DestroyInstance", "-> returned"))};
+  tools::PageContent page = tools::BuildPage(entries, tools::TimelineDifference{50, "differs"});
+  ASSERT_EQ(4u, page.elements.size());  // "load" is not a call into the plug-in
+  EXPECT_EQ("host-call", page.elements[0].kind);
+  EXPECT_EQ(entries[2].line, page.elements[0].trace);
+  EXPECT_DOUBLE_EQ(1, page.elements[0].ms);
+  EXPECT_DOUBLE_EQ(2.5, page.elements[0].durationMs);
+  EXPECT_EQ("BdaExt_CreateInstance2 \u2192 instance", page.elements[0].label);
+  EXPECT_EQ("GetInfo \u2192 true", page.elements[1].label);
+  EXPECT_EQ("difference", page.elements[2].kind);  // placed in time, after the call at the same time
+  EXPECT_EQ("differs", page.elements[2].trace);
+  EXPECT_DOUBLE_EQ(60, page.elements[3].durationMs);
+  EXPECT_EQ(1, *page.facts.createdMs);
+  EXPECT_EQ(960, *page.facts.destroyedMs);
+
+  page = tools::BuildPage({At(1, tools::HostEvent("BdaExt_CreateInstance2", "")), At(2, refused)}, std::nullopt);
+  EXPECT_TRUE(page.facts.refused);
+  EXPECT_EQ((std::vector<std::string>{"refused"}), page.elements[0].classes);
+}
+
+// The page of a session: `polls` polls of the remote, a key pressed and held for five polls at each
+// `every`-th of them, through the trace as the tools make it.
+std::string SessionPage(int polls, int every) {
+  tools::Trace trace([](const std::string&) {}, tools::Trace::Format::Text);
+  tools::Timeline timeline;
+  trace.Observe(&timeline);
+  trace.Emit(tools::HostEvent("BdaExt_CreateInstance2", ""));
+  trace.Emit(tools::HostEvent("BdaExt_CreateInstance2", "-> instance"));
+  for (int i = 0; i < polls; ++i) {
+    const int sincePress = every > 0 ? i % every : every;
+    if (every > 0 && sincePress == 0) {
+      trace.Emit(RemotePoll(0x10 + (i / every) % 16));
+      trace.Emit(tools::CommandEvent("VOL+"));
+    } else if (every > 0 && sincePress < 5) {
+      trace.Emit(RemotePoll(bdaext::kTunerExtKeyHeld));
+      trace.Emit(tools::CommandEvent("VOL+"));
+    } else {
+      trace.Emit(RemotePoll(bdaext::kTunerExtNoKey));
+    }
+  }
+  trace.Emit(tools::HostEvent("BdaExt_DestroyInstance", ""));
+  trace.Emit(tools::HostEvent("BdaExt_DestroyInstance", "-> returned"));
+  trace.Summary(tools::Road::PinA);
+  trace.Observe(nullptr);
+  return timeline.Html();
+}
+
+TEST(TimelineHtml, GrowsWithTheEventsNotWithTheTimeTheySpan) {
+  // Idle polls fold into one band however many there are.
+  // Only the counts' digits differ ("(x20)" against "(x2000)", in the band, its line and the summary).
+  EXPECT_LT(SessionPage(2000, 0).size() - SessionPage(20, 0).size(), 16u);
+  // A 20 s remote session polled every 100 ms with a key held for half a second every two seconds.
+  const std::size_t session = SessionPage(200, 20).size();
+  EXPECT_LT(session, 200u * 1024) << session;
+}
+
+TEST(TimelineHtml, TextFromOutsideIsEscapedAndOnlyElementsCarryAKind) {
+  tools::Timeline timeline;
+  const std::string name = "tuner 0 \"<script>alert('x')</script> & Co\"";
+  timeline.SetTitle(name);
+  Event created = tools::HostEvent("BdaExt_CreateInstance2", "-> instance");
+  timeline.Traced({1, 1, 1, &created, "[ 1.0 ms] host   BdaExt_CreateInstance2 -> instance <&\"'>"});
+  timeline.Remark("verdict: " + name + ": the plug-in drives it.");
+  const std::string html = timeline.Html();
+  EXPECT_EQ(std::string::npos, html.find("<script>alert"));
+  EXPECT_EQ(std::string::npos, html.find("& Co"));
+  EXPECT_NE(std::string::npos,
+            html.find("<title>tuner 0 &quot;&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt; &amp; Co"));
+  EXPECT_NE(std::string::npos, html.find("data-trace=\"[ 1.0 ms] host   BdaExt_CreateInstance2 -&gt; instance "
+                                         "&lt;&amp;&quot;&#39;&gt;\""));
+  std::size_t kinds = 0;
+  for (std::size_t at = html.find("data-kind="); at != std::string::npos; at = html.find("data-kind=", at + 1)) {
+    ++kinds;
+  }
+  EXPECT_EQ(1u, kinds);  // the legend and the script name kinds without the attribute
+  // Nothing is fetched: no source or link to another file, and a policy that forbids it.
+  EXPECT_EQ(std::string::npos, html.find(" src="));
+  EXPECT_EQ(std::string::npos, html.find(" href="));
+  EXPECT_NE(std::string::npos, html.find("default-src 'none'"));
+}
+
+}  // namespace

@@ -1,0 +1,25 @@
+// The one decision of the scheduler: which runnable thread goes on at a scheduling point. A run is a
+// function of its input and of this policy, which is the one thing to replace to try other orders.
+#pragma once
+
+#include <vector>
+
+namespace simtime {
+
+class SchedulePolicy {
+ public:
+  virtual ~SchedulePolicy() = default;
+  // `runnable`: the threads that may go on, by identifier in the order they joined (never empty).
+  // `current`: the thread at the scheduling point if it may go on itself, else 0 (it blocked or
+  // ended). Returns one of `runnable`.
+  virtual int Pick(const std::vector<int>& runnable, int current) = 0;
+};
+
+// The default order: a thread runs until it blocks; then the first runnable thread to have joined
+// goes on (the host before the plug-in's threads, which run in the order they were started).
+class RunUntilBlockedPolicy final : public SchedulePolicy {
+ public:
+  int Pick(const std::vector<int>& runnable, int current) override { return current != 0 ? current : runnable.front(); }
+};
+
+}  // namespace simtime

@@ -1,0 +1,226 @@
+// The simulation's events, threads, waits and time behind the platform's signatures.
+#include "tools/clock/sim_kernel.h"
+
+#include <cstdlib>
+#include <string>
+
+namespace simtime {
+namespace {
+
+SimKernel* g_kernel = nullptr;
+
+constexpr Nanoseconds kNanosecondsPerTick = 1000000000 / SimKernel::kCounterFrequency;
+
+// What a new thread needs to join the simulation before it runs the plug-in's routine.
+struct ThreadStart {
+  SimKernel* kernel;
+  int id;
+  LPTHREAD_START_ROUTINE start;
+  LPVOID parameter;
+};
+
+DWORD WINAPI ThreadMain(LPVOID parameter) {
+  // Copied out and freed first: a FreeLibraryAndExitThread leaves this frame without unwinding it.
+  const ThreadStart start = *static_cast<ThreadStart*>(parameter);
+  delete static_cast<ThreadStart*>(parameter);
+  start.kernel->scheduler().Enter(start.id);
+  const DWORD code = start.start(start.parameter);
+  start.kernel->scheduler().Finish();
+  return code;
+}
+
+HANDLE WINAPI SimCreateEventW(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, LPCWSTR name) {
+  return g_kernel->CreateEventW(manualReset, initialState, name);
+}
+BOOL WINAPI SimSetEvent(HANDLE event) { return g_kernel->SetEvent(event); }
+BOOL WINAPI SimResetEvent(HANDLE event) { return g_kernel->ResetEvent(event); }
+DWORD WINAPI SimWaitForSingleObject(HANDLE handle, DWORD milliseconds) {
+  return g_kernel->WaitForSingleObject(handle, milliseconds);
+}
+HANDLE WINAPI SimCreateThread(LPSECURITY_ATTRIBUTES attributes, SIZE_T stackSize, LPTHREAD_START_ROUTINE start,
+                              LPVOID parameter, DWORD creationFlags, LPDWORD threadId) {
+  return g_kernel->CreateThread(attributes, stackSize, start, parameter, creationFlags, threadId);
+}
+BOOL WINAPI SimCloseHandle(HANDLE handle) { return g_kernel->CloseHandle(handle); }
+DWORD WINAPI SimGetCurrentThreadId() { return g_kernel->GetCurrentThreadId(); }
+void WINAPI SimSleep(DWORD milliseconds) { g_kernel->Sleep(milliseconds); }
+BOOL WINAPI SimQueryPerformanceCounter(LARGE_INTEGER* count) { return g_kernel->QueryPerformanceCounter(count); }
+BOOL WINAPI SimQueryPerformanceFrequency(LARGE_INTEGER* frequency) {
+  if (frequency == nullptr) return FALSE;
+  frequency->QuadPart = SimKernel::kCounterFrequency;
+  return TRUE;
+}
+BOOL WINAPI SimGetModuleHandleExW(DWORD flags, LPCWSTR moduleName, HMODULE* module) {
+  return g_kernel->GetModuleHandleExW(flags, moduleName, module);
+}
+void WINAPI SimFreeLibraryAndExitThread(HMODULE module, DWORD exitCode) {
+  g_kernel->FreeLibraryAndExitThread(module, exitCode);
+}
+
+const platform::KernelFunctions kSimFunctions = {&SimCreateEventW,
+                                                 &SimSetEvent,
+                                                 &SimResetEvent,
+                                                 &SimWaitForSingleObject,
+                                                 &SimCreateThread,
+                                                 &SimCloseHandle,
+                                                 &SimGetCurrentThreadId,
+                                                 &SimSleep,
+                                                 &SimQueryPerformanceCounter,
+                                                 &SimQueryPerformanceFrequency,
+                                                 &SimGetModuleHandleExW,
+                                                 &SimFreeLibraryAndExitThread};
+
+}  // namespace
+
+SimKernel::SimKernel(Scheduler& scheduler, const platform::KernelFunctions& own) : scheduler_(scheduler), own_(own) {
+  if (g_kernel != nullptr) std::abort();  // one simulation at a time
+  g_kernel = this;
+}
+
+SimKernel::~SimKernel() { g_kernel = nullptr; }
+
+const platform::KernelFunctions& SimKernel::Functions() { return kSimFunctions; }
+
+std::vector<std::shared_ptr<Waitable>> SimKernel::threadEnds() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return threadEnds_;
+}
+
+HANDLE SimKernel::Publish(std::shared_ptr<Waitable> waitable) {
+  auto object = std::make_unique<Object>();
+  object->waitable = std::move(waitable);
+  // The object's address is the handle: unique while it is open, and never a handle of the platform's.
+  HANDLE handle = object.get();
+  std::lock_guard<std::mutex> lock(mutex_);
+  handles_.emplace(handle, std::move(object));
+  return handle;
+}
+
+std::shared_ptr<Waitable> SimKernel::Find(HANDLE handle) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto found = handles_.find(handle);
+  return found != handles_.end() ? found->second->waitable : nullptr;
+}
+
+HANDLE SimKernel::CreateEventW(BOOL manualReset, BOOL initialState, LPCWSTR name) {
+  scheduler_.Point();
+  // Named events are not part of the simulation, as they are not of the native layer.
+  if (name != nullptr) return nullptr;
+  return Publish(
+      std::make_shared<Waitable>("event " + std::to_string(++events_), manualReset != FALSE, initialState != FALSE));
+}
+
+BOOL SimKernel::SetEvent(HANDLE event) { return ChangeEvent(event, &Scheduler::Set); }
+
+BOOL SimKernel::ResetEvent(HANDLE event) { return ChangeEvent(event, &Scheduler::Reset); }
+
+BOOL SimKernel::ChangeEvent(HANDLE event, void (Scheduler::*change)(const std::shared_ptr<Waitable>&)) {
+  std::shared_ptr<Waitable> object = Find(event);
+  // A thread's handle is no event: the platform refuses to set it too.
+  if (!object || object->endOf != 0) {
+    scheduler_.Point();
+    return FALSE;
+  }
+  (scheduler_.*change)(object);
+  return TRUE;
+}
+
+DWORD SimKernel::WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
+  std::shared_ptr<Waitable> object = Find(handle);
+  if (!object) {
+    scheduler_.Point();
+    return WAIT_FAILED;
+  }
+  const std::optional<Nanoseconds> timeout =
+      milliseconds == INFINITE ? std::nullopt : std::optional<Nanoseconds>(milliseconds * kNanosecondsPerMs);
+  return scheduler_.Wait(object, timeout, "in WaitForSingleObject") == Scheduler::WaitResult::Signalled ? WAIT_OBJECT_0
+                                                                                                        : WAIT_TIMEOUT;
+}
+
+HANDLE SimKernel::CreateThread(LPSECURITY_ATTRIBUTES attributes, SIZE_T stackSize, LPTHREAD_START_ROUTINE start,
+                               LPVOID parameter, DWORD creationFlags, LPDWORD threadId) {
+  if (start == nullptr) {
+    scheduler_.Point();
+    return nullptr;
+  }
+  std::string name = "worker";
+  if (!threadEnds_.empty()) name += " " + std::to_string(threadEnds_.size() + 1);
+  auto end = std::make_shared<Waitable>("the " + name + " thread to end", true, false);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    threadEnds_.push_back(end);
+  }
+  const int id = scheduler_.Add(name, end);
+  auto* begin = new ThreadStart{this, id, start, parameter};
+  DWORD realId = 0;
+  HANDLE real = own_.CreateThread(attributes, stackSize, &ThreadMain, begin, creationFlags, &realId);
+  if (real == nullptr) {
+    delete begin;
+    scheduler_.Abandon(id);
+    if (threadId != nullptr) *threadId = 0;
+    scheduler_.Point();
+    return nullptr;
+  }
+  // The real thread is only the simulated one's carrier: its end is the simulation's to signal.
+  own_.CloseHandle(real);
+  // Written before the thread can run, as the platform does.
+  if (threadId != nullptr) *threadId = static_cast<DWORD>(id);
+  HANDLE handle = Publish(std::move(end));
+  scheduler_.Point();
+  return handle;
+}
+
+BOOL SimKernel::CloseHandle(HANDLE handle) {
+  std::unique_ptr<Object> closed;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto found = handles_.find(handle);
+    if (found != handles_.end()) {
+      closed = std::move(found->second);
+      handles_.erase(found);
+    }
+  }
+  if (!closed) return own_.CloseHandle(handle);
+  scheduler_.Point();
+  return TRUE;
+}
+
+DWORD SimKernel::GetCurrentThreadId() {
+  const int id = scheduler_.Current();
+  if (id == 0) return own_.GetCurrentThreadId();
+  scheduler_.Point();
+  return static_cast<DWORD>(id);
+}
+
+void SimKernel::Sleep(DWORD milliseconds) {
+  if (milliseconds == 0) {
+    scheduler_.Point();
+    return;
+  }
+  const std::optional<Nanoseconds> timeout =
+      milliseconds == INFINITE ? std::nullopt : std::optional<Nanoseconds>(milliseconds * kNanosecondsPerMs);
+  scheduler_.Wait(nullptr, timeout, "in Sleep");
+}
+
+BOOL SimKernel::QueryPerformanceCounter(LARGE_INTEGER* count) {
+  scheduler_.Point();
+  if (count == nullptr) return FALSE;
+  count->QuadPart = scheduler_.Now() / kNanosecondsPerTick;
+  return TRUE;
+}
+
+BOOL SimKernel::GetModuleHandleExW(DWORD flags, LPCWSTR moduleName, HMODULE* module) {
+  scheduler_.Point();
+  return own_.GetModuleHandleExW(flags, moduleName, module);
+}
+
+void SimKernel::FreeLibraryAndExitThread(HMODULE module, DWORD exitCode) {
+  // The thread's end, for whoever waits on it, comes before its real end: from here on it runs no
+  // more of the plug-in's code, only the platform's FreeLibrary and exit. Once it has ended, the host
+  // may end the simulation, this kernel with it: nothing of it is read after Finish.
+  const auto exit = own_.FreeLibraryAndExitThread;
+  scheduler_.Finish();
+  exit(module, exitCode);
+}
+
+}  // namespace simtime

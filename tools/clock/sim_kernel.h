@@ -1,0 +1,70 @@
+// The platform's thread, event, wait and time functions on the simulation's scheduler and clock, with
+// the platform's signatures (platform::KernelFunctions), for a plug-in run in simulated time. Events
+// and thread handles are the simulation's own; each call is a scheduling point. A thread the plug-in
+// starts is a real thread (made by the platform's own CreateThread) that runs only in its turn. Other
+// handles, and the module functions, go on to the platform's own functions.
+#pragma once
+
+#include <platform/kernel_functions.h>
+#include <platform/platform.h>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "tools/clock/scheduler.h"
+
+namespace simtime {
+
+class SimKernel {
+ public:
+  // `own`: the platform's functions, which the simulation's call on for real threads and for what is
+  // not its own. Only one SimKernel may exist at a time: the table's functions reach it through a
+  // global.
+  SimKernel(Scheduler& scheduler, const platform::KernelFunctions& own);
+  SimKernel(const SimKernel&) = delete;
+  SimKernel& operator=(const SimKernel&) = delete;
+  ~SimKernel();
+
+  // The functions to put in the platform's place.
+  static const platform::KernelFunctions& Functions();
+  // The performance counter's frequency in the simulation: 100 ns ticks, as on most machines.
+  static constexpr std::int64_t kCounterFrequency = 10000000;
+
+  Scheduler& scheduler() { return scheduler_; }
+  // The end of each thread the plug-in started, in the order started.
+  std::vector<std::shared_ptr<Waitable>> threadEnds();
+  const platform::KernelFunctions& own() const { return own_; }
+
+  // The platform functions, for the table (static trampolines call these).
+  HANDLE CreateEventW(BOOL manualReset, BOOL initialState, LPCWSTR name);
+  BOOL SetEvent(HANDLE event);
+  BOOL ResetEvent(HANDLE event);
+  DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
+  HANDLE CreateThread(LPSECURITY_ATTRIBUTES attributes, SIZE_T stackSize, LPTHREAD_START_ROUTINE start,
+                      LPVOID parameter, DWORD creationFlags, LPDWORD threadId);
+  BOOL CloseHandle(HANDLE handle);
+  DWORD GetCurrentThreadId();
+  void Sleep(DWORD milliseconds);
+  BOOL QueryPerformanceCounter(LARGE_INTEGER* count);
+  BOOL GetModuleHandleExW(DWORD flags, LPCWSTR moduleName, HMODULE* module);
+  void FreeLibraryAndExitThread(HMODULE module, DWORD exitCode);
+
+ private:
+  struct Object {
+    std::shared_ptr<Waitable> waitable;
+  };
+  std::shared_ptr<Waitable> Find(HANDLE handle);
+  BOOL ChangeEvent(HANDLE event, void (Scheduler::*change)(const std::shared_ptr<Waitable>&));
+  HANDLE Publish(std::shared_ptr<Waitable> waitable);
+
+  Scheduler& scheduler_;
+  platform::KernelFunctions own_;
+  std::mutex mutex_;
+  std::map<HANDLE, std::unique_ptr<Object>> handles_;
+  std::vector<std::shared_ptr<Waitable>> threadEnds_;
+  int events_ = 0;
+};
+
+}  // namespace simtime

@@ -1,0 +1,12 @@
+// Keeping the trace's lines for the page, as the trace makes them.
+#include "tools/timeline/timeline.h"
+
+namespace tools {
+
+void Timeline::Traced(const TracedEvent& traced) {
+  entries_.push_back({traced.ms, traced.lastMs, traced.repeats, *traced.event, traced.line});
+}
+
+void Timeline::Remark(const std::string& line) { remarks_.push_back(line); }
+
+}  // namespace tools

@@ -1,0 +1,51 @@
+// The timeline page of one run: an observer of the trace that keeps each line as it is made, and
+// writes the run as one self-contained HTML page: the host's calls, the DiSEqC transmissions on the
+// bus and the remote's polls, keys and commands on one time axis, each drawn element carrying its
+// trace line.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/trace/trace.h"
+
+namespace tools {
+
+// A line of the text trace with what the page draws from it.
+struct TimelineEntry {
+  double ms = 0;
+  double lastMs = 0;
+  int repeats = 1;
+  Event event;
+  std::string line;
+};
+
+// The first difference --check found: where on the run's time axis, and its sentence.
+struct TimelineDifference {
+  double ms = 0;
+  std::string sentence;
+};
+
+class Timeline : public TraceObserver {
+ public:
+  void Traced(const TracedEvent& traced) override;
+  void Remark(const std::string& line) override;
+
+  void SetTitle(const std::string& title) { title_ = title; }
+  void SetDifference(TimelineDifference difference) { difference_ = std::move(difference); }
+
+  const std::vector<TimelineEntry>& entries() const { return entries_; }
+  const std::vector<std::string>& remarks() const { return remarks_; }
+
+  // The whole page.
+  std::string Html() const;
+
+ private:
+  std::string title_;
+  std::vector<TimelineEntry> entries_;
+  std::vector<std::string> remarks_;  // the tool's own lines: headings, the summary, the verdict
+  std::optional<TimelineDifference> difference_;
+};
+
+}  // namespace tools
