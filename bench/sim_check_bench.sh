@@ -23,20 +23,10 @@ events() {
   python3 -c 'import json, sys; d = json.load(open(sys.argv[1])); print(sum(e.get("times", 1) for e in d["recorded"]["events"]))' "$1"
 }
 
-# The median of RUNS wall times in seconds of one command, its trace written to a file as a user's
-# would be (under wine a write to /dev/null, a character device, costs a round trip to the wine
-# server per line: the hour then takes 15 s instead of 0.6 s).
-median_seconds() {
-  local times=()
-  for _ in $(seq "$runs"); do
-    local start end
-    start=$(date +%s.%N)
-    "$@" >"$dir/trace.txt"
-    end=$(date +%s.%N)
-    times+=("$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')")
-  done
-  printf '%s\n' "${times[@]}" | sort -g | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'
-}
+# The median of RUNS wall times, the trace written to a file as a user's would be (under wine a write
+# to /dev/null, a character device, costs a round trip to the wine server per line: the hour then
+# takes 15 s instead of 0.6 s).
+source bench/median_seconds.sh
 
 native=(build/native/tools/sim/bdaext-sim)
 windows=(env WINEPREFIX="${XDG_CACHE_HOME:-$HOME/.cache}/bdaext/wineprefix" WINEDEBUG=-all DISPLAY=
@@ -49,7 +39,7 @@ for build in native windows; do
     "${command[@]}" --check "$file" >"$dir/trace.txt"  # once unmeasured: wine starts its server, the file is cached
     simulated=$(python3 -c 'import json, sys; d = json.load(open(sys.argv[1])); print(max(e["time"] for e in d["recorded"]["events"]) / 1000)' "$file")
     count=$(events "$file")
-    wall=$(median_seconds "${command[@]}" --check "$file")
+    wall=$(median_seconds "$runs" "$dir/trace.txt" "${command[@]}" --check "$file")
     awk -v b="$build" -v n="$name" -v s="$simulated" -v c="$count" -v w="$wall" \
       'BEGIN { printf "%-8s %-6s %8.1f %10d %12.3f %14.1f %14.2f\n", b, n, s, c, w, w * 1e6 / s, w * 1e6 / c }'
   done

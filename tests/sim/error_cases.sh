@@ -144,6 +144,37 @@ expect 0 "" --help
 printf '{"device": {"road": "pin-a"}}\n' >"$dir/plain.json"
 expect 2 "bdaext-sim: $dir/plain.json: --check needs a recording (a scenario with a \"version\")" --check "$dir/plain.json"
 
+# --schedules and --seed out of range: a sentence and exit 2, before the scenario is read.
+range_schedules='--schedules takes a number of runs from 1 to 1000000, not'
+range_seed='--seed takes a seed from 0 to 4294967295, not'
+while IFS='|' read -r options message; do
+  [[ -z $options || $options == \#* ]] && continue
+  message=${message#"${message%%[![:space:]]*}"}
+  message=${message//RANGE_SCHEDULES/$range_schedules}
+  message=${message//RANGE_SEED/$range_seed}
+  # shellcheck disable=SC2086 # the options are words
+  expect 2 "bdaext-sim: $message" $options "$dir/plain.json"
+done <<'TABLE'
+# options                      | message
+--schedules 0                  | RANGE_SCHEDULES "0"
+--schedules -1                 | RANGE_SCHEDULES "-1"
+--schedules many               | RANGE_SCHEDULES "many"
+--schedules 1e3                | RANGE_SCHEDULES "1e3"
+--schedules 1000001            | RANGE_SCHEDULES "1000001"
+--schedules 99999999999999999999999 | RANGE_SCHEDULES "99999999999999999999999"
+--seed -1                      | RANGE_SEED "-1"
+--seed 4294967296              | RANGE_SEED "4294967296"
+--seed 0x10                    | RANGE_SEED "0x10"
+--schedules 10 --seed 4294967290 | --schedules 10 from --seed 4294967290 would take seeds past 4294967295
+--schedules 2 --seed 4294967295 | --schedules 2 from --seed 4294967295 would take seeds past 4294967295
+--real-time --schedules 5      | --schedules and --seed choose orders of simulated time, which --real-time does not use
+--seed 3 --real-time           | --schedules and --seed choose orders of simulated time, which --real-time does not use
+TABLE
+expect 2 "bdaext-sim: --schedules needs a value" --schedules
+# The largest values pass: the file is read next.
+expect 2 "bdaext-sim: $dir/missing.json: cannot be read" --schedules 1000000 --seed 4293967296 "$dir/missing.json"
+expect 2 "bdaext-sim: $dir/missing.json: cannot be read" --seed 4294967295 "$dir/missing.json"
+
 # A page that cannot be written is said before anything runs, the scenario not even read; one that
 # can is tried without leaving a file behind when the run does not come about.
 expect 2 "bdaext-sim: cannot write the timeline to $dir/no-such-folder/run.html: No such file or directory" \

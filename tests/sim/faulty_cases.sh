@@ -3,7 +3,8 @@
 # catches every repeat framed E0 at the first repeat of the probe's recording made with the shipping
 # DLL, a poll period of 50 ms and of 200 ms on a recording made at 100 ms, each on its side of the
 # timing rule, and a pause of half what the host asked; a plug-in that waits for its own worker on
-# destruction from inside OnCommand hangs, which the simulator reports in one sentence with exit 5.
+# destruction from inside OnCommand hangs, which the simulator reports in one sentence with exit 5;
+# a plug-in that keeps the pin's reference after destruction is exit 1 with the trace's error line.
 # Usage: faulty_cases.sh SIMULATOR.EXE FAULTY-DLL-FOLDER TESTS-FOLDER EXAMPLES-FOLDER
 # (run with the Wine tests' environment)
 set -u
@@ -13,7 +14,8 @@ tests=$3
 examples=$4
 failures=0
 errors=$(mktemp)
-trap 'rm -f "$errors"' EXIT
+trace=$(mktemp)
+trap 'rm -f "$errors" "$trace"' EXIT
 
 # expect CODE PATTERN DLL FILE [OPTIONS...]: one run; its exit code and stderr against CODE and the
 # glob PATTERN (after "bdaext-sim: FILE: ").
@@ -46,4 +48,23 @@ expect 4 "the replay differs at event * (host stream, *): recorded pin 0 Set *TU
   faulty-half-pause "$tests/written/pause-100-ms.json" --check
 expect 5 "the simulation hangs at 1500.0 ms, every thread waiting with no time limit: the host thread waits for the worker thread to end at the end of the run; the worker thread waits for itself to end in WaitForSingleObject inside BdaExt_DestroyInstance inside OnCommand" \
   faulty-self-wait "$examples/power-off.json"
+# expect_left DLL FILE: a plug-in that leaves a reference behind: exit 1, and the trace says so.
+expect_left() {
+  local dll=$1 file=$2
+  local said status
+  wine "$sim" --dll "$dlls/$dll.dll" "$file" >"$trace" 2>"$errors" </dev/null
+  status=$?
+  said=$(tr -d '\r' <"$trace")
+  if [[ $status != 1 || $said != *"host   error the plug-in left references on the tuner's objects"* ]]; then
+    echo "FAIL: $dll on $file"
+    echo "  expected exit 1 and the trace's line: error the plug-in left references on the tuner's objects"
+    echo "  got exit $status; stderr: $(tr -d '\r' <"$errors")"
+    failures=$((failures + 1))
+  else
+    echo "caught: $dll: exit 1, the plug-in left references on the tuner's objects"
+  fi
+}
+
+expect_left faulty-keeps-reference "$examples/volume-held.json"
+expect_left faulty-keeps-reference "$tests/recorded/pin-a.json"
 exit $((failures > 0))

@@ -180,11 +180,12 @@ std::string RequestKindText(const DriverRequest& request) {
 
 void Recording::Add(RecordedEvent event) {
   const auto* request = std::get_if<DriverRequest>(&event.what);
-  if (request != nullptr && DecodeRecorded(*request).idle) {
+  if (request != nullptr) {
     for (auto it = events.rbegin(); it != events.rend(); ++it) {
       if (it->stream != event.stream) continue;
       const auto* last = std::get_if<DriverRequest>(&it->what);
-      if (last != nullptr && *last == *request) {
+      // Only the same request again is decoded, and only once: an event already folded is idle.
+      if (last != nullptr && *last == *request && (it->count > 1 || DecodeRecorded(*request).idle)) {
         it->count += event.count;
         if (event.heldMs && (!it->heldMs || *it->heldMs < *event.heldMs)) it->heldMs = event.heldMs;
         return;

@@ -11,6 +11,7 @@ namespace sim {
 
 using tools::DecodeDeviceControl;
 using tools::DecodePinRequest;
+using tools::DeviceControlRequest;
 using tools::Event;
 using tools::PinRequest;
 
@@ -77,7 +78,8 @@ HRESULT STDMETHODCALLTYPE SimPropertySet::QuerySupported(REFGUID set, DWORD id, 
   PinRequest request{PinRequest::Kind::QuerySupported, pin_, set, id};
   request.support = support;
   request.result = result;
-  context_.trace->Emit(DecodePinRequest(request));
+  if (!context_.trace->silent()) context_.trace->Emit(DecodePinRequest(request));
+  context_.log->Request(tools::FromPinRequest(request, 0));
   return result;
 }
 
@@ -88,7 +90,8 @@ HRESULT STDMETHODCALLTYPE SimPropertySet::Set(REFGUID set, DWORD id, LPVOID /*in
   const HRESULT result = !Answers(set) || !property ? E_NOTIMPL : context_.faults->Judge(*property);
   PinRequest request{PinRequest::Kind::Set, pin_, set, id, instanceLength, propertyData, dataLength};
   request.result = result;
-  context_.trace->Emit(DecodePinRequest(request));
+  if (!context_.trace->silent()) context_.trace->Emit(DecodePinRequest(request));
+  context_.log->Request(tools::FromPinRequest(request, 0));
   return result;
 }
 
@@ -115,7 +118,8 @@ HRESULT STDMETHODCALLTYPE SimPropertySet::Get(REFGUID set, DWORD id, LPVOID /*in
   PinRequest request{PinRequest::Kind::Get, pin_, set, id, instanceLength, propertyData, dataLength};
   request.result = result;
   request.bytesReturned = returned;
-  context_.trace->Emit(DecodePinRequest(request));
+  if (!context_.trace->silent()) context_.trace->Emit(DecodePinRequest(request));
+  context_.log->Request(tools::FromPinRequest(request, returned));
   return result;
 }
 
@@ -145,9 +149,10 @@ HRESULT SimFilterDriver::Handle(ULONG ioControl, void* input, ULONG inputLength,
   } else if (result == S_OK) {
     result = answers_.Handle(ioControl, input, inputLength, output, outputLength, bytesReturned);
   }
-  const std::optional<ULONG> returned =
-      bytesReturned != nullptr ? std::optional<ULONG>(*bytesReturned) : std::nullopt;
-  context_.trace->Emit(DecodeDeviceControl({ioControl, input, inputLength, output, outputLength, result, returned}));
+  const std::optional<ULONG> returned = bytesReturned != nullptr ? std::optional<ULONG>(*bytesReturned) : std::nullopt;
+  const DeviceControlRequest request{ioControl, input, inputLength, output, outputLength, result, returned};
+  if (!context_.trace->silent()) context_.trace->Emit(DecodeDeviceControl(request));
+  context_.log->Request(tools::FromDeviceControl(request, returned.value_or(0)));
   return result;
 }
 
@@ -162,18 +167,18 @@ HRESULT DispatchToDriver(void* context, ULONG ioControl, void* in, ULONG inLengt
 
 }  // namespace
 
-SimTuner::SimTuner(const Scenario& scenario, tools::Trace* trace, Simulation* simulation)
+SimTuner::SimTuner(const Scenario& scenario, tools::Trace* trace, ReplayLog* log, Simulation* simulation)
     : faults_(scenario.faults),
       remote_(scenario.remote),
       gate_(simulation),
-      driver_(scenario, DriverContext{trace, &faults_, &remote_, &gate_}),
+      driver_(scenario, DriverContext{trace, &faults_, &remote_, &gate_, log}),
       handle_(&DispatchToDriver, &driver_),
       ksObject_(handle_.get()) {
   // Every filter has a kernel handle; whether the driver behind it answers is the scenario's.
   filter_.SetKsObject(&ksObject_);
   for (std::size_t i = 0; i < scenario.pins.size(); ++i) {
     propertySets_.push_back(std::make_unique<SimPropertySet>(static_cast<int>(i), scenario.pins[i],
-                                                             DriverContext{trace, &faults_, &remote_, &gate_}));
+                                                             DriverContext{trace, &faults_, &remote_, &gate_, log}));
     pins_.push_back(std::make_unique<fakes::FakePin>(scenario.pins[i].direction, propertySets_.back().get()));
     if (scenario.pins[i].query != PinConfig::Query::Gives) {
       pins_.back()->SetPropertySetAnswer(E_NOINTERFACE);

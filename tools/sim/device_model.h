@@ -13,6 +13,7 @@
 #include "fake_filter_driver.h"
 #include "fake_property_set.h"
 #include "platform_access.h"
+#include "replay_log.h"
 #include "scenario.h"
 #include "tools/trace/trace.h"
 #include "tuner_model.h"
@@ -54,6 +55,7 @@ struct DriverContext {
   DriverFaults* faults;
   RemoteModel* remote;
   RequestGate* gate;
+  ReplayLog* log;  // the run's own recording of each request, as a replay keeps it
 };
 
 // A pin's IKsPropertySet. It is a FakePropertySet (the fake pin hands that type over, and the
@@ -94,7 +96,7 @@ class SimFilterDriver {
 // the filter driver.
 class SimTuner final : public TunerModel {
  public:
-  SimTuner(const Scenario& scenario, tools::Trace* trace, Simulation* simulation);
+  SimTuner(const Scenario& scenario, tools::Trace* trace, ReplayLog* log, Simulation* simulation);
   SimTuner(const SimTuner&) = delete;
   SimTuner& operator=(const SimTuner&) = delete;
   ~SimTuner() override;

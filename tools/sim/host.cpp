@@ -46,7 +46,7 @@ void OfflineInfo(const PluginExports& plugin, Trace& trace, ReplayLog& log) {
 
 std::unique_ptr<TunerModel> MakeTuner(const Scenario& scenario, Trace& trace, ReplayLog& log, Simulation* simulation) {
   if (scenario.recording) return std::make_unique<ReplayTuner>(*scenario.recording, &trace, &log, simulation);
-  return std::make_unique<SimTuner>(scenario, &trace, simulation);
+  return std::make_unique<SimTuner>(scenario, &trace, &log, simulation);
 }
 
 // The host: its instance, its callback, and its actions, from its own thread or from inside
@@ -77,6 +77,7 @@ class SimHost : public bdaext::IBdaExtCallback {
   }
 
   void SetInstance(bdaext::IBdaExtInterface* instance) { instance_.store(instance); }
+  void SetGate(RequestGate* gate) { gate_ = gate; }
   bool HasInstance() const { return instance_.load() != nullptr; }
 
   // One action on the instance, by whichever thread the host acts on.
@@ -92,11 +93,13 @@ class SimHost : public bdaext::IBdaExtCallback {
     }
     switch (action.kind) {
       case Action::Kind::DiSEqC: {
+        CallOnInstance call(*this);
         Simulation::Inside inside(simulation_, "inside SendDiSEqC");
         log_->Host(calledMs, DoDiSEqC(action, instance, *trace_));
         break;
       }
       case Action::Kind::GetInfo: {
+        CallOnInstance call(*this);
         Simulation::Inside inside(simulation_, "inside GetInfo");
         bdaext::BdaExtInfo info{};
         const bool result = instance->GetInfo(&info);
@@ -107,19 +110,60 @@ class SimHost : public bdaext::IBdaExtCallback {
       case Action::Kind::Destroy: {
         // Once only, whichever thread comes first.
         if (instance_.exchange(nullptr) == nullptr) return;
-        Simulation::Inside inside(simulation_, "inside BdaExt_DestroyInstance");
-        trace_->Emit(HostEvent("BdaExt_DestroyInstance", ""));
-        plugin_.destroy(instance);
-        trace_->Emit(HostEvent("BdaExt_DestroyInstance", "-> returned"));
-        HostAction destroyed;
-        destroyed.kind = HostAction::Kind::Destroy;
-        log_->Host(calledMs, destroyed);
+        {
+          // A host does not pull the instance from under a call its other thread is making on it
+          // (destruction from inside OnCommand while the host's thread is in SendDiSEqC): the thread
+          // inside that call destroys the instance as the call returns.
+          std::unique_lock<std::mutex> lock(mutex_);
+          if (callsInProgress_ > 0) {
+            heldBack_ = instance;
+            lock.unlock();
+            trace_->Emit(
+                HostEvent("BdaExt_DestroyInstance", "held back until the host's call on the instance returns"));
+            return;
+          }
+        }
+        Destroy(instance, calledMs);
         break;
       }
       case Action::Kind::OfflineInfo:
         break;
     }
   }
+
+  void Destroy(bdaext::IBdaExtInterface* instance, double calledMs) {
+    Simulation::Inside inside(simulation_, "inside BdaExt_DestroyInstance");
+    trace_->Emit(HostEvent("BdaExt_DestroyInstance", ""));
+    plugin_.destroy(instance);
+    if (gate_ != nullptr) gate_->MarkDestroyed();
+    trace_->Emit(HostEvent("BdaExt_DestroyInstance", "-> returned"));
+    HostAction destroyed;
+    destroyed.kind = HostAction::Kind::Destroy;
+    log_->Host(calledMs, destroyed);
+  }
+
+  // A call on the instance in progress, by whichever thread; the last to return carries out a
+  // destruction held back meanwhile.
+  class CallOnInstance {
+   public:
+    explicit CallOnInstance(SimHost& host) : host_(host) {
+      std::lock_guard<std::mutex> lock(host_.mutex_);
+      ++host_.callsInProgress_;
+    }
+    CallOnInstance(const CallOnInstance&) = delete;
+    CallOnInstance& operator=(const CallOnInstance&) = delete;
+    ~CallOnInstance() {
+      bdaext::IBdaExtInterface* heldBack = nullptr;
+      {
+        std::lock_guard<std::mutex> lock(host_.mutex_);
+        if (--host_.callsInProgress_ == 0) std::swap(heldBack, host_.heldBack_);
+      }
+      if (heldBack != nullptr) host_.Destroy(heldBack, host_.trace_->NowMs());
+    }
+
+   private:
+    SimHost& host_;
+  };
 
   // In real time: until no OnCommand is in progress, so that a worker that destroyed its instance
   // from inside one has left the tuner's objects before they go.
@@ -136,20 +180,24 @@ class SimHost : public bdaext::IBdaExtCallback {
   const std::vector<Action>& planned_;
   std::vector<bool> done_ = std::vector<bool>(planned_.size(), false);
   std::atomic<bdaext::IBdaExtInterface*> instance_{nullptr};
+  RequestGate* gate_ = nullptr;
   std::mutex mutex_;
   std::condition_variable returned_;
   int commandsInProgress_ = 0;
+  int callsInProgress_ = 0;                       // SendDiSEqC and GetInfo
+  bdaext::IBdaExtInterface* heldBack_ = nullptr;  // a destruction asked for during one of them
 };
 
 }  // namespace
 
 bool RunScenario(const Scenario& scenario, const PluginExports& plugin, Trace& trace, ReplayLog& log,
-                 Simulation* simulation) {
+                 Simulation* simulation, std::string* failure) {
   SimHost host(scenario, plugin, &trace, &log, simulation);
   bool referencesBack = true;
   std::optional<Road> detected;
   {
     std::unique_ptr<TunerModel> tuner = MakeTuner(scenario, trace, log, simulation);
+    host.SetGate(&tuner->gate());
     trace.Start();
     Event load = HostEvent("load", plugin.origin);
     trace.Emit(std::move(load));
@@ -191,7 +239,16 @@ bool RunScenario(const Scenario& scenario, const PluginExports& plugin, Trace& t
       host.AwaitCommandsReturned();
     }
     referencesBack = tuner->referencesBack();
-    if (!referencesBack) trace.Emit(HostEvent("error", "the plug-in left references on the tuner's objects"));
+    std::string fault;
+    if (!referencesBack) fault = "the plug-in left references on the tuner's objects";
+    if (const int late = tuner->gate().lateRequests(); late > 0) {
+      if (!fault.empty()) fault += ", and ";
+      fault += "the plug-in made " + std::to_string(late) + " request" + (late == 1 ? "" : "s") +
+               " of the driver after BdaExt_DestroyInstance returned";
+      referencesBack = false;
+    }
+    if (!fault.empty()) trace.Emit(HostEvent("error", fault));
+    if (failure != nullptr) *failure = fault;
   }
   trace.Summary(detected);
   return referencesBack;

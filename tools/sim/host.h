@@ -3,6 +3,8 @@
 // the plug-in's commands.
 #pragma once
 
+#include <string>
+
 #include "platform_access.h"
 #include "replay_log.h"
 #include "scenario.h"
@@ -18,8 +20,9 @@ inline constexpr double kLongestEndMs = 60000;
 // Runs the scenario (or plays its recording back) against the plug-in and writes the trace with
 // its summary; `log` receives the run's requests and host calls. In simulated time when a started
 // `simulation` is given, else in real time. Returns false when the plug-in left references on the
-// tuner's objects or released one it did not hold (the trace says so).
+// tuner's objects, released one it did not hold, or made a request of the driver after its
+// destruction returned (the trace says so, and so does `failure` when given).
 bool RunScenario(const Scenario& scenario, const PluginExports& plugin, tools::Trace& trace, ReplayLog& log,
-                 Simulation* simulation);
+                 Simulation* simulation, std::string* failure = nullptr);
 
 }  // namespace sim

@@ -1,33 +1,36 @@
 // bdaext-sim: plays the host application and the vendor's tuner around the plug-in, from a scenario
 // file or a recording, and prints what the driver receives and what the host is told.
-//   bdaext-sim [--json] [--check] [--real-time] [--timeline FILE.html] [--dll PATH] SCENARIO
+//   bdaext-sim [--json] [--check] [--real-time] [--schedules N] [--seed S] [--timeline FILE.html]
+//              [--dll PATH] SCENARIO
 // Exit codes: 0 the scenario ran (and with --check, the plug-in did as recorded); 1 the plug-in left
-// references behind; 2 a bad command line or scenario; 3 the plug-in could not be loaded; 4 --check
-// found a difference; 5 the simulation hangs (every thread waits with no time limit) or does not end.
+// references behind or made a request of the driver after its destruction returned; 2 a bad command
+// line or scenario; 3 the plug-in could not be loaded; 4 --check found a difference; 5 the
+// simulation hangs (every thread waits with no time limit) or does not end. With --schedules, the
+// code of the first run that fails.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "host.h"
 #include "options.h"
 #include "platform_access.h"
-#include "replay_check.h"
+#include "run.h"
 #include "scenario.h"
+#include "schedules.h"
 #include "simulation.h"
+#include "tools/clock/random_priority_policy.h"
 #include "tools/timeline/page_file.h"
 #include "tools/timeline/timeline.h"
 #include "tools/trace/trace.h"
 
 namespace {
 
-constexpr int kExitRan = 0;
-constexpr int kExitLeak = 1;
-constexpr int kExitBadInput = 2;
-constexpr int kExitNoPlugin = 3;
-constexpr int kExitDiffers = 4;
-constexpr int kExitHangs = 5;
+using sim::kExitBadInput;
+using sim::kExitNoPlugin;
+using sim::kExitRan;
 
 }  // namespace
 
@@ -45,12 +48,12 @@ int main(int argc, char** argv) {
   const std::string& path = options->scenario;
   const bool json = options->json;
   const bool check = options->check;
+  const std::optional<std::uint64_t>& seed = options->seed;
   const std::string& timelinePath = options->timeline;
   if (!timelinePath.empty() && !tools::CheckPageFile(timelinePath, error)) {
     std::fprintf(stderr, "bdaext-sim: %s\n", error.c_str());
     return kExitBadInput;
   }
-  const bool realTime = options->realTime;
 
   sim::Scenario scenario;
   try {
@@ -75,48 +78,53 @@ int main(int argc, char** argv) {
     return kExitNoPlugin;
   }
 
-  tools::Trace trace(stdout, json ? tools::Trace::Format::Json : tools::Trace::Format::Text);
+  const tools::Trace::Format format = json ? tools::Trace::Format::Json : tools::Trace::Format::Text;
+  sim::RunRequest request;
+  request.scenario = &scenario;
+  request.plugin = &*plugin;
+  request.path = path;
+  request.check = check;
+  if (options->schedules)
+    return sim::RunSchedules(request, seed.value_or(sim::kFirstSeed), *options->schedules, format);
+
+  std::unique_ptr<simtime::RandomPriorityPolicy> seeded;
+  if (seed) seeded = std::make_unique<simtime::RandomPriorityPolicy>(*seed, sim::DefaultOrderPoints(request));
+  if (!options->realTime) {
+    request.policy = seeded ? static_cast<simtime::SchedulePolicy*>(seeded.get()) : &sim::DefaultPolicy();
+    request.onHang = [&path](const std::string& sentence) {
+      std::fflush(stdout);
+      std::fprintf(stderr, "bdaext-sim: %s: %s\n", path.c_str(), sentence.c_str());
+      std::fflush(stderr);
+      // The plug-in's threads are stuck where the sentence says: nothing may wait for them.
+      std::_Exit(sim::kExitHangs);
+    };
+  }
+  tools::Trace trace(stdout, format);
   if (!json && !scenario.description.empty()) std::printf("# %s\n", scenario.description.c_str());
   tools::Timeline timeline;
   timeline.SetTitle(scenario.description.empty() ? path : scenario.description);
   if (!timelinePath.empty()) trace.Observe(&timeline);
-  // The page is written however the run ends; a page that cannot be written after all is the
-  // command line's fault, as when it was tried.
+  // The page is written however the run ends (but for a hang, which ends the process at once); a
+  // page that cannot be written after all is the command line's fault, as when it was tried.
   auto finish = [&](int code) {
     trace.Observe(nullptr);
     if (timelinePath.empty() || tools::WritePageFile(timelinePath, timeline.Html(), error)) return code;
     std::fprintf(stderr, "bdaext-sim: %s\n", error.c_str());
     return kExitBadInput;
   };
-  std::unique_ptr<sim::Simulation> simulation;
-  if (!realTime) {
-    simulation = std::make_unique<sim::Simulation>(sim::DefaultPolicy(), [&](const std::string& sentence) {
-      std::fflush(stdout);
-      std::fprintf(stderr, "bdaext-sim: %s: %s\n", path.c_str(), sentence.c_str());
-      std::fflush(stderr);
-      // Every thread of the run is blocked, so the page can be taken as it stands. The plug-in's
-      // threads are stuck where the sentence says: nothing may wait for them.
-      std::_Exit(finish(kExitHangs) == kExitHangs ? kExitHangs : kExitBadInput);
-    });
-    if (!simulation->Start(reason)) {
-      std::fprintf(stderr, "bdaext-sim: %s\n", reason.c_str());
-      return kExitNoPlugin;
+  sim::SetCrashSentence("bdaext-sim: " + path + ": the plug-in crashed" +
+                        (seed ? " (seed " + std::to_string(*seed) + ")" : std::string()));
+  const sim::RunResult result = sim::RunOnce(request, trace);
+  sim::SetCrashSentence("");
+  if (result.code != kExitRan && result.code != sim::kExitLeak) {
+    std::fflush(stdout);
+    if (result.code == kExitNoPlugin) {
+      std::fprintf(stderr, "bdaext-sim: %s\n", result.failure.c_str());
+    } else {
+      const std::string sentence = "bdaext-sim: " + path + ": " + result.failure;
+      std::fprintf(stderr, "%s\n", sentence.c_str());
+      if (result.code == sim::kExitDiffers) timeline.SetDifference({result.differenceMs, sentence});
     }
-    trace.SetClock([&simulation] { return simulation->NowMs(); });
   }
-  sim::ReplayLog log(trace, simulation.get());
-  if (!sim::RunScenario(scenario, *plugin, trace, log, simulation.get())) return finish(kExitLeak);
-  if (!check) return finish(kExitRan);
-  const sim::CheckResult result = sim::CompareWithRecording(*scenario.recording, log.recording(), log.waits());
-  std::fflush(stdout);
-  if (result.difference) {
-    const std::string sentence = "bdaext-sim: " + path + ": the replay differs " + *result.difference;
-    std::fprintf(stderr, "%s\n", sentence.c_str());
-    timeline.SetDifference({result.differenceMs, sentence});
-    return finish(kExitDiffers);
-  }
-  trace.Line(
-      "check: " + path + ": the plug-in did as recorded (" + std::to_string(result.compared) + " events compared)",
-      {{"event", "check"}, {"agrees", true}, {"compared", result.compared}});
-  return finish(kExitRan);
+  return finish(result.code);
 }

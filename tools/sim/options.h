@@ -1,19 +1,28 @@
-// bdaext-sim's command line: each option once, --dll with a path, one scenario.
+// bdaext-sim's command line: each option once, --dll with a path, --schedules and --seed with their
+// numbers in range, one scenario.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace sim {
 
+// The seeds one may give: small enough to type, many more than any number of runs.
+inline constexpr std::uint64_t kLargestSeed = 4294967295;
+inline constexpr std::uint64_t kFirstSeed = 1;  // of --schedules without --seed
+inline constexpr std::uint64_t kMostSchedules = 1000000;
+
 struct Options {
   bool help = false;
   bool json = false;
   bool check = false;
-  bool realTime = false;  // the machine's clock instead of simulated time
-  std::string dll;        // empty: the plug-in beside the program (the Windows build) or linked in
-  std::string timeline;   // the page to draw the run on; empty: none
+  bool realTime = false;
+  std::optional<std::uint64_t> schedules;  // --schedules N: N runs in seeded orders
+  std::optional<std::uint64_t> seed;       // alone: the one run to replay; with --schedules: the first
+  std::string dll;                         // empty: the plug-in beside the program (the Windows build) or linked in
+  std::string timeline;                    // the page to draw the run on; empty: none
   std::string scenario;
 };
 

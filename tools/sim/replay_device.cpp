@@ -31,7 +31,7 @@ DriverRequest Replay(const ReplayContext& context, const DriverRequest& asked) {
                     {"result", tools::ResultName(given.result)}};
     context.trace->Emit(std::move(event));
   }
-  context.trace->Emit(tools::DecodeRecorded(given));
+  if (!context.trace->silent()) context.trace->Emit(tools::DecodeRecorded(given));
   context.log->Request(given);
   return given;
 }

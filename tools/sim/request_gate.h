@@ -1,8 +1,11 @@
 // Where every request reaches the driver model. In simulated time it is a scheduling point, and the
 // one-at-a-time running already keeps creation's result ahead of the worker's first request in the
 // default order. In real time it is the creation gate, which holds the worker's requests back while
-// the host is inside creation.
+// the host is inside creation. It also counts the requests that reach the driver after the host's
+// BdaExt_DestroyInstance returned: the host may free the tuner then, so each is a fault of the plug-in.
 #pragma once
+
+#include <atomic>
 
 #include "simulation.h"
 #include "tools/trace/creation_gate.h"
@@ -27,11 +30,19 @@ class RequestGate {
     } else {
       creation_.PassIfAllowed();
     }
+    // Counted once the request has its turn: that is when the driver would see it.
+    if (destroyed_.load()) ++lateRequests_;
   }
+
+  // By the host, once BdaExt_DestroyInstance has returned.
+  void MarkDestroyed() { destroyed_.store(true); }
+  int lateRequests() const { return lateRequests_.load(); }
 
  private:
   Simulation* simulation_;
   tools::CreationGate creation_;
+  std::atomic<bool> destroyed_{false};
+  std::atomic<int> lateRequests_{0};
 };
 
 }  // namespace sim

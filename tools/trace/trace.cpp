@@ -32,6 +32,7 @@ double Trace::NowMs() const {
 }
 
 void Trace::Emit(Event event) {
+  if (silent()) return;
   const double ms = NowMs();
   std::lock_guard<std::mutex> lock(mutex_);
   if (!event.requestKind.empty()) {
@@ -88,6 +89,7 @@ void Trace::Observe(TraceObserver* observer) {
 }
 
 void Trace::Line(const std::string& text, const nlohmann::json& fields) {
+  if (silent()) return;
   std::lock_guard<std::mutex> lock(mutex_);
   FlushFolded();
   if (format_ == Format::Json) Write(JsonLine(fields));
@@ -134,6 +136,7 @@ std::size_t Trace::requestCount() const {
 }
 
 void Trace::Summary(const std::optional<Road>& detected) {
+  if (silent()) return;
   std::lock_guard<std::mutex> lock(mutex_);
   FlushFolded();
   const Counts counts = std::move(counts_);

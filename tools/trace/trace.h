@@ -64,7 +64,10 @@ class Trace {
   using LineSink = std::function<void(const std::string& line)>;
 
   Trace(std::FILE* out, Format format);
+  // A null `sink`: a trace that writes and counts nothing, for runs nobody reads (each of --schedules'
+  // runs, the fuzzer's); whoever emits to it may skip building the event (silent()).
   Trace(LineSink sink, Format format);
+  bool silent() const { return !sink_; }
 
   void Start() { start_ = std::chrono::steady_clock::now(); }
   // The time since the start in ms: by the machine's clock, or by `clock` once given (a simulation's,

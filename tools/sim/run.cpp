@@ -1,0 +1,36 @@
+// One run: the simulation (unless in real time), the scenario played against the plug-in, and the
+// check against the recording.
+#include "run.h"
+
+#include <memory>
+
+#include "host.h"
+#include "replay_check.h"
+#include "simulation.h"
+
+namespace sim {
+
+RunResult RunOnce(const RunRequest& request, tools::Trace& trace) {
+  std::unique_ptr<Simulation> simulation;
+  if (request.policy != nullptr) {
+    simulation = std::make_unique<Simulation>(*request.policy, request.onHang);
+    std::string reason;
+    if (!simulation->Start(reason)) return {kExitNoPlugin, reason};
+    trace.SetClock([&simulation] { return simulation->NowMs(); });
+  }
+  RunResult result;
+  ReplayLog log(trace, simulation.get());
+  if (!RunScenario(*request.scenario, *request.plugin, trace, log, simulation.get(), &result.failure)) {
+    result.code = kExitLeak;
+    return result;
+  }
+  if (!request.check) return result;
+  const CheckResult check = CompareWithRecording(*request.scenario->recording, log.recording(), log.waits());
+  if (check.difference) return {kExitDiffers, "the replay differs " + *check.difference, check.differenceMs};
+  trace.Line("check: " + request.path + ": the plug-in did as recorded (" + std::to_string(check.compared) +
+                 " events compared)",
+             {{"event", "check"}, {"agrees", true}, {"compared", check.compared}});
+  return result;
+}
+
+}  // namespace sim

@@ -1,0 +1,42 @@
+// One run of a scenario or recording, as the command line asks for it: in real time, or in simulated
+// time under a given order of the threads; with --check, compared with the recording. The simulator's
+// exit codes, named once for the program, its many-orders mode and the fuzzer.
+#pragma once
+
+#include <string>
+
+#include "platform_access.h"
+#include "scenario.h"
+#include "tools/clock/schedule_policy.h"
+#include "tools/clock/scheduler.h"
+#include "tools/trace/trace.h"
+
+namespace sim {
+
+inline constexpr int kExitRan = 0;
+inline constexpr int kExitLeak = 1;  // references left or over-released, or a request after destruction
+inline constexpr int kExitBadInput = 2;
+inline constexpr int kExitNoPlugin = 3;
+inline constexpr int kExitDiffers = 4;
+inline constexpr int kExitHangs = 5;
+
+struct RunRequest {
+  const Scenario* scenario = nullptr;
+  const PluginExports* plugin = nullptr;
+  std::string path;    // for the check's line
+  bool check = false;  // compare with the scenario's recording
+  // Simulated time under this order; none: real time.
+  simtime::SchedulePolicy* policy = nullptr;
+  // Receives a hang's sentence and must not return.
+  simtime::Scheduler::HangHandler onHang;
+};
+
+struct RunResult {
+  int code = kExitRan;
+  std::string failure;      // what went wrong, for codes other than 0: "the replay differs at ..."
+  double differenceMs = 0;  // a difference's place on the replay's clock
+};
+
+RunResult RunOnce(const RunRequest& request, tools::Trace& trace);
+
+}  // namespace sim
