@@ -1,5 +1,6 @@
 #include "fake_filter_driver.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "device/property_sets.h"
@@ -34,8 +35,14 @@ void FakeFilterDriver::QueueResults(const GUID& set, const std::vector<HRESULT>&
 }
 
 void FakeFilterDriver::ScriptRemote(const std::vector<std::int32_t>& codes) {
+  std::vector<RemoteReport> reports;
+  for (std::int32_t code : codes) reports.push_back({S_OK, static_cast<std::uint32_t>(code)});
+  ScriptRemoteReports(reports);
+}
+
+void FakeFilterDriver::ScriptRemoteReports(const std::vector<RemoteReport>& reports) {
   std::lock_guard<std::mutex> lock(mutex_);
-  script_.assign(codes.begin(), codes.end());
+  script_.assign(reports.begin(), reports.end());
   scripted_ = true;
   readsAfterScript_ = 0;
 }
@@ -99,6 +106,12 @@ HRESULT FakeFilterDriver::Handle(ULONG ioControl, void* input, ULONG inputLength
     served_.notify_all();
   }
   HRESULT result = result_;
+  std::optional<RemoteReport> report;
+  if (remote && !script_.empty()) {
+    report = script_.front();
+    script_.pop_front();
+    if (report->result != S_OK) result = report->result;
+  }
   for (auto& [queuedSet, queue] : queuedResults_) {
     if (queuedSet == set && !queue.empty()) {
       result = queue.front();
@@ -117,10 +130,10 @@ HRESULT FakeFilterDriver::Handle(ULONG ioControl, void* input, ULONG inputLength
     answer(*mac_);
   } else if (set == bdaext::KSPROPSETID_FilterDeviceId && identity_) {
     answer(*identity_);
-  } else if (remote && !script_.empty()) {
-    const std::int32_t code = script_.front();
-    script_.pop_front();
-    answer(BytesOf(code));
+  } else if (report) {
+    Bytes reply = BytesOf(report->code);
+    reply.resize(std::min<std::size_t>(report->returned, reply.size()));
+    answer(reply);
   }
   return result;
 }

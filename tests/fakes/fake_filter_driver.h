@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bytes.h"
+#include "fake_property_set.h"
 
 namespace fakes {
 
@@ -51,6 +52,9 @@ class FakeFilterDriver {
   }
   // The remote reads return these codes in order, then leave the preset output alone.
   void ScriptRemote(const std::vector<std::int32_t>& codes);
+  // The remote reads answer these reports in order (a failed one writes nothing, a short one only
+  // the bytes it returns), then leave the preset output alone.
+  void ScriptRemoteReports(const std::vector<RemoteReport>& reports);
   bool WaitScriptServed(std::chrono::milliseconds timeout);
   // The same without waiting, for a test that lets simulated time run instead.
   bool ScriptServed() const;
@@ -73,7 +77,7 @@ class FakeFilterDriver {
   std::vector<std::pair<GUID, std::deque<HRESULT>>> queuedResults_;
   bool answerOnFailure_ = false;
   std::chrono::microseconds delay_{0};
-  std::deque<std::int32_t> script_;
+  std::deque<RemoteReport> script_;
   bool scripted_ = false;
   int readsAfterScript_ = 0;
   std::vector<DeviceRequest> requests_;

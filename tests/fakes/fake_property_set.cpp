@@ -2,6 +2,7 @@
 
 #include <platform/ks_ids.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace fakes {
@@ -151,10 +152,12 @@ HRESULT STDMETHODCALLTYPE FakePropertySet::Get(REFGUID set, DWORD id, LPVOID ins
     ++readsAfterScript_;
     served_.notify_all();
   }
-  // A failed read leaves the value as it was, as the driver would.
+  // A failed read leaves the value as it was, as the driver would; a short one says it returned fewer
+  // bytes and writes no code, which is in the second word.
   if (report.result == S_OK) {
-    std::memcpy(static_cast<std::uint8_t*>(propertyData) + 4, &report.code, sizeof(report.code));
-    if (bytesReturned != nullptr) *bytesReturned = 8;
+    const ULONG returned = std::min<ULONG>(report.returned, 8);
+    if (returned == 8) std::memcpy(static_cast<std::uint8_t*>(propertyData) + 4, &report.code, sizeof(report.code));
+    if (bytesReturned != nullptr) *bytesReturned = returned;
   }
   return report.result;
 }

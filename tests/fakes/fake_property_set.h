@@ -34,10 +34,17 @@ struct PropertyRequest {
   std::chrono::steady_clock::time_point at;
 };
 
-// One report of the remote receiver: the result of the read and the key code in the second word.
+// One report of the remote receiver: the result of the read, the key code, and how many bytes the
+// driver says it returned. On the pin road the code is the second word of an 8-byte value, written
+// only by a whole read, so a short one leaves the code as the buffer held it; on the filter road the
+// code is the whole 4-byte reply, of which a short read writes the bytes it returns. A failed read
+// writes nothing.
 struct RemoteReport {
   HRESULT result;
   std::uint32_t code;
+  ULONG returned = kWholeReport;
+
+  static constexpr ULONG kWholeReport = 0xFFFFFFFF;  // the whole value of the road
 };
 
 class FakePropertySet : public ComExtras<IKsPropertySet>, public RefCounted {

@@ -50,7 +50,8 @@ def expected_elements(trace_lines, difference):
             want['transmission'].append((line, text.split('  ', 1)[1]))
         elif source == 'driver' and POLL.search(' ' + text):
             folded = re.search(r' \(x(\d+)\)$', text)
-            code = re.search(r' -> (0x[0-9A-F]{8}) S_OK', text)
+            # A short poll's mark stands between its code and its result.
+            code = re.search(r' -> (0x[0-9A-F]{8})(?: \(\d+ of \d+ bytes returned\))? S_OK', text)
             if ' -> no key ' in text:
                 count = int(folded.group(1)) if folded else 1
                 want['idle-polls'].append((line, f'{count} idle poll' + ('' if count == 1 else 's')))

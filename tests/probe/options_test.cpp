@@ -37,6 +37,22 @@ TEST(Options, TheFormsThatAreTaken) {
   EXPECT_EQ("C:\\r\\probe.html", options->timeline);
   EXPECT_TRUE(options->json);
 
+  // Each number at both ends of its range.
+  options =
+      probe::ParseOptions({"--device", "0", "--diseqc", "E0", "--repeat", "1", "--pause", "0", "--remote", "1"}, error);
+  ASSERT_TRUE(options) << error;
+  EXPECT_EQ(0, options->device);
+  EXPECT_EQ(1, options->diseqc->count);
+  EXPECT_EQ(0, options->diseqc->pauseMs);
+  EXPECT_EQ(1, options->remoteSeconds);
+  options = probe::ParseOptions(
+      {"--device", "255", "--diseqc", "E0", "--repeat", "16", "--pause", "1000", "--remote", "3600"}, error);
+  ASSERT_TRUE(options) << error;
+  EXPECT_EQ(255, options->device);
+  EXPECT_EQ(16, options->diseqc->count);
+  EXPECT_EQ(1000, options->diseqc->pauseMs);
+  EXPECT_EQ(3600, options->remoteSeconds);
+
   options = probe::ParseOptions({"--diseqc", "E2 31 6B 03"}, error);
   ASSERT_TRUE(options);
   EXPECT_EQ(1, options->diseqc->count);  // the host's record: one transmission, no pause
@@ -99,6 +115,15 @@ TEST(Options, TheFormsThatAreRefused) {
       {{"--list", "--record", "probe.json"}, "--list takes no other option but --json"},
       {{"--record"}, "--record needs a value"},
       {{"--record", ""}, "--record needs a file name"},
+      // A value forgotten before the next option is not taken for a file or a number.
+      {{"--record", "--device", "0"}, "--record needs a value"},
+      {{"--dll", "--json"}, "--dll needs a value"},
+      {{"--device", "--list"}, "--device needs a value"},
+      {{"--diseqc", "--repeat", "2"}, "--diseqc needs a value"},
+      {{"--device", "0", "--device", "1"}, "--device is given twice"},
+      {{"--json", "--list", "--json"}, "--json is given twice"},
+      {{"--help", "-h"}, "--help is given twice"},
+      {{"--diseqc", "help", "--diseqc", "E0 10 38 F0"}, "--diseqc is given twice"},
       {{"--list", "--timeline", "probe.html"}, "--list takes no other option but --json"},
       {{"--timeline"}, "--timeline needs a value"},
       {{"--timeline", ""}, "--timeline needs a file name"},

@@ -7,7 +7,10 @@ probe=$1
 crashing=$2
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
-cd "$(dirname "$probe")"
+# The prefix's one lasting server, started again if it ended while this test waited for its turn: a
+# server started by the first program here would end between two of them.
+sh "$(cd "$(dirname "$0")" && pwd)/../windows/wine_prefix.sh" >/dev/null
+cd "$(dirname "$probe")" || exit 1
 failures=0
 no_tuner="bdaext-probe: no tuner found: the system device enumerator lists no BDA network tuner on this machine (is the tuner connected and its driver installed?)"
 
@@ -54,6 +57,39 @@ expect 2 "bdaext-probe: --diseqc \"switch 5 vertical low\": LNB 5 is out of rang
   --diseqc "switch 5 vertical low"
 expect 2 "bdaext-probe: --repeat goes with --diseqc (bdaext-probe --help shows the options)" --repeat 2
 
+# Each option given last without its value, out of its range, and twice: a sentence and exit 2.
+# refused SENTENCE ARGS...: the options' hint follows the sentence.
+refused() {
+  local sentence=$1
+  shift
+  expect 2 "bdaext-probe: $sentence (bdaext-probe --help shows the options)" "$@"
+}
+for option in --device --dll --diseqc --repeat --pause --remote --record; do
+  refused "$option needs a value" --json "$option"
+done
+refused "--device 256: expected a tuner number from 0 to 255" --device 256
+refused "--device -1: expected a tuner number from 0 to 255" --device -1
+refused "--repeat 0: expected a count from 1 to 16" --diseqc "E0 10 38 F0" --repeat 0
+refused "--repeat 17: expected a count from 1 to 16" --diseqc "E0 10 38 F0" --repeat 17
+refused "--pause -1: expected milliseconds from 0 to 1000" --diseqc "E0 10 38 F0" --pause -1
+refused "--pause 1001: expected milliseconds from 0 to 1000" --diseqc "E0 10 38 F0" --pause 1001
+refused "--remote 0: expected seconds from 1 to 3600" --remote 0
+refused "--remote 3601: expected seconds from 1 to 3600" --remote 3601
+refused "--dll needs a path" --dll ""
+refused "--record needs a file name" --record ""
+expect 2 "bdaext-probe: --diseqc \"E0 10 38 F0 00 00 00 00 00 00 00 00 00\": * (bdaext-probe --diseqc help lists the commands)" \
+  --diseqc "E0 10 38 F0 00 00 00 00 00 00 00 00 00"
+refused "--device is given twice" --device 0 --device 1
+refused "--dll is given twice" --dll BdaExtOrlisk.dll --dll BdaExtOrlisk.dll
+refused "--diseqc is given twice" --diseqc "E0 10 38 F0" --diseqc "E0 10 38 F1"
+refused "--repeat is given twice" --diseqc "E0 10 38 F0" --repeat 2 --repeat 3
+refused "--pause is given twice" --diseqc "E0 10 38 F0" --pause 20 --pause 20
+refused "--remote is given twice" --remote 5 --remote 10
+refused "--record is given twice" --record "$dir/a.json" --record "$dir/b.json"
+refused "--list is given twice" --list --list
+refused "--json is given twice" --json --json
+refused "--help is given twice" --help -h
+
 # A recording that cannot be written is said before the plug-in is loaded or any tuner looked for;
 # one that can is tried without leaving a file behind.
 expect 2 "bdaext-probe: cannot write the recording to $dir/no-such-folder/probe.json: No such file or directory" \
@@ -62,6 +98,14 @@ expect 2 "bdaext-probe: cannot write the recording to $dir: it is a folder" --re
 expect 1 "$no_tuner" --record "$dir/probe.json" --diseqc "E0 10 38 F0"
 if [[ -e $dir/probe.json ]]; then
   echo "FAIL: --record left $dir/probe.json behind on a machine without a tuner"
+  failures=$((failures + 1))
+fi
+# A file already there stays whole when nothing is recorded: no tuner, a plug-in that crashes.
+printf 'the last recording\n' >"$dir/kept.json"
+expect 1 "$no_tuner" --record "$dir/kept.json"
+expect 3 "bdaext-probe: the program crashed: *" --dll "$crashing" --record "$dir/kept.json"
+if [[ $(cat "$dir/kept.json") != "the last recording" ]]; then
+  echo "FAIL: a run that recorded nothing changed $dir/kept.json: $(head -c 200 "$dir/kept.json")"
   failures=$((failures + 1))
 fi
 

@@ -12,11 +12,13 @@
 #include <sstream>
 #include <string>
 
+#include "fakes/uneven_reads.h"
 #include "options.h"
 #include "probe_fixture.h"
 #include "recording_file.h"
 #include "recording_origin.h"
 #include "tools/recording/recording_json.h"
+#include "tools/trace/names.h"
 
 namespace {
 
@@ -73,15 +75,18 @@ class ProbeRecording : public testing::Test {
     offline_.result = plugin_->exports().offlineInfo(nullptr, &offline_.info);
   }
 
-  // The recording as bdaext-probe --record writes it for tuner 0.
-  tools::Recording Record(const Case& c, IBaseFilter* filter) {
-    CapturedTrace captured;
+  // The recording as bdaext-probe --record writes it for tuner 0, and the trace it printed meanwhile.
+  tools::Recording Record(const Case& c, IBaseFilter* filter, CapturedTrace& captured) {
     captured.trace().Start();
     const std::string label = std::string("tuner 0 \"fake ") + c.name + "\"";
     probe::TunerResult result = probe::ProbeTuner(*plugin_, filter, c.actions, label, captured.trace());
     EXPECT_TRUE(result.referencesBack());
     return probe::FinishRecording(std::move(result.recording), offline_, pluginFile_, label,
                                   std::string("fake ") + c.name, std::string("\\\\?\\fake#") + c.name);
+  }
+  tools::Recording Record(const Case& c, IBaseFilter* filter) {
+    CapturedTrace captured;
+    return Record(c, filter, captured);
   }
 
   std::unique_ptr<probe::ProbedPlugin> plugin_;
@@ -110,6 +115,13 @@ TEST_F(ProbeRecording, TheCommittedRecordingsAreWhatTheProbeRecords) {
   goTo.diseqc = Command("goto 3", 3, 15);
   probe::HostActions listen;
   listen.remote = std::chrono::milliseconds(2500);
+  // Remote reads that come short and fail, on each road.
+  FakeTuner unevenPin(Road::PinA);
+  unevenPin.propertySet().ScriptRemote(fakes::UnevenReads(Road::PinA));
+  FakeTuner unevenFilter(Road::Filter);
+  unevenFilter.driver().ScriptRemoteReports(fakes::UnevenReads(Road::Filter));
+  probe::HostActions listenAWhile;
+  listenAWhile.remote = std::chrono::milliseconds(1000);
   const Case cases[] = {
       {"pin-a", [&] { return pinA.filter(); }, road},
       {"pin-b", [&] { return pinB.filter(); }, road},
@@ -117,6 +129,8 @@ TEST_F(ProbeRecording, TheCommittedRecordingsAreWhatTheProbeRecords) {
       {"other-vendor", [&] { return &foreign.filter; }, road},
       {"remote-held", [&] { return held.filter(); }, listen},
       {"diseqc-repeats", [&] { return repeats.filter(); }, goTo},
+      {"remote-uneven-reads-pin", [&] { return unevenPin.filter(); }, listenAWhile},
+      {"remote-uneven-reads-filter", [&] { return unevenFilter.filter(); }, listenAWhile},
   };
   const char* update = std::getenv("BDAEXT_PROBE_UPDATE");
   for (const Case& c : cases) {
@@ -146,8 +160,86 @@ TEST_F(ProbeRecording, TheCommittedRecordingsAreWhatTheProbeRecords) {
     committed << file.rdbuf();
     EXPECT_EQ(Comparable(tools::ParseRecording(committed.str())), Comparable(made)) << "against " << path;
   }
-  for (FakeTuner* tuner : {&pinA, &pinB, &filter, &repeats, &held}) EXPECT_TRUE(tuner->refsAtStart());
+  for (FakeTuner* tuner : {&pinA, &pinB, &filter, &repeats, &held, &unevenPin, &unevenFilter})
+    EXPECT_TRUE(tuner->refsAtStart());
   EXPECT_TRUE(foreign.refsAtStart());
+}
+
+// A remote read as the recording holds it, and its line in the trace (the probe's and the replay's).
+struct Read {
+  HRESULT result;
+  ULONG bytesReturned;
+  const char* buffer;  // as the driver left it
+  std::string line;
+};
+
+// The short and failed reads are recorded as the driver gave them: each poll's result, the bytes it
+// said it returned and the buffer as it left it (a short pin read keeps the last key's code), the
+// commands the plug-in made of them; the trace says which reads came short, live and as replayed.
+TEST_F(ProbeRecording, ShortAndFailedReadsAsTheDriverGaveThem) {
+  struct Uneven {
+    Road road;
+    std::vector<Read> reads;
+    std::vector<std::string> commands;
+  };
+  const std::string pin = "pin 0 Get KSPROPSETID_TunerExtA:TUNEREXT_REMOTE_CODE";
+  const std::string filter = "DeviceControl KSPROPSETID_FilterRemote in 24 out 4";
+  const Uneven roads[] = {
+      {Road::PinA,
+       {{S_OK, 8, "01 00 00 00 09 00 00 00", pin + " -> 0x00000009 S_OK"},
+        {S_OK, 4, "01 00 00 00 09 00 00 00", pin + " -> 0x00000009 (4 of 8 bytes returned) S_OK"},
+        {E_FAIL, 0, "01 00 00 00 09 00 00 00", pin + " E_FAIL"},
+        {S_OK, 0, "01 00 00 00 09 00 00 00", pin + " -> 0x00000009 (0 of 8 bytes returned) S_OK"},
+        {S_OK, 8, "01 00 00 00 1F 00 00 00", pin + " -> 0x0000001F S_OK"},
+        {S_OK, 8, "01 00 00 00 FF FF 00 00", pin + " -> no key 0x0000FFFF S_OK"}},
+       {"VOL+", "VOL+", "VOL+", "OK"}},
+      {Road::Filter,
+       {{S_OK, 4, "09 00 00 00", filter + " -> 0x00000009 S_OK"},
+        {S_OK, 2, "1F 00 00 00", filter + " -> 0x0000001F (2 of 4 bytes returned) S_OK"},
+        {E_FAIL, 0, "FF 00 00 00", filter + " E_FAIL"},
+        {S_OK, 0, "FF 00 00 00", filter + " -> no key 0x000000FF (0 of 4 bytes returned) S_OK"},
+        {S_OK, 4, "FF 00 00 00", filter + " -> no key 0x000000FF S_OK"}},
+       {"VOL+", "OK"}},
+  };
+  for (const Uneven& c : roads) {
+    SCOPED_TRACE(fakes::RoadName(c.road));
+    FakeTuner tuner(c.road);
+    if (c.road == Road::Filter) {
+      tuner.driver().ScriptRemoteReports(fakes::UnevenReads(c.road));
+    } else {
+      tuner.propertySet().ScriptRemote(fakes::UnevenReads(c.road));
+    }
+    probe::HostActions listen;
+    listen.remote = std::chrono::milliseconds(1000);
+    CapturedTrace captured;
+    const tools::Recording made = tools::ParseRecording(
+        tools::RecordingJson(Record({"uneven", [&] { return tuner.filter(); }, listen}, tuner.filter(), captured)));
+    std::vector<std::string> reads;
+    std::vector<std::string> commands;
+    for (const tools::RecordedEvent& event : made.events) {
+      if (const auto* action = std::get_if<tools::HostAction>(&event.what)) {
+        if (action->kind == tools::HostAction::Kind::Command) commands.push_back(action->name);
+        continue;
+      }
+      const tools::Event decoded = tools::DecodeRecorded(std::get<tools::DriverRequest>(event.what));
+      const auto& request = std::get<tools::DriverRequest>(event.what);
+      if (!decoded.remotePoll || reads.size() == c.reads.size()) continue;
+      reads.push_back(tools::ResultName(request.result) + " " + std::to_string(request.bytesReturned) + " " +
+                      tools::Hex(request.answer) + " | " + decoded.text);
+    }
+    std::vector<std::string> expected;
+    for (const Read& read : c.reads) {
+      expected.push_back(tools::ResultName(read.result) + " " + std::to_string(read.bytesReturned) + " " + read.buffer +
+                         " | " + read.line);
+      // The probe's own line for each read that is not folded with the idle ones.
+      if (read.line.find(" no key ") != std::string::npos) continue;
+      const std::string text = captured.text();
+      EXPECT_NE(std::string::npos, text.find("] driver " + read.line + "\n")) << read.line << " not in\n" << text;
+    }
+    EXPECT_EQ(expected, reads);
+    EXPECT_EQ(c.commands, commands);
+    EXPECT_TRUE(tuner.refsAtStart());
+  }
 }
 
 }  // namespace

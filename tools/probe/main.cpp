@@ -244,7 +244,7 @@ int main() {
   const std::optional<probe::Options> options = probe::ParseOptions(Arguments(), error);
   if (!options) {
     // A command that cannot be sent is best answered with the commands there are.
-    const bool command = error.rfind("--diseqc ", 0) == 0;
+    const bool command = error.rfind("--diseqc \"", 0) == 0;
     std::fprintf(stderr, "bdaext-probe: %s (bdaext-probe %s)\n", error.c_str(),
                  command ? "--diseqc help lists the commands" : "--help shows the options");
     return kExitBadInput;

@@ -1,6 +1,8 @@
 // Every option is checked for its form and range before anything is loaded or sent.
 #include "options.h"
 
+#include <set>
+
 #include "tools/diseqc_words/diseqc_words.h"
 
 namespace probe {
@@ -17,6 +19,19 @@ std::optional<int> Number(const std::string& text, int low, int high) {
   if (value < low || value > high) return std::nullopt;
   return value;
 }
+
+// Every option by its name; the help's other spellings are the same option.
+constexpr const char* kOptionNames[] = {"--help", "-h",       "/?",       "--list",  "--json",   "--device",
+                                        "--dll",  "--diseqc", "--repeat", "--pause", "--remote", "--record"};
+
+bool IsOption(const std::string& argument) {
+  for (const char* name : kOptionNames) {
+    if (argument == name) return true;
+  }
+  return false;
+}
+
+std::string OptionOf(const std::string& argument) { return argument == "-h" || argument == "/?" ? "--help" : argument; }
 
 }  // namespace
 
@@ -36,11 +51,18 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, s
   Options options;
   std::optional<int> repeat;
   std::optional<int> pause;
+  std::set<std::string> given;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
-    // The option's value, or none with the error set when it is missing.
+    // An option given twice would leave one of its values unused, whichever was meant.
+    if (IsOption(argument) && !given.insert(OptionOf(argument)).second) {
+      error = OptionOf(argument) + " is given twice";
+      return std::nullopt;
+    }
+    // The option's value, or none with the error set when it is missing: at the end, or where the
+    // next argument is an option (a value forgotten, not a file or command of that name).
     auto value = [&]() -> std::optional<std::string> {
-      if (i + 1 >= arguments.size()) {
+      if (i + 1 >= arguments.size() || IsOption(arguments[i + 1])) {
         error = argument + " needs a value";
         return std::nullopt;
       }
@@ -150,7 +172,7 @@ const char* UsageText() {
          "  --timeline FILE.html  also draw each tuner's run as a page that opens in any browser, one file\n"
          "                      each as --record names them\n"
          "  --json              one JSON object a line instead of the text trace\n"
-         "Nothing is sent to the dish unless --diseqc is given.\n"
+         "Each option is given once at most. Nothing is sent to the dish unless --diseqc is given.\n"
          "Exit codes: 0 the plug-in drives the tuner (and took the command); 1 no tuner, or none it drives;\n"
          "2 a bad command line, a DLL that cannot be loaded or lacks the exports, or a recording or page that\n"
          "cannot be written; 3 the plug-in drives the tuner but refused the command or did not give back\n"

@@ -1,7 +1,7 @@
 #include "tuners.h"
 
-#include "tools/trace/names.h"
 #include "tools/host/plugin_library.h"
+#include "tools/trace/names.h"
 
 namespace probe {
 namespace {
@@ -58,7 +58,7 @@ bool OpenTuner(const Tuner& tuner, platform::ComPtr<IBaseFilter>& filter, std::s
   if (FAILED(result) || !filter) {
     filter.Forget();
     error = "cannot open the tuner's filter (" + tools::ResultName(result) +
-            "); is another program, such as the host application, using it?";
+            "); another program, such as the host application, may be using it";
     return false;
   }
   return true;

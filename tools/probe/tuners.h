@@ -26,7 +26,8 @@ struct Tuner {
 // itself cannot be used; an empty list is no error.
 bool FindTuners(std::vector<std::unique_ptr<Tuner>>& tuners, std::string& error);
 
-// The tuner's filter, as BindToObject gives it; a failure is a sentence in `error`.
+// The tuner's filter, as BindToObject gives it; a failure is a sentence in `error` (without its full
+// stop: the verdict ends it).
 bool OpenTuner(const Tuner& tuner, platform::ComPtr<IBaseFilter>& filter, std::string& error);
 
 }  // namespace probe
