@@ -10,8 +10,26 @@
 
 namespace sim {
 
+namespace {
+
+// Gives the trace back its own clock when the run ends, before the simulation whose clock it reads
+// is gone: the trace may outlive the run.
+class ClockLent {
+ public:
+  explicit ClockLent(tools::Trace& trace) : trace_(trace) {}
+  ClockLent(const ClockLent&) = delete;
+  ClockLent& operator=(const ClockLent&) = delete;
+  ~ClockLent() { trace_.SetClock(nullptr); }
+
+ private:
+  tools::Trace& trace_;
+};
+
+}  // namespace
+
 RunResult RunOnce(const RunRequest& request, tools::Trace& trace) {
   std::unique_ptr<Simulation> simulation;
+  const ClockLent lent(trace);
   if (request.policy != nullptr) {
     simulation = std::make_unique<Simulation>(*request.policy, request.onHang);
     std::string reason;
