@@ -22,6 +22,9 @@ RandomPriorityPolicy::RandomPriorityPolicy(std::uint64_t seed, std::uint64_t exp
     : random_(seed) {
   const std::uint64_t points = std::max<std::uint64_t>(expectedPoints, 1);
   for (int i = 1; i < depth; ++i) changePoints_.push_back(1 + random_.Below(points));
+  // In the order the run meets them: each drop goes below the drops before it, whichever point was
+  // drawn first.
+  std::sort(changePoints_.begin(), changePoints_.end());
 }
 
 std::uint64_t RandomPriorityPolicy::PriorityOf(int thread) {
@@ -33,8 +36,9 @@ std::uint64_t RandomPriorityPolicy::PriorityOf(int thread) {
 }
 
 int RandomPriorityPolicy::Pick(const std::vector<int>& runnable, int current) {
-  (void)current;
   ++point_;
+  // The thread at the first point is the one that holds the turn, not one this policy chose.
+  if (point_ == 1) running_ = current;
   // The i-th change point (from 1) puts the running thread at priority d - i: below every joining
   // thread, and below the threads dropped at earlier change points.
   for (std::size_t i = 0; i < changePoints_.size(); ++i) {

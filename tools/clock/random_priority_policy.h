@@ -36,11 +36,15 @@ class RandomPriorityPolicy final : public SchedulePolicy {
 
   int Pick(const std::vector<int>& runnable, int current) override;
 
+  // The points (from 1, at most `expectedPoints`) at which the thread there drops, in the order the
+  // run meets them.
+  const std::vector<std::uint64_t>& changePoints() const { return changePoints_; }
+
  private:
   std::uint64_t PriorityOf(int thread);
 
   SplitMix64 random_;
-  std::vector<std::uint64_t> changePoints_;  // the points (from 1) at which the running thread drops
+  std::vector<std::uint64_t> changePoints_;
   std::map<int, std::uint64_t> priority_;
   std::uint64_t point_ = 0;
   int running_ = 0;
