@@ -247,3 +247,49 @@ TEST_F(Clock, ARunPastItsLimitDoesNotEnd) {
       "for the worker thread to end in WaitForSingleObject; the worker thread waits for time up to 300.0 ms in "
       "Sleep\n$");
 }
+
+namespace {
+
+DWORD SleepFor(LPVOID ms) {
+  SimKernel::Functions().Sleep(static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(ms)));
+  return 0;
+}
+
+}  // namespace
+
+// A run may go on to its limit, the limit itself included: a thread whose wait ends there ends in
+// time; one nanosecond earlier a limit is a run that does not end.
+TEST_F(Clock, TheTimeLimitItselfIsStillInTime) {
+  HANDLE worker = Start(&SleepFor, Timeout(250));
+  scheduler_.LimitTime(250 * simtime::kNanosecondsPerMs);
+  Join(worker);
+  EXPECT_EQ(NowMs(), 250);
+  EXPECT_EXIT(
+      {
+        HANDLE late = Start(&SleepFor, Timeout(250));
+        scheduler_.LimitTime(500 * simtime::kNanosecondsPerMs - 1);
+        k().WaitForSingleObject(late, INFINITE);
+      },
+      testing::ExitedWithCode(kExitHangs),
+      "^the simulation does not end: at 500.0 ms, the latest it may end, its threads still wait: the host thread waits "
+      "for the worker 2 thread to end in WaitForSingleObject; the worker 2 thread waits for time up to 500.0 ms in "
+      "Sleep\n$");
+}
+
+// Windows sets and resets events only: through a thread's handle, or one that is closed, both
+// calls fail and change nothing (the thread's end is signalled when it ends, and stays so).
+TEST_F(Clock, EventCallsOnAThreadsHandleOrAClosedOneAreRefused) {
+  HANDLE worker = Start(&SleepFor, Timeout(100));
+  EXPECT_FALSE(k().SetEvent(worker));
+  EXPECT_EQ(k().WaitForSingleObject(worker, 0), WAIT_TIMEOUT) << "setting the thread's handle ended it";
+  EXPECT_EQ(k().WaitForSingleObject(worker, INFINITE), WAIT_OBJECT_0);
+  EXPECT_EQ(NowMs(), 100);
+  EXPECT_FALSE(k().ResetEvent(worker));
+  EXPECT_EQ(k().WaitForSingleObject(worker, 0), WAIT_OBJECT_0) << "resetting the thread's handle undid its end";
+  EXPECT_TRUE(k().CloseHandle(worker));
+
+  HANDLE closed = k().CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  EXPECT_TRUE(k().CloseHandle(closed));
+  EXPECT_FALSE(k().SetEvent(closed));
+  EXPECT_FALSE(k().ResetEvent(closed));
+}
