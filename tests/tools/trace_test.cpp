@@ -1,0 +1,191 @@
+// The text trace's folding of idle remote polls (tools/trace/trace.h): polls in a row whose lines are
+// the same become one line with the first one's time and a count; a poll whose line differs in any
+// part (the pin, the set, the code, the short mark, the layout, the ioctl) starts a line of its own,
+// and so does anything else between them. The observer sees the folded lines in either format,
+// while the JSON lines stay one per poll.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "device/property_sets.h"
+#include "tools/trace/request_decoding.h"
+#include "tools/trace/trace.h"
+
+namespace {
+
+using tools::DeviceControlRequest;
+using tools::Event;
+using tools::PinRequest;
+using tools::Trace;
+
+// The bytes of one poll, kept alive for its decoding.
+struct PinPoll {
+  int pin = 0;
+  GUID set = bdaext::KSPROPSETID_TunerExtA;
+  std::uint32_t code = bdaext::kTunerExtNoKey;
+  std::optional<DWORD> bytesReturned = sizeof(bdaext::TunerExtRemoteValue);
+  HRESULT result = S_OK;
+
+  Event Decoded() const {
+    bdaext::TunerExtRemoteValue value{0, code};
+    PinRequest request;
+    request.kind = PinRequest::Kind::Get;
+    request.pin = pin;
+    request.set = set;
+    request.id = bdaext::TUNEREXT_REMOTE_CODE;
+    request.instanceLength = 32;
+    request.value = &value;
+    request.valueLength = sizeof(value);
+    request.result = result;
+    request.bytesReturned = bytesReturned;
+    return tools::DecodePinRequest(request);
+  }
+};
+
+struct FilterPoll {
+  ULONG ioControl = IOCTL_KS_PROPERTY;
+  std::uint32_t id = 0;
+  std::uint32_t flags = 0;
+  ULONG inputLength = sizeof(bdaext::FilterRequestHeader);
+  bdaext::FilterRemoteCode code = bdaext::kFilterRemoteNoKey;
+  std::optional<ULONG> bytesReturned = sizeof(bdaext::FilterRemoteCode);
+
+  Event Decoded() const {
+    std::uint8_t input[32] = {};
+    const bdaext::FilterRequestHeader header{bdaext::KSPROPSETID_FilterRemote, id, flags};
+    std::memcpy(input, &header, sizeof(header));
+    DeviceControlRequest request;
+    request.ioControl = ioControl;
+    request.input = input;
+    request.inputLength = inputLength;
+    request.output = &code;
+    request.outputLength = sizeof(code);
+    request.bytesReturned = bytesReturned;
+    return tools::DecodeDeviceControl(request);
+  }
+};
+
+// Every line the trace writes, and what its observer is told.
+class Written : public tools::TraceObserver {
+ public:
+  void Traced(const tools::TracedEvent& traced) override { seen.push_back(traced); }
+  void Remark(const std::string&) override {}
+
+  std::vector<std::string> lines;
+  std::vector<tools::TracedEvent> seen;
+};
+
+// Emits each event 10 ms after the one before, from 100 ms, and ends the trace with a line of its own.
+Written Emitted(const std::vector<Event>& events, Trace::Format format = Trace::Format::Text) {
+  Written written;
+  double now = 100;
+  Trace trace([&written](const std::string& line) { written.lines.push_back(line); }, format);
+  trace.SetClock([&now] { return now; });
+  trace.Observe(&written);
+  for (const Event& event : events) {
+    trace.Emit(event);
+    now += 10;
+  }
+  trace.Line("end", {{"event", "end"}});
+  trace.Observe(nullptr);
+  return written;
+}
+
+TEST(TraceFolding, IdlePollsWhoseLinesDifferInAnyPartAreNotFolded) {
+  PinPoll otherPin;
+  otherPin.pin = 1;
+  PinPoll unknownPin;
+  unknownPin.pin = tools::kUnknownPin;
+  PinPoll otherSet;
+  otherSet.set = bdaext::KSPROPSETID_TunerExtB;
+  PinPoll shortPin;
+  shortPin.bytesReturned = 4;
+  PinPoll shorterPin;
+  shorterPin.bytesReturned = 0;
+  FilterPoll otherCode;
+  otherCode.code = bdaext::kFilterRemoteNoKeyAlt;
+  FilterPoll shortFilter;
+  shortFilter.bytesReturned = 2;
+  FilterPoll longerInput;
+  longerInput.inputLength = 32;
+  FilterPoll otherId;
+  otherId.id = 1;
+  FilterPoll otherFlags;
+  otherFlags.flags = 2;
+  FilterPoll otherIoctl;
+  otherIoctl.ioControl = 0x002F0007;
+  struct Case {
+    const char* part;
+    Event first;
+    Event second;
+  };
+  const Case cases[] = {
+      {"pin", PinPoll{}.Decoded(), otherPin.Decoded()},
+      {"pin not known", PinPoll{}.Decoded(), unknownPin.Decoded()},
+      {"set", PinPoll{}.Decoded(), otherSet.Decoded()},
+      {"short mark, pin road", PinPoll{}.Decoded(), shortPin.Decoded()},
+      {"bytes returned, pin road", shortPin.Decoded(), shorterPin.Decoded()},
+      {"code", FilterPoll{}.Decoded(), otherCode.Decoded()},
+      {"short mark, filter road", FilterPoll{}.Decoded(), shortFilter.Decoded()},
+      {"layout", FilterPoll{}.Decoded(), longerInput.Decoded()},
+      {"Id", FilterPoll{}.Decoded(), otherId.Decoded()},
+      {"Flags", FilterPoll{}.Decoded(), otherFlags.Decoded()},
+      {"ioctl", FilterPoll{}.Decoded(), otherIoctl.Decoded()},
+      {"road", PinPoll{}.Decoded(), FilterPoll{}.Decoded()},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(c.first.idle && c.second.idle) << c.part << ": both polls are idle ones";
+    ASSERT_NE(c.first.text, c.second.text) << c.part;
+    const Written written = Emitted({c.first, c.first, c.second, c.second, c.first});
+    const std::vector<std::string> expected = {
+        "[   100.0 ms] driver " + c.first.text + " (x2)",
+        "[   120.0 ms] driver " + c.second.text + " (x2)",
+        "[   140.0 ms] driver " + c.first.text,
+        "end",
+    };
+    EXPECT_EQ(written.lines, expected) << c.part;
+  }
+}
+
+TEST(TraceFolding, APollThatIsNotIdleOrALineBetweenEndsTheFold) {
+  PinPoll key;
+  key.code = 9;
+  PinPoll failed;
+  failed.result = E_FAIL;
+  const Event idle = PinPoll{}.Decoded();
+  for (const PinPoll& between : {key, failed}) {
+    const Event other = between.Decoded();
+    ASSERT_FALSE(other.idle);
+    const Written written = Emitted({idle, idle, other, other, idle});
+    const std::vector<std::string> expected = {
+        "[   100.0 ms] driver " + idle.text + " (x2)",
+        "[   120.0 ms] driver " + other.text,
+        "[   130.0 ms] driver " + other.text,
+        "[   140.0 ms] driver " + idle.text,
+        "end",
+    };
+    EXPECT_EQ(written.lines, expected) << other.text;
+  }
+}
+
+TEST(TraceFolding, TheObserverSeesTheFoldedLineWithItsFirstAndLastTimesInEitherFormat) {
+  const Event idle = FilterPoll{}.Decoded();
+  for (const Trace::Format format : {Trace::Format::Text, Trace::Format::Json}) {
+    const Written written = Emitted({idle, idle, idle}, format);
+    ASSERT_EQ(written.seen.size(), 1U);
+    const tools::TracedEvent& folded = written.seen.front();
+    EXPECT_EQ(folded.ms, 100);
+    EXPECT_EQ(folded.lastMs, 120);
+    EXPECT_EQ(folded.repeats, 3);
+    EXPECT_EQ(folded.line, "[   100.0 ms] driver " + idle.text + " (x3)");
+  }
+  // The JSON lines: one a poll, with its own time, and the trace's own line.
+  const Written json = Emitted({idle, idle, idle}, Trace::Format::Json);
+  ASSERT_EQ(json.lines.size(), 4U);
+  EXPECT_EQ(json.lines[2].rfind("{\"code\":\"0x000000FF\"", 0), 0U) << json.lines[2];
+  EXPECT_NE(json.lines[2].find("\"ms\":120.0"), std::string::npos) << json.lines[2];
+}
+
+}  // namespace
