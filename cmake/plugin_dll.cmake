@@ -46,31 +46,11 @@ function(bdaext_plugin_dll target)
 endfunction()
 
 # bdaext_faulty_plugin(TARGET SOURCE FILE FROM TEXT TO TEXT OUTPUT_NAME NAME FOLDER DIR): a plug-in DLL
-# built with one fault, for the tests to show that a tool catches it: the shipping core's sources, but
-# for a copy of FILE made at build time with FROM replaced by TO (which must occur exactly once, so
-# that a change of the source that moves the fault's spot is noticed rather than built without the
-# fault). The plug-in's own sources hold no switch for it. It has another name, lies in a folder of
-# its own and has no install rule, so it never ships (scripts/package also refuses any module but
-# the plug-in).
+# built from the core with one fault (bdaext_faulty_core, cmake/faulty_core.cmake). It has another name,
+# lies in a folder of its own and has no install rule, so it never ships (scripts/package also refuses
+# any module but the plug-in).
 function(bdaext_faulty_plugin target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "SOURCE;FROM;TO;OUTPUT_NAME;FOLDER" "")
-  get_target_property(core_sources bdaext_core SOURCES)
-  get_target_property(core_options bdaext_core COMPILE_OPTIONS)
-  if(NOT arg_SOURCE IN_LIST core_sources)
-    message(FATAL_ERROR "the plug-in's core no longer builds ${arg_SOURCE}: ${target} needs another spot")
-  endif()
-  list(REMOVE_ITEM core_sources ${arg_SOURCE})
-  get_filename_component(file_name ${arg_SOURCE} NAME)
-  set(copy ${CMAKE_CURRENT_BINARY_DIR}/${target}_source/${file_name})
-  add_custom_command(OUTPUT ${copy}
-    COMMAND ${CMAKE_COMMAND} -DIN=${arg_SOURCE} -DOUT=${copy} -DFROM=${arg_FROM} -DTO=${arg_TO}
-            -P ${CMAKE_SOURCE_DIR}/cmake/replace_once.cmake
-    DEPENDS ${arg_SOURCE} ${CMAKE_SOURCE_DIR}/cmake/replace_once.cmake
-    COMMENT "${file_name} with \"${arg_FROM}\" made \"${arg_TO}\", for ${arg_OUTPUT_NAME}.dll"
-    VERBATIM)
-  add_library(${target}_core STATIC ${core_sources} ${copy})
-  target_include_directories(${target}_core PUBLIC ${CMAKE_SOURCE_DIR})
-  target_link_libraries(${target}_core PUBLIC bdaext_platform)
-  target_compile_options(${target}_core PRIVATE ${core_options})
+  bdaext_faulty_core(${target}_core SOURCE ${arg_SOURCE} FROM "${arg_FROM}" TO "${arg_TO}")
   bdaext_plugin_dll(${target} CORE ${target}_core OUTPUT_NAME ${arg_OUTPUT_NAME} FOLDER ${arg_FOLDER})
 endfunction()

@@ -2,9 +2,9 @@
 # The Windows simulator against plug-ins built with one fault each (tests/sim/CMakeLists.txt): --check
 # catches every repeat framed E0 at the first repeat of the probe's recording made with the shipping
 # DLL, a poll period of 50 ms and of 200 ms on a recording made at 100 ms, each on its side of the
-# timing rule, and a pause of half what the host asked; a plug-in that waits for its own worker on
-# destruction from inside OnCommand hangs, which the simulator reports in one sentence with exit 5;
-# a plug-in that keeps the pin's reference after destruction is exit 1 with the trace's error line.
+# timing rule, and a pause of half what the host asked; a plug-in that keeps the pin's reference
+# after destruction is exit 1 with the trace's error line. (The plug-in that waits for its own worker
+# on destruction from inside OnCommand hangs: single_run_hangs.sh, in both builds.)
 # Usage: faulty_cases.sh SIMULATOR.EXE FAULTY-DLL-FOLDER TESTS-FOLDER EXAMPLES-FOLDER
 # (run with the Wine tests' environment)
 set -u
@@ -46,8 +46,6 @@ expect 4 "the replay differs at event * (worker stream, *): recorded pin 0 Get *
   faulty-poll-200ms "$tests/recorded/remote-held.json" --check
 expect 4 "the replay differs at event * (host stream, *): recorded pin 0 Set *TUNEREXT_DISEQC E1 * but the replay's 1 wait(s) took 50.0 ms, $late" \
   faulty-half-pause "$tests/written/pause-100-ms.json" --check
-expect 5 "the simulation hangs at 1500.0 ms, every thread waiting with no time limit: the host thread waits for the worker thread to end at the end of the run; the worker thread waits for itself to end in WaitForSingleObject inside BdaExt_DestroyInstance inside OnCommand" \
-  faulty-self-wait "$examples/power-off.json"
 # expect_left DLL FILE: a plug-in that leaves a reference behind: exit 1, and the trace says so.
 expect_left() {
   local dll=$1 file=$2
