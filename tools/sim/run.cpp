@@ -38,7 +38,10 @@ RunResult RunOnce(const RunRequest& request, tools::Trace& trace) {
   }
   RunResult result;
   ReplayLog log(trace, simulation.get());
-  if (!RunScenario(*request.scenario, *request.plugin, trace, log, simulation.get(), &result.failure)) {
+  const bool referencesBack =
+      RunScenario(*request.scenario, *request.plugin, trace, log, simulation.get(), &result.failure);
+  if (request.done != nullptr) *request.done = log.recording();
+  if (!referencesBack) {
     result.code = kExitLeak;
     return result;
   }

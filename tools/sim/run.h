@@ -9,6 +9,7 @@
 #include "scenario.h"
 #include "tools/clock/schedule_policy.h"
 #include "tools/clock/scheduler.h"
+#include "tools/recording/recording.h"
 #include "tools/trace/trace.h"
 
 namespace sim {
@@ -29,6 +30,9 @@ struct RunRequest {
   simtime::SchedulePolicy* policy = nullptr;
   // Receives a hang's sentence and must not return.
   simtime::Scheduler::HangHandler onHang;
+  // Receives what the run did, its requests and host calls by stream, for whoever checks it (the
+  // simulation fuzzer's invariants); null: nobody.
+  tools::Recording* done = nullptr;
 };
 
 struct RunResult {

@@ -16,7 +16,6 @@ namespace sim {
 using nlohmann::json;
 using tools::Field;
 
-using reading::PlanEnd;
 using reading::ReadDevice;
 using reading::ReadHost;
 using reading::ReadRecorded;
@@ -35,13 +34,17 @@ Scenario ParseScenario(const std::string& text) {
   if (root.Has("description")) scenario.description = root["description"].String();
   if (!root.Has("device")) root.Fail("missing key \"device\"");
   ReadDevice(root["device"], scenario);
-  const bool filter = scenario.road == Road::Filter;
-  if (!filter) scenario.remote.heldValue = bdaext::kTunerExtKeyHeld;
-  scenario.remote.noKeyValue = filter ? bdaext::kFilterRemoteNoKey : bdaext::kTunerExtNoKey;
+  SetRoadDefaults(scenario);
   if (root.Has("remote")) ReadRemote(root["remote"], scenario);
   if (root.Has("host")) ReadHost(root["host"], scenario);
   PlanEnd(scenario);
   return scenario;
+}
+
+void SetRoadDefaults(Scenario& scenario) {
+  const bool filter = scenario.road == Road::Filter;
+  if (!filter) scenario.remote.heldValue = bdaext::kTunerExtKeyHeld;
+  scenario.remote.noKeyValue = filter ? bdaext::kFilterRemoteNoKey : bdaext::kTunerExtNoKey;
 }
 
 Scenario LoadScenario(const std::string& path) {

@@ -1,5 +1,6 @@
-// A simulator scenario as read from its JSON file: the tuner the host hands over (its road, pins,
-// identity and the driver's faults), what the remote reports, and the host's actions in time.
+// A simulator scenario as read from its JSON file (or built in code, as the simulation fuzzer builds
+// its own): the tuner the host hands over (its road, pins, identity and the driver's faults), what the
+// remote reports, and the host's actions in time.
 #pragma once
 
 #include <platform/platform.h>
@@ -98,5 +99,15 @@ using ScenarioError = tools::FieldError;
 // ScenarioError (field "" for a file that is not JSON).
 Scenario LoadScenario(const std::string& path);
 Scenario ParseScenario(const std::string& text);
+
+// What the reader gives a scenario where its file says nothing, for one built in code (the simulation
+// fuzzer's) as for one read: a pin answering the TunerExt set `set` (none: a plain pin) with the
+// support the driver reports; the remote's held and no-key values of the scenario's road.
+PinConfig DefaultPin(std::optional<Road> set);
+void SetRoadDefaults(Scenario& scenario);
+// What the reader does last: the presses and the actions in time order, ending with the destruction
+// (planned after the last thing there is when no action destroys); throws ScenarioError for an action
+// planned after the destruction.
+void PlanEnd(Scenario& scenario);
 
 }  // namespace sim

@@ -7,15 +7,6 @@
 #include "tools/trace/names.h"
 
 namespace sim {
-namespace reading {
-namespace {
-
-using tools::Field;
-using tools::PinProperty;
-using tools::PropertyFromName;
-using tools::PropertyName;
-using tools::RoadFromName;
-using tools::SupportFromName;
 
 PinConfig DefaultPin(std::optional<Road> set) {
   PinConfig pin;
@@ -25,6 +16,16 @@ PinConfig DefaultPin(std::optional<Road> set) {
   }
   return pin;
 }
+
+namespace reading {
+namespace {
+
+using tools::Field;
+using tools::PinProperty;
+using tools::PropertyFromName;
+using tools::PropertyName;
+using tools::RoadFromName;
+using tools::SupportFromName;
 
 std::optional<PinConfig::Query> QueryFromName(const std::string& name) {
   if (name == "gives") return PinConfig::Query::Gives;

@@ -48,8 +48,6 @@ void ReadRemote(const Field& field, Scenario& scenario) {
       if (item.Has("heldMs")) press.heldMs = item["heldMs"].Time(kLongestScenarioMs);
       scenario.remote.presses.push_back(press);
     }
-    std::stable_sort(scenario.remote.presses.begin(), scenario.remote.presses.end(),
-                     [](const RemotePress& a, const RemotePress& b) { return a.timeMs < b.timeMs; });
   }
   if (field.Has("held")) scenario.remote.heldValue = field["held"].Integer(kSmallestDriverValue, kLargestDriverValue);
   if (field.Has("noKey"))
@@ -146,7 +144,11 @@ void ReadHost(const Field& field, Scenario& scenario) {
   }
 }
 
+}  // namespace reading
+
 void PlanEnd(Scenario& scenario) {
+  std::stable_sort(scenario.remote.presses.begin(), scenario.remote.presses.end(),
+                   [](const RemotePress& a, const RemotePress& b) { return a.timeMs < b.timeMs; });
   std::stable_sort(scenario.actions.begin(), scenario.actions.end(),
                    [](const Action& a, const Action& b) { return a.timeMs < b.timeMs; });
   for (std::size_t i = 0; i < scenario.actions.size(); ++i) {
@@ -158,14 +160,13 @@ void PlanEnd(Scenario& scenario) {
       return;
     }
   }
-  double end = static_cast<double>(scenario.remote.polls.size()) * kPollPeriodMs;
+  double end = static_cast<double>(scenario.remote.polls.size()) * reading::kPollPeriodMs;
   for (const Action& action : scenario.actions) end = std::max(end, action.timeMs);
   for (const RemotePress& press : scenario.remote.presses) end = std::max(end, press.timeMs + press.heldMs);
   Action destroy;
   destroy.kind = Action::Kind::Destroy;
-  destroy.timeMs = end + kTailMs;
+  destroy.timeMs = end + reading::kTailMs;
   scenario.actions.push_back(destroy);
 }
 
-}  // namespace reading
 }  // namespace sim

@@ -28,8 +28,6 @@ void ReadRemote(const tools::Field& field, Scenario& scenario);
 void ReadHost(const tools::Field& field, Scenario& scenario);
 // A recording's document: the recording, and the host's recorded calls as the actions.
 void ReadRecorded(const tools::Field& root, Scenario& scenario);
-// Sorts the actions and makes the destruction the last one, adding it when there is none.
-void PlanEnd(Scenario& scenario);
 
 }  // namespace reading
 }  // namespace sim
