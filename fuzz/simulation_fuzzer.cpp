@@ -1,21 +1,25 @@
 // Fuzz target: whole simulations in simulated time. The bytes choose the tuner's answers and faults,
 // the remote's keys, the host's actions with their times (destruction from inside OnCommand among
-// them) and the order of the threads; each run must end (no crash, no hang), give back every
-// reference, make no request after destruction returned, and keep the invariants over its own
-// recording (simulation_invariants.h).
+// them) and the order of the threads; each run, made as the simulator makes one (RunOnce), must end
+// (no crash, no hang), give back every reference, make no request after destruction returned, and
+// keep the invariants over its own recording (simulation_invariants.h).
+#include <fcntl.h>
+#include <sched.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
+#include <cstring>
+#include <optional>
 #include <string>
 
 #include "simulation_input.h"
 #include "simulation_invariants.h"
 #include "tools/clock/random_priority_policy.h"
-#include "tools/sim/host.h"
 #include "tools/sim/platform_access.h"
+#include "tools/sim/run.h"
 #include "tools/sim/scenario.h"
-#include "tools/sim/simulation.h"
 
 namespace {
 
@@ -25,46 +29,84 @@ namespace {
 constexpr std::uint64_t kPointsPerPoll = 12;
 constexpr std::uint64_t kPointsAtCreation = 40;
 
-[[noreturn]] void Fail(const std::string& what, const std::string& scenario) {
-  std::fprintf(stderr, "simulation fuzzer: %s\nthe scenario: %s\n", what.c_str(), scenario.c_str());
+[[noreturn]] void Fail(const std::string& what, const sim::Scenario& scenario) {
+  std::fprintf(stderr, "simulation fuzzer: %s\nthe scenario: %s\n", what.c_str(), fuzz::ScenarioText(scenario).c_str());
   std::abort();
+}
+
+// BDAEXT_FUZZ_SHOW: the input's scenario as a file for bdaext-sim, and its seed. The file must read
+// back into the scenario the run is made of, or the replay would be of another.
+void Show(const fuzz::SimulationInput& input) {
+  const std::string text = fuzz::ScenarioText(input.scenario);
+  std::fprintf(stderr, "%s\n", text.c_str());
+  if (input.seed) std::fprintf(stderr, "seed %u\n", static_cast<unsigned>(*input.seed));
+  try {
+    if (fuzz::ScenarioText(sim::ParseScenario(text)) != text)
+      Fail("the file reads back as another scenario", input.scenario);
+  } catch (const sim::ScenarioError& error) {
+    Fail("the file is refused: " + error.field() + ": " + error.what(), input.scenario);
+  }
+}
+
+// The threads of this process now, as the system counts them (the 20th field of /proc/self/stat, which
+// is read again from its start each time).
+int ThreadCount() {
+  static const int stat = open("/proc/self/stat", O_RDONLY | O_CLOEXEC);
+  char text[1024];
+  const ssize_t length = stat < 0 ? -1 : pread(stat, text, sizeof(text) - 1, 0);
+  if (length <= 0) return 0;
+  text[length] = '\0';
+  // The name in parentheses may hold spaces and parentheses itself: the fields follow its last ')'.
+  const char* field = std::strrchr(text, ')');
+  for (int i = 2; field != nullptr && i < 20; ++i) field = std::strchr(field + 1, ' ');
+  return field != nullptr ? std::atoi(field + 1) : 0;
+}
+
+// A run is over for libFuzzer when the real threads that carried the plug-in's are gone. Each frees
+// its start-up state as it leaves, after the simulated thread has ended and the host has gone on: a
+// run that returned before that would count more allocations than frees, which libFuzzer takes for a
+// leak, running the input again and searching the heap for it (a third of the time, measured).
+void AwaitCarriersGone(int fuzzersOwn) {
+  while (ThreadCount() > fuzzersOwn) sched_yield();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const fuzz::SimulationInput input = fuzz::ReadSimulationInput(data, size);
-  // To replay an input with the simulator: its scenario as a file, and the order.
-  if (std::getenv("BDAEXT_FUZZ_SHOW") != nullptr) {
-    std::fprintf(stderr, "%s\n", input.scenario.c_str());
-    if (input.seed) std::fprintf(stderr, "seed %u\n", static_cast<unsigned>(*input.seed));
-  }
-  sim::Scenario scenario;
+  // The fuzzer's own threads, counted before the first run, when no carrier was there yet.
+  static const int fuzzersOwn = ThreadCount();
+  std::optional<fuzz::SimulationInput> read;
   try {
-    scenario = sim::ParseScenario(input.scenario);
+    read = fuzz::ReadSimulationInput(data, size);
   } catch (const sim::ScenarioError& error) {
-    // The input's scenarios are meant to be good ones: a refusal is the writer's fault.
-    Fail("the scenario was refused: " + error.field() + ": " + error.what(), input.scenario);
+    // The input's scenarios are meant to be good ones: a refusal is the builder's fault.
+    std::fprintf(stderr, "simulation fuzzer: the scenario was refused: %s: %s\n", error.field().c_str(), error.what());
+    std::abort();
   }
-  std::string reason;
+  const fuzz::SimulationInput& input = *read;
+  if (std::getenv("BDAEXT_FUZZ_SHOW") != nullptr) Show(input);
+  static std::string reason;
   static const std::optional<sim::PluginExports> plugin = sim::LoadPlugin("", reason);
+  if (!plugin) Fail(reason, input.scenario);
 
   simtime::RunUntilBlockedPolicy defaultOrder;
-  std::unique_ptr<simtime::RandomPriorityPolicy> seeded;
+  std::optional<simtime::RandomPriorityPolicy> seeded;
   if (input.seed) {
-    const auto polls = static_cast<std::uint64_t>(scenario.actions.back().timeMs / 100);
-    seeded = std::make_unique<simtime::RandomPriorityPolicy>(*input.seed, kPointsAtCreation + kPointsPerPoll * polls);
+    const auto polls = static_cast<std::uint64_t>(input.scenario.actions.back().timeMs / 100);
+    seeded.emplace(*input.seed, kPointsAtCreation + kPointsPerPoll * polls);
   }
-  simtime::SchedulePolicy& order = seeded ? static_cast<simtime::SchedulePolicy&>(*seeded) : defaultOrder;
-  sim::Simulation simulation(order, [&input](const std::string& sentence) { Fail(sentence, input.scenario); });
-  if (!simulation.Start(reason)) Fail(reason, input.scenario);
-
+  sim::RunRequest request;
+  request.scenario = &input.scenario;
+  request.plugin = &*plugin;
+  request.policy = seeded ? static_cast<simtime::SchedulePolicy*>(&*seeded) : &defaultOrder;
+  request.onHang = [&input](const std::string& sentence) { Fail(sentence, input.scenario); };
+  tools::Recording done;
+  request.done = &done;
   tools::Trace quiet(tools::Trace::LineSink{}, tools::Trace::Format::Text);
-  quiet.SetClock([&simulation] { return simulation.NowMs(); });
-  sim::ReplayLog log(quiet, &simulation);
-  std::string failure;
-  if (!sim::RunScenario(scenario, *plugin, quiet, log, &simulation, &failure)) Fail(failure, input.scenario);
-  const std::string broken = fuzz::BrokenInvariant(log.recording());
+  const sim::RunResult result = sim::RunOnce(request, quiet);
+  AwaitCarriersGone(fuzzersOwn);
+  if (result.code != sim::kExitRan) Fail(result.failure, input.scenario);
+  const std::string broken = fuzz::BrokenInvariant(done);
   if (!broken.empty()) Fail(broken, input.scenario);
   return 0;
 }

@@ -1,11 +1,11 @@
 // The fuzzer's bytes as a scenario: each choice takes a few bytes, from small sets where the plug-in
 // tells values apart (the roads, the host's command names, E0 framing) and from the whole range
-// elsewhere. Times stay within a few seconds, so that a run costs a few dozen polls.
+// elsewhere. Times stay within a few seconds, so that a run costs a few dozen polls. The scenario is
+// built as the simulator's reader builds one from a file (its defaults, its planned end), without the
+// file's text: writing and reading it back was most of an execution's cost.
 #include "simulation_input.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
-
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 
@@ -14,23 +14,32 @@
 namespace fuzz {
 namespace {
 
-using nlohmann::json;
+using sim::Action;
+using sim::PinConfig;
+using sim::RemoteReport;
+using sim::Scenario;
+using tools::Property;
+using tools::Road;
 
 constexpr int kLongestMs = 1500;  // the latest time of an action or a press
 constexpr int kMostActions = 6;
 constexpr int kMostPolls = 16;
 constexpr int kMostPins = 3;
 
-const char* const kRoads[] = {"pin-a", "pin-b", "filter"};
-const char* const kSets[] = {"pin-a", "pin-b", "none"};
-const char* const kQueries[] = {"gives", "refuses", "refuses-leaving-pointer"};
-const char* const kSupport[] = {"get", "set", "get+set", "none"};
-const char* const kPinProperties[] = {"TUNEREXT_PROP0", "TUNEREXT_PROP1", "TUNEREXT_DISEQC", "TUNEREXT_REMOTE_CODE",
-                                      "TUNEREXT_REMOTE_CONTROL"};
-const char* const kProperties[] = {
-    "TUNEREXT_PROP0",          "TUNEREXT_PROP1",           "TUNEREXT_DISEQC",       "TUNEREXT_REMOTE_CODE",
-    "TUNEREXT_REMOTE_CONTROL", "KSPROPSETID_FilterDiSEqC", "KSPROPSETID_FilterMac", "KSPROPSETID_FilterDeviceId",
-    "KSPROPSETID_FilterRemote"};
+const Road kRoads[] = {Road::PinA, Road::PinB, Road::Filter};
+const std::optional<Road> kSets[] = {Road::PinA, Road::PinB, std::nullopt};
+const PinConfig::Query kQueries[] = {PinConfig::Query::Gives, PinConfig::Query::Refuses,
+                                     PinConfig::Query::RefusesLeavingPointer};
+const DWORD kSupport[] = {KSPROPERTY_SUPPORT_GET, KSPROPERTY_SUPPORT_SET,
+                          KSPROPERTY_SUPPORT_GET | KSPROPERTY_SUPPORT_SET, 0};
+// In property-number order, as a pin's support is kept.
+const Property kPinProperties[] = {Property::Prop0, Property::Prop1, Property::DiSEqC, Property::RemoteCode,
+                                   Property::RemoteControl};
+const Action::Kind kKinds[] = {Action::Kind::DiSEqC, Action::Kind::GetInfo, Action::Kind::OfflineInfo,
+                               Action::Kind::Destroy};
+const Property kProperties[] = {Property::Prop0,      Property::Prop1,          Property::DiSEqC,
+                                Property::RemoteCode, Property::RemoteControl,  Property::FilterDiSEqC,
+                                Property::FilterMac,  Property::FilterDeviceId, Property::FilterRemote};
 
 template <class T, std::size_t N>
 const T& Pick(FuzzedDataProvider& bytes, const T (&choices)[N]) {
@@ -43,102 +52,118 @@ const char* CommandName(FuzzedDataProvider& bytes) {
   return name != nullptr ? name : "OK";
 }
 
-// A key code: mostly one of the host's, else any value the driver may report.
-std::int64_t KeyCode(FuzzedDataProvider& bytes) {
+// A key code: mostly one of the host's, else any value the driver may report (as the reader keeps a
+// value up to 0xFFFFFFFF: its 32 bits).
+std::int32_t KeyCode(FuzzedDataProvider& bytes) {
   if (bytes.ConsumeBool()) return Pick(bytes, bdaext::RemoteKeyMap).code;
-  return bytes.ConsumeIntegral<std::uint32_t>();
+  return static_cast<std::int32_t>(bytes.ConsumeIntegral<std::uint32_t>());
 }
 
-json Pins(FuzzedDataProvider& bytes) {
-  json pins = json::array();
+void Pins(FuzzedDataProvider& bytes, Scenario& scenario) {
   const int count = bytes.ConsumeIntegralInRange(1, kMostPins);
   for (int i = 0; i < count; ++i) {
-    json pin = {{"direction", bytes.ConsumeBool() ? "input" : "output"}, {"set", Pick(bytes, kSets)}};
-    if (bytes.ConsumeBool()) pin["queryInterface"] = Pick(bytes, kQueries);
-    if (bytes.ConsumeBool()) pin["support"][Pick(bytes, kPinProperties)] = Pick(bytes, kSupport);
-    pins.push_back(pin);
+    const PIN_DIRECTION direction = bytes.ConsumeBool() ? PINDIR_INPUT : PINDIR_OUTPUT;
+    PinConfig pin = sim::DefaultPin(Pick(bytes, kSets));
+    pin.direction = direction;
+    if (bytes.ConsumeBool()) pin.query = Pick(bytes, kQueries);
+    if (bytes.ConsumeBool()) {
+      // The support first, then the property it is for: the order the bytes were always taken in.
+      const DWORD support = Pick(bytes, kSupport);
+      pin.support[static_cast<int>(Pick(bytes, kPinProperties))] = support;
+    }
+    scenario.pins.push_back(pin);
   }
-  return pins;
 }
 
-json Device(FuzzedDataProvider& bytes) {
-  json device = {{"road", Pick(bytes, kRoads)}};
-  if (device["road"] != "filter" && bytes.ConsumeBool()) device["pins"] = Pins(bytes);
+void Device(FuzzedDataProvider& bytes, Scenario& scenario) {
+  scenario.road = Pick(bytes, kRoads);
+  if (scenario.road != Road::Filter && bytes.ConsumeBool()) {
+    Pins(bytes, scenario);
+  } else if (scenario.road != Road::Filter) {
+    scenario.pins.push_back(sim::DefaultPin(scenario.road));
+  }
   if (bytes.ConsumeBool()) {
-    json faults = json::object();
-    if (bytes.ConsumeBool()) faults["reject"] = json::array({Pick(bytes, kProperties)});
-    if (bytes.ConsumeBool()) faults["failEvery"] = bytes.ConsumeIntegralInRange(1, 8);
-    if (bytes.ConsumeBool()) faults["failOnly"] = json::array({Pick(bytes, kProperties)});
-    device["faults"] = faults;
+    if (bytes.ConsumeBool()) scenario.faults.reject = {Pick(bytes, kProperties)};
+    if (bytes.ConsumeBool()) scenario.faults.failEvery = bytes.ConsumeIntegralInRange(1, 8);
+    if (bytes.ConsumeBool()) scenario.faults.failOnly = {Pick(bytes, kProperties)};
   }
-  return device;
+  sim::SetRoadDefaults(scenario);
 }
 
-// `filter`: the filter driver repeats the held key's code, so "held" comes only after a key there.
-json Remote(FuzzedDataProvider& bytes, bool filter) {
-  json remote = {{"polls", json::array()}, {"presses", json::array()}};
+// The filter driver repeats the held key's code, so "held" comes only after a key there.
+void Remote(FuzzedDataProvider& bytes, Scenario& scenario) {
+  const bool filter = scenario.road == Road::Filter;
   const int polls = bytes.ConsumeIntegralInRange(0, kMostPolls);
   bool keySeen = false;
   for (int i = 0; i < polls; ++i) {
+    RemoteReport report;
     switch (bytes.ConsumeIntegralInRange(0, 2)) {
       case 0:
-        remote["polls"].push_back("none");
+        report.kind = RemoteReport::Kind::None;
         break;
       case 1:
         if (!filter || keySeen) {
-          remote["polls"].push_back("held");
+          report.kind = RemoteReport::Kind::Held;
           break;
         }
         [[fallthrough]];
       default:
-        remote["polls"].push_back(KeyCode(bytes));
+        report.kind = RemoteReport::Kind::Code;
+        report.code = KeyCode(bytes);
         keySeen = true;
     }
+    scenario.remote.polls.push_back(report);
   }
   const int presses = bytes.ConsumeIntegralInRange(0, 3);
   for (int i = 0; i < presses; ++i) {
-    remote["presses"].push_back({{"time", bytes.ConsumeIntegralInRange(0, kLongestMs)},
-                                 {"code", KeyCode(bytes)},
-                                 {"heldMs", bytes.ConsumeIntegralInRange(0, 1000)}});
+    sim::RemotePress press;
+    press.timeMs = bytes.ConsumeIntegralInRange(0, kLongestMs);
+    press.code = KeyCode(bytes);
+    press.heldMs = bytes.ConsumeIntegralInRange(0, 1000);
+    scenario.remote.presses.push_back(press);
   }
-  return remote;
 }
 
-json DiSEqC(FuzzedDataProvider& bytes) {
-  json message = json::array();
+Action DiSEqC(FuzzedDataProvider& bytes) {
+  Action action;
+  action.kind = Action::Kind::DiSEqC;
   const int size = bytes.ConsumeIntegralInRange(1, 12);
   const bool framed = bytes.ConsumeBool();
-  for (int i = 0; i < size; ++i) message.push_back(i == 0 && framed ? 0xE0 : bytes.ConsumeIntegral<std::uint8_t>());
-  json action = {{"do", "diseqc"}, {"bytes", message}, {"count", bytes.ConsumeIntegralInRange(0, 4)}};
-  if (bytes.ConsumeBool()) action["length"] = bytes.ConsumeIntegralInRange(-2, 14);
-  if (bytes.ConsumeBool()) action["pauseMs"] = bytes.ConsumeIntegralInRange(0, 200);
+  for (int i = 0; i < size; ++i)
+    action.bytes.push_back(i == 0 && framed ? 0xE0 : bytes.ConsumeIntegral<std::uint8_t>());
+  action.length = size;
+  action.count = bytes.ConsumeIntegralInRange(0, 4);
+  if (bytes.ConsumeBool()) action.length = bytes.ConsumeIntegralInRange(-2, 14);
+  if (bytes.ConsumeBool()) action.pauseMs = bytes.ConsumeIntegralInRange(0, 200);
   return action;
 }
 
-json Host(FuzzedDataProvider& bytes) {
-  json host = {{"callback", bytes.ConsumeIntegralInRange(0, 7) != 0}, {"actions", json::array()}};
+void Host(FuzzedDataProvider& bytes, Scenario& scenario) {
+  scenario.callback = bytes.ConsumeIntegralInRange(0, 7) != 0;
   const int actions = bytes.ConsumeIntegralInRange(0, kMostActions);
   bool destroyed = false;
   int latest = 0;
   for (int i = 0; i < actions && !destroyed; ++i) {
-    const int kind = bytes.ConsumeIntegralInRange(0, 3);
-    json action = kind == 0 ? DiSEqC(bytes)
-                            : json{{"do", kind == 1   ? "getInfo"
-                                          : kind == 2 ? "offlineInfo"
-                                                      : "destroy"}};
-    const bool inside = action["do"] != "offlineInfo" && bytes.ConsumeBool();
-    if (inside) {
-      action["onCommand"] = CommandName(bytes);
+    const Action::Kind kind = kKinds[bytes.ConsumeIntegralInRange(0, 3)];
+    Action action;
+    if (kind == Action::Kind::DiSEqC) {
+      action = DiSEqC(bytes);
     } else {
-      destroyed = action["do"] == "destroy";
-      // A timed destruction is the host's last action, at or after every other.
-      const int time = bytes.ConsumeIntegralInRange(destroyed ? latest : 0, kLongestMs);
-      action["time"] = time;
-      latest = std::max(latest, time);
+      action.kind = kind;
     }
-    host["actions"].push_back(action);
+    const bool inside = kind != Action::Kind::OfflineInfo && bytes.ConsumeBool();
+    if (inside) {
+      action.onCommand = CommandName(bytes);
+      scenario.onCommand.push_back(action);
+      continue;
+    }
+    destroyed = kind == Action::Kind::Destroy;
+    // A timed destruction is the host's last action, at or after every other.
+    const int time = bytes.ConsumeIntegralInRange(destroyed ? latest : 0, kLongestMs);
+    action.timeMs = time;
+    latest = std::max(latest, time);
+    scenario.actions.push_back(action);
   }
-  return host;
 }
 
 }  // namespace
@@ -148,10 +173,10 @@ SimulationInput ReadSimulationInput(const std::uint8_t* data, std::size_t size) 
   SimulationInput input;
   // The order first, so that the same scenario under another order is a change of the leading bytes.
   if (bytes.ConsumeBool()) input.seed = bytes.ConsumeIntegral<std::uint32_t>();
-  json scenario = {{"device", Device(bytes)}};
-  scenario["remote"] = Remote(bytes, scenario["device"]["road"] == "filter");
-  scenario["host"] = Host(bytes);
-  input.scenario = scenario.dump();
+  Device(bytes, input.scenario);
+  Remote(bytes, input.scenario);
+  Host(bytes, input.scenario);
+  sim::PlanEnd(input.scenario);
   return input;
 }
 
