@@ -215,7 +215,9 @@ Scheduler::Advance Scheduler::AdvanceTime() {
 }
 
 void Scheduler::Switch(std::unique_lock<std::mutex>& lock, Thread* self) {
-  std::vector<int> runnable;
+  // The list is the scheduler's, kept from one point to the next: a point is the commonest thing a run
+  // does, and need not allocate.
+  std::vector<int>& runnable = runnable_;
   for (;;) {
     runnable.clear();
     bool blocked = false;

@@ -100,6 +100,7 @@ class Scheduler {
   int current_ = 0;
   Nanoseconds now_ = 0;
   std::optional<Nanoseconds> limit_;
+  std::vector<int> runnable_;  // at the point being decided, for the policy
 };
 
 }  // namespace simtime

@@ -23,16 +23,23 @@ using tools::HostAction;
 using tools::HostEvent;
 using tools::Trace;
 
+// Emits the event `make` builds, built only for a trace that writes it: the runs of --schedules and of
+// the simulation fuzzer go nowhere, and building their events' text and JSON was much of their cost.
+template <class Make>
+void Say(Trace& trace, Make make) {
+  if (!trace.silent()) trace.Emit(make());
+}
+
 HostAction DoDiSEqC(const Action& action, bdaext::IBdaExtInterface* instance, Trace& trace) {
   bdaext::DiSEqCCommand command{};
   std::copy(action.bytes.begin(), action.bytes.end(), command.message);
   command.length = action.length;
   command.count = action.count;
   command.pauseMs = action.pauseMs;
-  trace.Emit(tools::DiSEqCCallEvent(command, action.bytes.size(), action.note));
+  Say(trace, [&] { return tools::DiSEqCCallEvent(command, action.bytes.size(), action.note); });
   const bdaext::DiSEqCCommand sent = command;
   const bool result = instance->SendDiSEqC(&command);
-  trace.Emit(tools::DiSEqCResultEvent(result, command, action.bytes.size()));
+  Say(trace, [&] { return tools::DiSEqCResultEvent(result, command, action.bytes.size()); });
   return tools::DiSEqCAction(action.bytes, sent, result, command);
 }
 
@@ -40,7 +47,7 @@ void OfflineInfo(const PluginExports& plugin, Trace& trace, ReplayLog& log) {
   const double calledMs = trace.NowMs();
   bdaext::BdaExtInfo info{};
   const bool result = plugin.offlineInfo(nullptr, &info);
-  trace.Emit(tools::InfoEvent("BdaExt_GetOfflineInfo", result, info));
+  Say(trace, [&] { return tools::InfoEvent("BdaExt_GetOfflineInfo", result, info); });
   log.Host(calledMs, tools::InfoAction(HostAction::Kind::OfflineInfo, result, info));
 }
 
@@ -63,7 +70,7 @@ class SimHost : public bdaext::IBdaExtCallback {
     }
     {
       Simulation::Inside inside(simulation_, "inside OnCommand");
-      trace_->Emit(tools::CommandEvent(name));
+      Say(*trace_, [&] { return tools::CommandEvent(name); });
       log_->Host(trace_->NowMs(), tools::CommandAction(name));
       for (std::size_t i = 0; i < planned_.size(); ++i) {
         if (planned_[i].onCommand != (name != nullptr ? name : "") || done_[i]) continue;
@@ -88,7 +95,7 @@ class SimHost : public bdaext::IBdaExtCallback {
     }
     bdaext::IBdaExtInterface* instance = instance_.load();
     if (instance == nullptr) {
-      if (action.kind != Action::Kind::Destroy) trace_->Emit(HostEvent("skipped", "(no instance)"));
+      if (action.kind != Action::Kind::Destroy) Say(*trace_, [&] { return HostEvent("skipped", "(no instance)"); });
       return;
     }
     switch (action.kind) {
@@ -103,7 +110,7 @@ class SimHost : public bdaext::IBdaExtCallback {
         Simulation::Inside inside(simulation_, "inside GetInfo");
         bdaext::BdaExtInfo info{};
         const bool result = instance->GetInfo(&info);
-        trace_->Emit(tools::InfoEvent("GetInfo", result, info));
+        Say(*trace_, [&] { return tools::InfoEvent("GetInfo", result, info); });
         log_->Host(calledMs, tools::InfoAction(HostAction::Kind::GetInfo, result, info));
         break;
       }
@@ -118,8 +125,9 @@ class SimHost : public bdaext::IBdaExtCallback {
           if (callsInProgress_ > 0) {
             heldBack_ = instance;
             lock.unlock();
-            trace_->Emit(
-                HostEvent("BdaExt_DestroyInstance", "held back until the host's call on the instance returns"));
+            Say(*trace_, [] {
+              return HostEvent("BdaExt_DestroyInstance", "held back until the host's call on the instance returns");
+            });
             return;
           }
         }
@@ -133,10 +141,10 @@ class SimHost : public bdaext::IBdaExtCallback {
 
   void Destroy(bdaext::IBdaExtInterface* instance, double calledMs) {
     Simulation::Inside inside(simulation_, "inside BdaExt_DestroyInstance");
-    trace_->Emit(HostEvent("BdaExt_DestroyInstance", ""));
+    Say(*trace_, [&] { return HostEvent("BdaExt_DestroyInstance", ""); });
     plugin_.destroy(instance);
     if (gate_ != nullptr) gate_->MarkDestroyed();
-    trace_->Emit(HostEvent("BdaExt_DestroyInstance", "-> returned"));
+    Say(*trace_, [&] { return HostEvent("BdaExt_DestroyInstance", "-> returned"); });
     HostAction destroyed;
     destroyed.kind = HostAction::Kind::Destroy;
     log_->Host(calledMs, destroyed);
@@ -199,12 +207,11 @@ bool RunScenario(const Scenario& scenario, const PluginExports& plugin, Trace& t
     std::unique_ptr<TunerModel> tuner = MakeTuner(scenario, trace, log, simulation);
     host.SetGate(&tuner->gate());
     trace.Start();
-    Event load = HostEvent("load", plugin.origin);
-    trace.Emit(std::move(load));
+    Say(trace, [&] { return HostEvent("load", plugin.origin); });
     for (const Action& before : scenario.beforeCreation) {
       if (before.kind == Action::Kind::OfflineInfo) OfflineInfo(plugin, trace, log);
     }
-    trace.Emit(HostEvent("BdaExt_CreateInstance2", scenario.callback ? "" : "(no callback)"));
+    Say(trace, [&] { return HostEvent("BdaExt_CreateInstance2", scenario.callback ? "" : "(no callback)"); });
     tuner->gate().Close();
     bdaext::IBdaExtInterface* instance = nullptr;
     {
@@ -215,9 +222,11 @@ bool RunScenario(const Scenario& scenario, const PluginExports& plugin, Trace& t
     // Detection stops at the first road that answers, so the last request before the instance came
     // back went by the road the instance keeps (the worker's first requests, if any, take it too).
     if (instance != nullptr) detected = trace.lastRoad();
-    Event created = HostEvent("BdaExt_CreateInstance2", instance != nullptr ? "-> instance" : "-> null (refused)");
-    created.fields["instance"] = instance != nullptr;
-    trace.Emit(std::move(created));
+    Say(trace, [&] {
+      Event created = HostEvent("BdaExt_CreateInstance2", instance != nullptr ? "-> instance" : "-> null (refused)");
+      created.fields["instance"] = instance != nullptr;
+      return created;
+    });
     HostAction creation;
     creation.callback = scenario.callback;
     creation.result = instance != nullptr;
@@ -247,7 +256,7 @@ bool RunScenario(const Scenario& scenario, const PluginExports& plugin, Trace& t
                " of the driver after BdaExt_DestroyInstance returned";
       referencesBack = false;
     }
-    if (!fault.empty()) trace.Emit(HostEvent("error", fault));
+    if (!fault.empty()) Say(trace, [&] { return HostEvent("error", fault); });
     if (failure != nullptr) *failure = fault;
   }
   trace.Summary(detected);
