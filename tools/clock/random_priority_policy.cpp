@@ -37,7 +37,9 @@ std::uint64_t RandomPriorityPolicy::PriorityOf(int thread) {
 
 int RandomPriorityPolicy::Pick(const std::vector<int>& runnable, int current) {
   ++point_;
-  // The thread at the first point is the one that holds the turn, not one this policy chose.
+  // The thread at the first point is the one that held the turn, not one this policy chose; it is
+  // known here when it may go on, as the host may at the first point of every simulator run (its
+  // call of the plug-in is under way). One that blocks there is not dropped.
   if (point_ == 1) running_ = current;
   // The i-th change point (from 1) puts the running thread at priority d - i: below every joining
   // thread, and below the threads dropped at earlier change points.
