@@ -2,7 +2,8 @@
 // the same become one line with the first one's time and a count; a poll whose line differs in any
 // part (the pin, the set, the code, the short mark, the layout, the ioctl) starts a line of its own,
 // and so does anything else between them. The observer sees the folded lines in either format,
-// while the JSON lines stay one per poll.
+// while the JSON lines stay one per poll. Whether a poll is idle, asked without decoding it (as the
+// recording asks), is what its decoding says.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -20,7 +21,7 @@ using tools::Event;
 using tools::PinRequest;
 using tools::Trace;
 
-// The bytes of one poll, kept alive for its decoding.
+// One poll's parts, decoded as the trace decodes them, or only asked whether the poll is idle.
 struct PinPoll {
   int pin = 0;
   GUID set = bdaext::KSPROPSETID_TunerExtA;
@@ -30,6 +31,16 @@ struct PinPoll {
 
   Event Decoded() const {
     bdaext::TunerExtRemoteValue value{0, code};
+    return tools::DecodePinRequest(Request(value));
+  }
+  bool Idle() const {
+    bdaext::TunerExtRemoteValue value{0, code};
+    return tools::IsIdleRead(Request(value));
+  }
+
+ private:
+  // The request over `value`, which outlives it.
+  PinRequest Request(bdaext::TunerExtRemoteValue& value) const {
     PinRequest request;
     request.kind = PinRequest::Kind::Get;
     request.pin = pin;
@@ -40,7 +51,7 @@ struct PinPoll {
     request.valueLength = sizeof(value);
     request.result = result;
     request.bytesReturned = bytesReturned;
-    return tools::DecodePinRequest(request);
+    return request;
   }
 };
 
@@ -51,10 +62,22 @@ struct FilterPoll {
   ULONG inputLength = sizeof(bdaext::FilterRequestHeader);
   bdaext::FilterRemoteCode code = bdaext::kFilterRemoteNoKey;
   std::optional<ULONG> bytesReturned = sizeof(bdaext::FilterRemoteCode);
+  HRESULT result = S_OK;
+  GUID set = bdaext::KSPROPSETID_FilterRemote;
 
   Event Decoded() const {
     std::uint8_t input[32] = {};
-    const bdaext::FilterRequestHeader header{bdaext::KSPROPSETID_FilterRemote, id, flags};
+    return tools::DecodeDeviceControl(Request(input));
+  }
+  bool Idle() const {
+    std::uint8_t input[32] = {};
+    return tools::IsIdleRead(Request(input));
+  }
+
+ private:
+  // The request over `input`, which outlives it.
+  DeviceControlRequest Request(std::uint8_t (&input)[32]) const {
+    const bdaext::FilterRequestHeader header{set, id, flags};
     std::memcpy(input, &header, sizeof(header));
     DeviceControlRequest request;
     request.ioControl = ioControl;
@@ -62,8 +85,9 @@ struct FilterPoll {
     request.inputLength = inputLength;
     request.output = &code;
     request.outputLength = sizeof(code);
+    request.result = result;
     request.bytesReturned = bytesReturned;
-    return tools::DecodeDeviceControl(request);
+    return request;
   }
 };
 
@@ -186,6 +210,60 @@ TEST(TraceFolding, TheObserverSeesTheFoldedLineWithItsFirstAndLastTimesInEitherF
   ASSERT_EQ(json.lines.size(), 4U);
   EXPECT_EQ(json.lines[2].rfind("{\"code\":\"0x000000FF\"", 0), 0U) << json.lines[2];
   EXPECT_NE(json.lines[2].find("\"ms\":120.0"), std::string::npos) << json.lines[2];
+}
+
+}  // namespace
+
+namespace {
+
+// The recording folds polls by asking only whether a request is idle, without decoding it: the answer
+// is the decoded event's, for idle and other polls on both roads.
+TEST(TraceFolding, AskingWhetherAPollIsIdleAgreesWithItsDecoding) {
+  PinPoll key;
+  key.code = 9;
+  PinPoll held;
+  held.code = bdaext::kTunerExtKeyHeld;
+  PinPoll failed;
+  failed.result = E_FAIL;
+  PinPoll shortIdle;
+  shortIdle.bytesReturned = 0;
+  PinPoll otherSet;
+  otherSet.set = bdaext::KSPROPSETID_FilterRemote;
+  FilterPoll filterKey;
+  filterKey.code = 9;
+  FilterPoll filterFailed;
+  filterFailed.result = E_FAIL;
+  FilterPoll otherCode;
+  otherCode.code = bdaext::kFilterRemoteNoKeyAlt;
+  FilterPoll mac;
+  mac.set = bdaext::KSPROPSETID_FilterMac;
+  FilterPoll noSet;
+  noSet.inputLength = sizeof(GUID) - 1;
+  struct Case {
+    const char* poll;
+    bool idle;
+    bool decodedIdle;
+  };
+  const Case cases[] = {
+      {"pin road, no key", PinPoll{}.Idle(), PinPoll{}.Decoded().idle},
+      {"pin road, a key", key.Idle(), key.Decoded().idle},
+      {"pin road, held", held.Idle(), held.Decoded().idle},
+      {"pin road, failed", failed.Idle(), failed.Decoded().idle},
+      {"pin road, no key, no byte returned", shortIdle.Idle(), shortIdle.Decoded().idle},
+      {"pin road, another set", otherSet.Idle(), otherSet.Decoded().idle},
+      {"filter road, no key", FilterPoll{}.Idle(), FilterPoll{}.Decoded().idle},
+      {"filter road, the other no key", otherCode.Idle(), otherCode.Decoded().idle},
+      {"filter road, a key", filterKey.Idle(), filterKey.Decoded().idle},
+      {"filter road, failed", filterFailed.Idle(), filterFailed.Decoded().idle},
+      {"filter road, the MAC's set", mac.Idle(), mac.Decoded().idle},
+      {"filter road, an input too short for a set", noSet.Idle(), noSet.Decoded().idle},
+  };
+  int idle = 0;
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.idle, c.decodedIdle) << c.poll;
+    idle += c.decodedIdle ? 1 : 0;
+  }
+  EXPECT_EQ(idle, 4);  // no key on each road, short or not, and the filter's other value
 }
 
 }  // namespace

@@ -157,12 +157,20 @@ void TakeFilterHeader(DriverRequest& request) {
   }
 }
 
-Event DecodeRecorded(const DriverRequest& request) {
-  if (request.kind == DriverRequest::Kind::DeviceControl) {
-    return DecodeDeviceControl({request.ioControl, request.sent.data(), static_cast<ULONG>(request.sent.size()),
-                                request.answer.empty() ? nullptr : request.answer.data(),
-                                static_cast<ULONG>(request.answer.size()), request.result, request.bytesReturned});
-  }
+namespace {
+
+// A recorded request as the decoding reads one, over the recording's bytes.
+DeviceControlRequest AsDeviceControl(const DriverRequest& request) {
+  return {request.ioControl,
+          request.sent.data(),
+          static_cast<ULONG>(request.sent.size()),
+          request.answer.empty() ? nullptr : request.answer.data(),
+          static_cast<ULONG>(request.answer.size()),
+          request.result,
+          request.bytesReturned};
+}
+
+PinRequest AsPinRequest(const DriverRequest& request) {
   PinRequest pin{PinKind(request.kind), request.pin, request.set, request.id, request.instanceLength};
   const std::vector<std::uint8_t>& value = request.kind == DriverRequest::Kind::Get ? request.answer : request.sent;
   pin.value = value.empty() ? nullptr : value.data();
@@ -170,7 +178,19 @@ Event DecodeRecorded(const DriverRequest& request) {
   pin.support = request.support;
   pin.result = request.result;
   if (request.kind == DriverRequest::Kind::Get) pin.bytesReturned = request.bytesReturned;
-  return DecodePinRequest(pin);
+  return pin;
+}
+
+bool IsIdleRecorded(const DriverRequest& request) {
+  if (request.kind == DriverRequest::Kind::DeviceControl) return IsIdleRead(AsDeviceControl(request));
+  return IsIdleRead(AsPinRequest(request));
+}
+
+}  // namespace
+
+Event DecodeRecorded(const DriverRequest& request) {
+  if (request.kind == DriverRequest::Kind::DeviceControl) return DecodeDeviceControl(AsDeviceControl(request));
+  return DecodePinRequest(AsPinRequest(request));
 }
 
 std::string RequestKindText(const DriverRequest& request) {
@@ -184,8 +204,8 @@ void Recording::Add(RecordedEvent event) {
     for (auto it = events.rbegin(); it != events.rend(); ++it) {
       if (it->stream != event.stream) continue;
       const auto* last = std::get_if<DriverRequest>(&it->what);
-      // Only the same request again is decoded, and only once: an event already folded is idle.
-      if (last != nullptr && *last == *request && (it->count > 1 || DecodeRecorded(*request).idle)) {
+      // Only the same request again is asked, and only once: an event already folded is idle.
+      if (last != nullptr && *last == *request && (it->count > 1 || IsIdleRecorded(*request))) {
         it->count += event.count;
         if (event.heldMs && (!it->heldMs || *it->heldMs < *event.heldMs)) it->heldMs = event.heldMs;
         return;

@@ -65,17 +65,45 @@ void MarkShortPoll(const std::optional<ULONG>& returned, std::size_t holds, Even
   event.fields["bytesReturned"] = *returned;
 }
 
+// A pin road's remote read: a Get of TUNEREXT_REMOTE_CODE on a TunerExt set, with room for the value.
+bool IsRemoteRead(const PinRequest& request) {
+  return request.kind == PinRequest::Kind::Get && PinRoadOf(request.set) &&
+         request.id == bdaext::TUNEREXT_REMOTE_CODE && request.value != nullptr &&
+         request.valueLength >= sizeof(bdaext::TunerExtRemoteValue);
+}
+
 void DecodeRemoteCode(const PinRequest& request, Event& event) {
   event.remotePoll = true;
   if (request.result != S_OK) return;
   const auto code = Read<bdaext::TunerExtRemoteValue>(request.value).code;
-  event.idle = code == bdaext::kTunerExtNoKey;
+  event.idle = IsIdleRead(request);
   event.text += std::string(" -> ") + (event.idle ? "no key " : "") + Hex32(code);
   event.fields["code"] = Hex32(code);
   MarkShortPoll(request.bytesReturned, sizeof(bdaext::TunerExtRemoteValue), event);
 }
 
+// The filter's answer to a remote read, when the request is one that was answered.
+std::optional<bdaext::FilterRemoteCode> FilterRemoteAnswer(const DeviceControlRequest& request) {
+  const auto* in = static_cast<const std::uint8_t*>(request.input);
+  if (in == nullptr || request.inputLength < sizeof(GUID) || request.result != S_OK || request.output == nullptr ||
+      request.outputLength < sizeof(bdaext::FilterRemoteCode) ||
+      FilterProperty(Read<GUID>(in)) != Property::FilterRemote) {
+    return std::nullopt;
+  }
+  return Read<bdaext::FilterRemoteCode>(request.output);
+}
+
 }  // namespace
+
+bool IsIdleRead(const PinRequest& request) {
+  return IsRemoteRead(request) && request.result == S_OK &&
+         Read<bdaext::TunerExtRemoteValue>(request.value).code == bdaext::kTunerExtNoKey;
+}
+
+bool IsIdleRead(const DeviceControlRequest& request) {
+  const std::optional<bdaext::FilterRemoteCode> code = FilterRemoteAnswer(request);
+  return code && (*code == bdaext::kFilterRemoteNoKey || *code == bdaext::kFilterRemoteNoKeyAlt);
+}
 
 std::string PinText(int pin) {
   if (pin == kOnFilter) return "filter";
@@ -122,10 +150,7 @@ Event DecodePinRequest(const PinRequest& request) {
       event.text += " instance " + std::to_string(request.instanceLength) + " bytes";
       break;
     case PinRequest::Kind::Get:
-      if (PinRoadOf(request.set) && request.id == bdaext::TUNEREXT_REMOTE_CODE && request.value != nullptr &&
-          request.valueLength >= sizeof(bdaext::TunerExtRemoteValue)) {
-        DecodeRemoteCode(request, event);
-      }
+      if (IsRemoteRead(request)) DecodeRemoteCode(request, event);
       break;
   }
   event.fields["instanceLength"] = request.instanceLength;
@@ -175,7 +200,7 @@ Event DecodeDeviceControl(const DeviceControlRequest& request) {
   if (request.result == S_OK && out != nullptr) {
     if (property == Property::FilterRemote && request.outputLength >= sizeof(bdaext::FilterRemoteCode)) {
       const auto code = Read<bdaext::FilterRemoteCode>(out);
-      event.idle = code == bdaext::kFilterRemoteNoKey || code == bdaext::kFilterRemoteNoKeyAlt;
+      event.idle = IsIdleRead(request);
       const std::string value = Hex32(static_cast<std::uint32_t>(code));
       event.text += std::string(" -> ") + (event.idle ? "no key " : "") + value;
       event.fields["code"] = value;

@@ -47,4 +47,9 @@ struct DeviceControlRequest {
 };
 Event DecodeDeviceControl(const DeviceControlRequest& request);
 
+// Whether a request is a remote read answered S_OK with a code the plug-in takes for no key: the
+// decoded event's `idle`, without making the event.
+bool IsIdleRead(const PinRequest& request);
+bool IsIdleRead(const DeviceControlRequest& request);
+
 }  // namespace tools
