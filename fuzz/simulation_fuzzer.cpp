@@ -3,14 +3,13 @@
 // them) and the order of the threads; each run, made as the simulator makes one (RunOnce), must end
 // (no crash, no hang), give back every reference, make no request after destruction returned, and
 // keep the invariants over its own recording (simulation_invariants.h).
-#include <fcntl.h>
+#include <platform/native_hooks.h>
 #include <sched.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <string>
 
@@ -48,25 +47,21 @@ void Show(const fuzz::SimulationInput& input) {
   }
 }
 
-// The threads of this process now, as the system counts them (the 20th field of /proc/self/stat, which
-// is read again from its start each time).
+// The threads of this process now, as the system counts them: /proc/self/task holds a folder for
+// each, and links to it besides its own two.
 int ThreadCount() {
-  static const int stat = open("/proc/self/stat", O_RDONLY | O_CLOEXEC);
-  char text[1024];
-  const ssize_t length = stat < 0 ? -1 : pread(stat, text, sizeof(text) - 1, 0);
-  if (length <= 0) return 0;
-  text[length] = '\0';
-  // The name in parentheses may hold spaces and parentheses itself: the fields follow its last ')'.
-  const char* field = std::strrchr(text, ')');
-  for (int i = 2; field != nullptr && i < 20; ++i) field = std::strchr(field + 1, ' ');
-  return field != nullptr ? std::atoi(field + 1) : 0;
+  struct stat task {};
+  return stat("/proc/self/task", &task) == 0 ? static_cast<int>(task.st_nlink) - 2 : 0;
 }
 
 // A run is over for libFuzzer when the real threads that carried the plug-in's are gone. Each frees
 // its start-up state as it leaves, after the simulated thread has ended and the host has gone on: a
 // run that returned before that would count more allocations than frees, which libFuzzer takes for a
-// leak, running the input again and searching the heap for it (a third of the time, measured).
+// leak, running the input again and searching the heap for it (a third of the time, measured). The
+// platform's count of running threads drops as a carrier leaves the plug-in's routine; the system's
+// when it is gone.
 void AwaitCarriersGone(int fuzzersOwn) {
+  while (native::RunningThreadCount() > 0) sched_yield();
   while (ThreadCount() > fuzzersOwn) sched_yield();
 }
 
