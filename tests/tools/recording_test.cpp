@@ -36,6 +36,40 @@ TEST(Recording, IdlePollsInARowOfOneStreamFoldIntoACount) {
   EXPECT_EQ(recording.events[4].count, 1);
 }
 
+// A recorded poll decodes as the trace decoded it when it was made: a short one (the driver returned
+// fewer bytes than the value holds) keeps its mark on both roads, and one returned whole has none.
+TEST(Recording, ARecordedShortPollKeepsItsMarkOnEitherRoad) {
+  DriverRequest pin = IdlePoll();
+  DriverRequest filter;
+  filter.kind = DriverRequest::Kind::DeviceControl;
+  filter.ioControl = IOCTL_KS_PROPERTY;
+  filter.sent.assign(sizeof(bdaext::FilterRequestHeader), 0);
+  std::memcpy(filter.sent.data(), &bdaext::KSPROPSETID_FilterRemote, sizeof(GUID));
+  TakeFilterHeader(filter);
+  filter.answer = {0xFF, 0, 0, 0};
+  filter.bytesReturned = sizeof(bdaext::FilterRemoteCode);
+  struct Case {
+    DriverRequest request;
+    ULONG returned;
+    const char* mark;  // empty: none
+  };
+  const Case cases[] = {
+      {pin, 8, ""},
+      {pin, 4, " (4 of 8 bytes returned) "},
+      {filter, 4, ""},
+      {filter, 2, " (2 of 4 bytes returned) "},
+  };
+  for (Case c : cases) {
+    c.request.bytesReturned = c.returned;
+    const Event event = DecodeRecorded(c.request);
+    SCOPED_TRACE(event.text);
+    const bool marked = *c.mark != '\0';
+    EXPECT_TRUE(event.idle);
+    EXPECT_EQ(event.shortPoll, marked);
+    EXPECT_EQ(event.text.find(marked ? c.mark : "bytes returned") != std::string::npos, marked);
+  }
+}
+
 TEST(Recording, WhatIsWrittenReadsBackTheSame) {
   Recording written = Example();
   written.Add({100, Stream::Worker, 1, IdlePoll(), 0.2});
