@@ -3,9 +3,8 @@
 // them) and the order of the threads; each run, made as the simulator makes one (RunOnce), must end
 // (no crash, no hang), give back every reference, make no request after destruction returned, and
 // keep the invariants over its own recording (simulation_invariants.h).
-#include <platform/native_hooks.h>
-#include <sched.h>
 #include <sys/stat.h>
+#include <time.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -57,12 +56,12 @@ int ThreadCount() {
 // A run is over for libFuzzer when the real threads that carried the plug-in's are gone. Each frees
 // its start-up state as it leaves, after the simulated thread has ended and the host has gone on: a
 // run that returned before that would count more allocations than frees, which libFuzzer takes for a
-// leak, running the input again and searching the heap for it (a third of the time, measured). The
-// platform's count of running threads drops as a carrier leaves the plug-in's routine; the system's
-// when it is gone.
+// leak, running the input again and searching the heap for it. The wait sleeps between looks rather
+// than yielding: on a core shared with other work a yield hands the core away for a whole time slice
+// each time (measured: five fuzzers on two cores ran this one at a third of the rate).
 void AwaitCarriersGone(int fuzzersOwn) {
-  while (native::RunningThreadCount() > 0) sched_yield();
-  while (ThreadCount() > fuzzersOwn) sched_yield();
+  const timespec pause{0, 20000};
+  while (ThreadCount() > fuzzersOwn) nanosleep(&pause, nullptr);
 }
 
 }  // namespace
