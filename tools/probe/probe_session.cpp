@@ -156,10 +156,7 @@ TunerResult ProbeTuner(const ProbedPlugin& plugin, IBaseFilter* filter, const Ho
     bdaext::IBdaExtInterface* instance = exports.create(&host, nullptr, wrapped);
     lastRoad = trace.lastRoad();
     kept = membrane->held();
-    tools::Event created =
-        HostEvent("BdaExt_CreateInstance2", instance != nullptr ? "-> instance" : "-> null (refused)");
-    created.fields["instance"] = instance != nullptr;
-    trace.Emit(std::move(created));
+    trace.Emit(tools::CreationEvent(instance != nullptr));
     capture.Host(Action(tools::HostAction::Kind::Create, instance != nullptr), creationMs);
     recorder.CreationReturned();
 
@@ -184,7 +181,7 @@ TunerResult ProbeTuner(const ProbedPlugin& plugin, IBaseFilter* filter, const Ho
       trace.Emit(HostEvent("BdaExt_DestroyInstance", ""));
       calledMs = trace.NowMs();
       exports.destroy(instance);
-      trace.Emit(HostEvent("BdaExt_DestroyInstance", "-> returned"));
+      trace.Emit(tools::DestructionEvent());
       capture.Host(Action(tools::HostAction::Kind::Destroy), calledMs);
     }
 

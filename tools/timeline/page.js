@@ -1,9 +1,11 @@
-// The timeline page's script: draws each element from its time and duration, keeps the view (the
-// range of ms shown) and lets the mouse and the keyboard zoom and pan it; shows an element's trace
-// line on hover and focus and copies it on a click or Enter.
+// The timeline page's script: draws each element of the chart's data (written into the page beside
+// it) from its time and duration, keeps the view (the range of ms shown) and lets the mouse and the
+// keyboard zoom and pan it; shows an element's trace line on hover and focus and copies it on a
+// click or Enter.
 (function () {
   'use strict';
   const NS = 'http://www.w3.org/2000/svg';
+  const data = JSON.parse(document.getElementById('timeline-data').textContent);
   const svg = document.getElementById('chart');
   const layer = document.getElementById('elements');
   const lanesLayer = document.getElementById('lanes');
@@ -11,14 +13,21 @@
   const tip = document.getElementById('tip');
   const range = document.getElementById('range');
   const LEFT = 70, RIGHT = 12, TOP = 22;
-  const LANES = {
-    host: { y: TOP + 8, h: 70, name: 'host' },
-    bus: { y: TOP + 88, h: 100, name: 'bus' },
-    remote: { y: TOP + 198, h: 100, name: 'remote' },
+  // Each lane's place, what it says when nothing is in it, and where its shapes and rows of labels
+  // lie, in px from its top.
+  const GEOMETRY = {
+    host: { y: TOP + 8, h: 70, empty: 'nothing in this run', call: { y: 22, h: 18 }, life: { y: 44, h: 6 },
+            label: 64 },
+    bus: { y: TOP + 88, h: 100, empty: 'no DiSEqC transmission in this run',
+           // One handed over before the one before can be out is drawn beneath it (`below`): on a
+           // wire they would lie on top of each other.
+           block: { y: 8, below: 34, h: 22 }, held: 24, gap: -3, badge: 15, label: 74, note: 90 },
+    remote: { y: TOP + 198, h: 100, empty: 'nothing in this run', tick: { y: 20, h: 20 }, band: { y: 24, h: 12 },
+              polls: 50, key: { y: 22, label: 17 }, command: { y: 62, h: 18, label: 75 }, short: 24, note: 94 },
   };
   const LANE_OF = { 'host-call': 'host', transmission: 'bus', poll: 'remote', 'idle-polls': 'remote', key: 'remote',
-                    command: 'remote', difference: null };
-  const QUIET_MS = 15;
+                    command: 'remote', difference: 'across' };
+  const bottom = GEOMETRY.remote.y + GEOMETRY.remote.h;
 
   function make(parent, name, attributes, text) {
     const node = document.createElementNS(NS, name);
@@ -27,38 +36,105 @@
     parent.appendChild(node);
     return node;
   }
+  function set(node, attributes) {
+    if (!node) return;
+    for (const key in attributes) node.setAttribute(key, attributes[key]);
+  }
 
-  const elements = Array.from(layer.querySelectorAll('g.el')).map(function (g) {
-    const kind = g.getAttribute('data-kind');
-    const item = { g: g, kind: kind, t: parseFloat(g.getAttribute('data-t')), d: parseFloat(g.getAttribute('data-d')),
-                   held: g.hasAttribute('data-held') ? parseFloat(g.getAttribute('data-held')) : null,
-                   gapFrom: g.hasAttribute('data-gap-from') ? parseFloat(g.getAttribute('data-gap-from')) : null,
-                   label: g.querySelector('.label'), note: g.querySelector('.note'), shapes: {} };
+  // How each lane draws its elements: the shapes an element has (`build`, once) and where they and its
+  // label go in the view (`place`, on each change of the view), from x1 to x2 on the screen.
+  const DRAW = {
+    host: {
+      build: function (item) { item.shapes.body = item.before('rect', { class: 'shape' }); },
+      place: function (item, x1, x2, rows) {
+        const lane = GEOMETRY.host;
+        set(item.shapes.body, { x: x1, y: lane.y + lane.call.y, width: x2 - x1, height: lane.call.h });
+        placeLabel(item.label, x1, lane.y + lane.label, rows, 'host');
+      },
+    },
+    bus: {
+      build: function (item) {
+        item.shapes.quiet = item.before('rect', { class: 'quiet' });
+        item.shapes.body = item.before('rect', { class: 'shape' });
+        if (item.held !== null) item.shapes.held = item.before('line', { class: 'held' });
+        item.shapes.gap = item.before('line', { class: 'gap' });
+        const badge = (item.has('repeat') ? 'R' : '') + (item.has('early') ? '!' : '') + (item.has('failed') ? '\u2715' : '');
+        if (badge) item.shapes.badge = make(item.g, 'text', { class: 'badge' }, badge);
+      },
+      place: function (item, x1, x2, rows) {
+        const lane = GEOMETRY.bus, s = item.shapes;
+        const top = lane.y + (item.has('early') ? lane.block.below : lane.block.y);
+        const xq = x(item.t + Math.min(data.bus.quietMs, item.d));
+        set(s.quiet, { x: x1, y: top, width: Math.max(xq - x1, 1), height: lane.block.h });
+        set(s.body, { x: xq, y: top, width: Math.max(x2 - xq, 2), height: lane.block.h });
+        if (s.held) {
+          set(s.held, { x1: x1, x2: Math.max(x(item.t + item.held), x1 + 1), y1: top + lane.held, y2: top + lane.held });
+        }
+        const from = item.gapFrom === null ? x1 : x(item.gapFrom);
+        set(s.gap, { x1: from, x2: x1, y1: top + lane.gap, y2: top + lane.gap });
+        if (s.badge) set(s.badge, { x: x1 + 2, y: top + lane.badge });
+        placeLabel(item.label, x1, lane.y + lane.label, rows, 'bus');
+        placeLabel(item.note, x1, lane.y + lane.note, rows, 'bus-note');
+      },
+    },
+    remote: {
+      build: function (item) {
+        const shape = item.kind === 'key' ? 'path' : item.kind === 'poll' ? 'line' : 'rect';
+        item.shapes.body = item.before(shape, { class: 'shape' });
+        if (item.has('short')) item.shapes.mark = make(item.g, 'path', { class: 'mark' });
+      },
+      place: function (item, x1, x2, rows) {
+        const lane = GEOMETRY.remote, s = item.shapes;
+        if (item.kind === 'idle-polls') {
+          set(s.body, { x: x1, y: lane.y + lane.band.y, width: x2 - x1, height: lane.band.h });
+          placeLabel(item.label, x1, lane.y + lane.polls, rows, 'idle');
+        } else if (item.kind === 'poll') {
+          set(s.body, { x1: x1, x2: x1, y1: lane.y + lane.tick.y, y2: lane.y + lane.tick.y + lane.tick.h });
+          placeLabel(item.label, x1 + 3, lane.y + lane.polls, rows, 'idle');
+        } else if (item.kind === 'key') {
+          set(s.body, { d: 'M' + x1 + ' ' + (lane.y + lane.key.y) + 'l6 9l-6 9l-6 -9z' });
+          // Above the mark, so that the marks of the polls after it never cover it.
+          placeLabel(item.label, x1 - 6, lane.y + lane.key.label, rows, 'key');
+        } else {
+          const w = item.label.getComputedTextLength() + 8;
+          set(s.body, { x: x1 - 4, y: lane.y + lane.command.y, width: w, height: lane.command.h });
+          placeLabel(item.label, x1, lane.y + lane.command.label, rows, 'command');
+          item.label.style.display = '';
+        }
+        if (s.mark) set(s.mark, { d: 'M' + (x1 + 9) + ' ' + (lane.y + lane.short) + 'l6 11h-12z' });
+        if (item.kind === 'key' && item.note) placeLabel(item.note, x1 + 8, lane.y + lane.note, rows, 'key-note');
+        if (item.kind !== 'key' && item.note) placeLabel(item.note, x1, lane.y + lane.note, rows, 'note');
+      },
+    },
+    // The first difference from the recording: a line across every lane.
+    across: {
+      build: function (item) { item.shapes.body = item.before('line', { class: 'shape' }); },
+      place: function (item, x1, x2, rows) {
+        set(item.shapes.body, { x1: x1, x2: x1, y1: TOP, y2: bottom });
+        placeLabel(item.label, x1 + 3, TOP + 12, rows, 'difference');
+      },
+    },
+  };
+
+  const elements = data.elements.map(function (element) {
+    const g = make(layer, 'g', { class: ['el', element.kind].concat(element.marks || []).join(' '),
+                                 'data-kind': element.kind, 'data-trace': element.trace });
+    const label = make(g, 'text', { class: 'label' }, element.label);
+    const note = element.note !== undefined ? make(g, 'text', { class: 'note' }, element.note) : null;
+    const item = { g: g, kind: element.kind, t: element.t, d: element.d,
+                   held: element.held !== undefined ? element.held : null,
+                   gapFrom: element.gapFrom !== undefined ? element.gapFrom : null,
+                   label: label, note: note, shapes: {}, draw: DRAW[LANE_OF[element.kind]],
+                   has: function (mark) { return (element.marks || []).indexOf(mark) >= 0; },
+                   before: function (name, attributes) {
+                     const node = make(g, name, attributes);
+                     g.insertBefore(node, label);
+                     return node;
+                   } };
     g.setAttribute('tabindex', '0');
     g.setAttribute('role', 'button');
-    g.setAttribute('aria-label', g.getAttribute('data-trace'));
-    const first = g.firstChild;
-    const before = function (name, attributes) {
-      const node = make(g, name, attributes);
-      g.insertBefore(node, first);
-      return node;
-    };
-    if (kind === 'transmission') {
-      item.shapes.quiet = before('rect', { class: 'quiet' });
-      item.shapes.body = before('rect', { class: 'shape' });
-      if (item.held !== null) item.shapes.held = before('line', { class: 'held' });
-      item.shapes.gap = before('line', { class: 'gap' });
-      const marks = (g.classList.contains('repeat') ? 'R' : '') + (g.classList.contains('early') ? '!' : '') +
-                    (g.classList.contains('failed') ? '\u2715' : '');
-      if (marks) item.shapes.badge = make(g, 'text', { class: 'badge' }, marks);
-    } else if (kind === 'host-call' || kind === 'idle-polls' || kind === 'command') {
-      item.shapes.body = before('rect', { class: 'shape' });
-    } else if (kind === 'key') {
-      item.shapes.body = before('path', { class: 'shape' });
-    } else {
-      item.shapes.body = before('line', { class: 'shape' });
-    }
-    if (g.classList.contains('short')) item.shapes.mark = make(g, 'path', { class: 'mark' });
+    g.setAttribute('aria-label', element.trace);
+    item.draw.build(item);
     return item;
   });
 
@@ -81,31 +157,22 @@
   function drawLanes() {
     lanesLayer.textContent = '';
     const w = width();
-    for (const key in LANES) {
-      const lane = LANES[key];
+    for (const key in GEOMETRY) {
+      const lane = GEOMETRY[key];
       make(lanesLayer, 'rect', { class: 'lane-bg', x: 0, y: lane.y, width: w, height: lane.h });
-      make(lanesLayer, 'text', { class: 'lane-name', x: 6, y: lane.y + 16 }, lane.name);
+      make(lanesLayer, 'text', { class: 'lane-name', x: 6, y: lane.y + 16 }, key);
       if (!elements.some(function (item) { return LANE_OF[item.kind] === key; })) {
-        make(lanesLayer, 'text', { class: 'lane-empty', x: LEFT + 8, y: lane.y + lane.h / 2 + 4 },
-             key === 'bus' ? 'no DiSEqC transmission in this run' : 'nothing in this run');
+        make(lanesLayer, 'text', { class: 'lane-empty', x: LEFT + 8, y: lane.y + lane.h / 2 + 4 }, lane.empty);
       }
     }
-    const life = lifeSpan();
-    if (life) {
-      const x1 = Math.max(LEFT, x(life[0])), x2 = Math.min(w - RIGHT, x(life[1]));
-      if (x2 > x1) make(lanesLayer, 'rect', { class: 'life', x: x1, y: LANES.host.y + 44, width: x2 - x1, height: 6 });
+    if (data.life) {
+      const host = GEOMETRY.host;
+      const x1 = Math.max(LEFT, x(data.life.from));
+      const x2 = Math.min(w - RIGHT, x(data.life.to === null ? full[1] : data.life.to));
+      if (x2 > x1) {
+        make(lanesLayer, 'rect', { class: 'life', x: x1, y: host.y + host.life.y, width: x2 - x1, height: host.life.h });
+      }
     }
-  }
-
-  function lifeSpan() {
-    let start = null, end = null;
-    for (const item of elements) {
-      const line = item.g.getAttribute('data-trace');
-      if (item.kind !== 'host-call') continue;
-      if (line.indexOf('BdaExt_CreateInstance2 -> instance') >= 0) start = item.t;
-      if (line.indexOf('BdaExt_DestroyInstance -> ') >= 0) end = item.t + item.d;
-    }
-    return start === null ? null : [start, end === null ? full[1] : end];
   }
 
   function step(span) {
@@ -119,7 +186,6 @@
     axis.textContent = '';
     axis.setAttribute('class', 'axis');
     const s = step(view[1] - view[0]);
-    const bottom = LANES.remote.y + LANES.remote.h;
     for (let t = Math.ceil(view[0] / s) * s; t <= view[1]; t += s) {
       const at = x(t);
       make(axis, 'line', { x1: at, x2: at, y1: TOP - 4, y2: bottom });
@@ -148,60 +214,14 @@
     const w = width();
     const rows = {};
     for (const item of elements) {
-      const s = item.shapes;
       const x1 = x(item.t), x2 = Math.max(x(item.t + item.d), x1 + 2);
       const hidden = x2 < LEFT - 40 || x1 > w - RIGHT;
       item.g.style.display = hidden ? 'none' : '';
-      const lane = LANES[LANE_OF[item.kind]];
-      if (item.kind === 'host-call') {
-        set(s.body, { x: x1, y: lane.y + 22, width: x2 - x1, height: 18 });
-        placeLabel(item.label, x1, lane.y + 64, rows, 'host');
-      } else if (item.kind === 'transmission') {
-        // One handed over before the one before can be out is drawn beneath it: on a wire they would
-        // lie on top of each other.
-        const top = lane.y + (item.g.classList.contains('early') ? 34 : 8);
-        const xq = x(item.t + Math.min(QUIET_MS, item.d));
-        set(s.quiet, { x: x1, y: top, width: Math.max(xq - x1, 1), height: 22 });
-        set(s.body, { x: xq, y: top, width: Math.max(x2 - xq, 2), height: 22 });
-        if (s.held) set(s.held, { x1: x1, x2: Math.max(x(item.t + item.held), x1 + 1), y1: top + 24, y2: top + 24 });
-        const from = item.gapFrom === null ? x1 : x(item.gapFrom);
-        set(s.gap, { x1: from, x2: x1, y1: top - 3, y2: top - 3 });
-        if (s.badge) set(s.badge, { x: x1 + 2, y: top + 15 });
-        placeLabel(item.label, x1, lane.y + 74, rows, 'bus');
-        placeLabel(item.note, x1, lane.y + 90, rows, 'bus-note');
-      } else if (item.kind === 'idle-polls') {
-        set(s.body, { x: x1, y: lane.y + 24, width: x2 - x1, height: 12 });
-        placeLabel(item.label, x1, lane.y + 50, rows, 'idle');
-      } else if (item.kind === 'poll') {
-        set(s.body, { x1: x1, x2: x1, y1: lane.y + 20, y2: lane.y + 40 });
-        placeLabel(item.label, x1 + 3, lane.y + 50, rows, 'idle');
-      } else if (item.kind === 'key') {
-        set(s.body, { d: 'M' + x1 + ' ' + (lane.y + 22) + 'l6 9l-6 9l-6 -9z' });
-        // Above the mark, so that the marks of the polls after it never cover it.
-        placeLabel(item.label, x1 - 6, lane.y + 17, rows, 'key');
-      } else if (item.kind === 'command') {
-        const w2 = item.label.getComputedTextLength() + 8;
-        set(s.body, { x: x1 - 4, y: lane.y + 62, width: w2, height: 18 });
-        placeLabel(item.label, x1, lane.y + 75, rows, 'command');
-        item.label.style.display = '';
-      } else if (item.kind === 'difference') {
-        set(s.body, { x1: x1, x2: x1, y1: TOP, y2: LANES.remote.y + LANES.remote.h });
-        placeLabel(item.label, x1 + 3, TOP + 12, rows, 'difference');
-      }
-      if (s.mark) set(s.mark, { d: 'M' + (x1 + 9) + ' ' + (lane.y + 24) + 'l6 11h-12z' });
-      if (item.kind === 'key' && item.note) placeLabel(item.note, x1 + 8, lane.y + 94, rows, 'key-note');
-      if (item.kind !== 'transmission' && item.kind !== 'key' && item.note) {
-        placeLabel(item.note, x1, lane.y + 94, rows, 'note');
-      }
+      item.draw.place(item, x1, x2, rows);
     }
     svg.setAttribute('data-view-start', view[0].toFixed(2));
     svg.setAttribute('data-view-end', view[1].toFixed(2));
     range.textContent = 'showing ' + view[0].toFixed(1) + ' ms to ' + view[1].toFixed(1) + ' ms';
-  }
-
-  function set(node, attributes) {
-    if (!node) return;
-    for (const key in attributes) node.setAttribute(key, attributes[key]);
   }
 
   function show(start, end) {

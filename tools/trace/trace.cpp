@@ -93,12 +93,12 @@ void Trace::Line(const std::string& text, const nlohmann::json& fields) {
   std::lock_guard<std::mutex> lock(mutex_);
   FlushFolded();
   if (format_ == Format::Json) Write(JsonLine(fields));
-  Remark(text);
+  Remark(text, fields);
 }
 
-void Trace::Remark(const std::string& text) {
+void Trace::Remark(const std::string& text, const nlohmann::json& fields) {
   if (format_ == Format::Text) Write(text);
-  if (observer_ != nullptr) observer_->Remark(text);
+  if (observer_ != nullptr) observer_->Remark(text, fields);
 }
 
 void Trace::Write(const std::string& line) { sink_(line); }
@@ -159,27 +159,29 @@ void Trace::Summary(const std::optional<Road>& detected) {
     if (counts.failedPolls > 0) line["remotePollsFailed"] = counts.failedPolls;
     Write(JsonLine(line));
   }
-  Remark("== summary ==");
-  Remark(std::string("road detected: ") + (detected ? RoadName(*detected) : "none (no instance)"));
-  Remark("requests by kind:");
-  char row[160];
+  const nlohmann::json row = {{"event", "summary"}};
+  Remark("== summary ==", row);
+  Remark(std::string("road detected: ") + (detected ? RoadName(*detected) : "none (no instance)"),
+         {{"event", "road"}, {"road", detected ? nlohmann::json(RoadName(*detected)) : nlohmann::json(nullptr)}});
+  Remark("requests by kind:", row);
+  char text[160];
   for (const auto& [kind, count] : counts.kinds) {
     if (count.failed > 0) {
-      std::snprintf(row, sizeof(row), "  %-62s %4d (%d failed)", kind.c_str(), count.requests, count.failed);
+      std::snprintf(text, sizeof(text), "  %-62s %4d (%d failed)", kind.c_str(), count.requests, count.failed);
     } else {
-      std::snprintf(row, sizeof(row), "  %-62s %4d", kind.c_str(), count.requests);
+      std::snprintf(text, sizeof(text), "  %-62s %4d", kind.c_str(), count.requests);
     }
-    Remark(row);
+    Remark(text, row);
   }
   std::string polls =
       "remote polls: " + std::to_string(counts.remotePolls) + " (with a key: " + std::to_string(counts.keyPolls);
   if (counts.failedPolls > 0) polls += ", failed: " + std::to_string(counts.failedPolls);
-  Remark(polls + ")");
+  Remark(polls + ")", row);
   std::string names;
   for (const auto& [name, count] : counts.commands) {
     names += (names.empty() ? " " : ", ") + ("\"" + name + "\" x" + std::to_string(count));
   }
-  Remark("host commands: " + std::to_string(counts.commandCount) + names);
+  Remark("host commands: " + std::to_string(counts.commandCount) + names, row);
 }
 
 }  // namespace tools

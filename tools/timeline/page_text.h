@@ -1,0 +1,23 @@
+// Text on the timeline page: a tuner's name, a description or a command name comes from outside, so
+// each piece is shown with its control characters escaped, written into the markup escaped, and the
+// chart's data made safe to stand inside the page's script element.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+namespace tools {
+
+// `text` with each control character (C0, DEL and C1: a terminal's escapes, a bell) written as
+// \uXXXX, so that the page shows it rather than acting on it or hiding it.
+std::string Shown(const std::string& text);
+
+// `text` for the page's markup: & < > " ' as entities.
+std::string Escaped(const std::string& text);
+
+// `data` as JSON that may stand inside a script element: < > & written as \uXXXX, so that no text
+// in it can end the element; text that is not UTF-8 is written with replacement characters.
+std::string ScriptJson(const nlohmann::json& data);
+
+}  // namespace tools
