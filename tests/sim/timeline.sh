@@ -56,7 +56,8 @@ for recording in "$uneven_pin" "$uneven_filter"; do
   # Each line that says so, and no other, is a short poll's element.
   tr -d '\r' <"$dir/uneven.trace" | grep ' bytes returned) S_OK' >"$dir/short-lines.txt"
   grep "^[^$tab]*${tab}[^$tab]*short" "$dir/uneven.txt" | cut -f 3 >"$dir/short-marks.txt"
-  if [ "$status" -ne 0 ] || [ ! -s "$dir/short-lines.txt" ] || ! cmp -s "$dir/short-lines.txt" "$dir/short-marks.txt"; then
+  if [ "$status" -ne 0 ] || [ ! -s "$dir/short-lines.txt" ] ||
+     ! cmp -s "$dir/short-lines.txt" "$dir/short-marks.txt"; then
     fail "--check --timeline $recording: exit $status, $(wc -l <"$dir/short-lines.txt") short lines," \
          "$(wc -l <"$dir/short-marks.txt") marked short"
   fi

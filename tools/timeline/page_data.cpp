@@ -25,6 +25,7 @@ nlohmann::json Element(const PageElement& element) {
   if (!element.classes.empty()) item["marks"] = element.classes;
   if (element.heldMs) item["held"] = Rounded(*element.heldMs);
   if (element.gapFromMs) item["gapFrom"] = Rounded(*element.gapFromMs);
+  if (element.count != 1) item["count"] = element.count;
   return item;
 }
 

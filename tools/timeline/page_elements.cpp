@@ -147,6 +147,7 @@ class Builder {
     if (event.idle) {
       poll = Element("idle-polls", entry, entry.ms, entry.lastMs - entry.ms,
                      std::to_string(entry.repeats) + " idle poll" + (entry.repeats == 1 ? "" : "s"));
+      poll.count = entry.repeats;
     } else if (!event.failed && !code.empty()) {
       poll = Element("key", entry, entry.ms, 0, KeyLabel(event, code));
     } else {

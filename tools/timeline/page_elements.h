@@ -26,6 +26,7 @@ struct PageElement {
   std::vector<std::string> classes;  // marks: repeat, failed, early, short, held, refused
   std::optional<double> heldMs;      // a transmission: how long the driver held its request
   std::optional<double> gapFromMs;   // a transmission: when the request before it returned
+  int count = 1;                     // idle polls: how many the band stands for
 };
 
 struct PageFacts {

@@ -62,7 +62,7 @@ std::string Timeline::Html() const {
          "<span class=\"help\">wheel or +/\u2212 to zoom, drag or \u2190/\u2192 to pan, 0 to fit; "
          "Tab to each element, Enter to copy its line</span></div>\n";
   out << "<svg id=\"chart\" role=\"group\" aria-label=\"timeline\" xmlns=\"http://www.w3.org/2000/svg\">"
-      << kTimelineDefs << "<g id=\"lanes\"></g><g id=\"axis\"></g><g id=\"elements\"></g></svg>\n"
+      << kTimelineDefs << "<g id=\"lanes\"></g><g id=\"axis\"></g><g id=\"elements\" clip-path=\"url(#plot)\"></g></svg>\n"
       << "<div id=\"tip\" role=\"status\" hidden></div>\n";
   out << "<section id=\"legend\" aria-label=\"legend\">" << kTimelineLegend << "</section>\n";
   out << "<details id=\"trace\" open><summary>The trace</summary><pre>";
