@@ -7,6 +7,8 @@ import re
 
 from PIL import Image
 
+import expected
+
 LANE_OF = {'host-call': 'host', 'transmission': 'bus', 'poll': 'remote', 'idle-polls': 'remote', 'key': 'remote',
            'command': 'remote'}
 VERMILLION, PAPER = (213, 94, 0), (255, 255, 255)
@@ -72,8 +74,10 @@ return arguments[0].map(index => {
   const lanes = {};
   for (const r of document.querySelectorAll('#lanes .lane-bg')) lanes[r.getAttribute('data-lane')] = box(r);
   const shape = e.querySelector('.shape'), mark = e.querySelector('.mark'), badge = e.querySelector('.badge');
+  const quiet = e.querySelector('.quiet');
   return {drawn: true, marks: Array.from(e.classList).filter(c => c !== 'el' && c !== e.getAttribute('data-kind')),
           shape: box(shape), look: look(shape), mark: mark ? {box: box(mark), look: look(mark)} : null,
+          quiet: quiet ? box(quiet) : null,
           badge: badge ? badge.textContent : null, lanes: lanes, dpr: window.devicePixelRatio};
 });"""
 SIGNS = {'repeat': 'R', 'early': '!', 'failed': '\u2715', 'refused': '\u2715'}
@@ -121,6 +125,7 @@ def check_marks(browser, name, fail, want, indices, seen, limit):
             road = 'filter' if ' DeviceControl ' in element.line else 'pin'
             for mark in element.marks:
                 seen.add(f'{kind} {mark}' + (f' {road}' if mark == 'short' else ''))
+                seen.add(f'{kind} {mark}')
                 problem = mark_problem(legend, kind, mark, got)
                 if problem:
                     fail(name, f'{what}: {problem}')
@@ -162,6 +167,11 @@ def check_transmission(legend, name, fail, what, element, got):
     top = got['lanes']['bus'][1] + 8 + 24 * element.row
     if abs(got['shape'][1] - top) > 1:
         fail(name, f'{what}: drawn at y {got["shape"][1]}, expected {top} (row {element.row})')
+    # As long as it takes on the wire: 15 ms of quiet, then its bytes.
+    quiet, body = got['quiet'][2] - got['quiet'][0], got['shape'][2] - got['shape'][0]
+    if quiet > 2 and body > 3 and abs(quiet / (quiet + body) - expected.QUIET_MS / element.wire) > 2 / (quiet + body):
+        fail(name, f'{what}: its quiet drawn {quiet:.1f} px of {quiet + body:.1f}, not {expected.QUIET_MS} ms of '
+                   f'{element.wire} ms')
     plain = legend['transmission/shape']['fill']
     if not element.marks & {'repeat', 'failed'} and got['look']['fill'] != plain:
         fail(name, f'{what}: filled {got["look"]["fill"]}, not as the legend\'s transmission')

@@ -26,8 +26,8 @@ ROWS = 3  # of transmissions on the bus
 
 
 class Element:
-    def __init__(self, line, label=None, marks=(), row=0):
-        self.line, self.label, self.marks, self.row = line, label, set(marks), row
+    def __init__(self, line, label=None, marks=(), row=0, wire=0.0):
+        self.line, self.label, self.marks, self.row, self.wire = line, label, set(marks), row, wire
 
 
 def elements(trace_lines, difference):
@@ -56,7 +56,7 @@ def elements(trace_lines, difference):
             # Drawn in the first row free when it is handed over: one early beneath the one before.
             row = next((i for i, end in enumerate(ends) if end <= handed + 0.05), min(len(ends), ROWS - 1))
             ends[row:row + 1] = [max(ends[row] if row < len(ends) else -1e300, handed + wire)]
-            want['transmission'].append(Element(line, words, marks, row))
+            want['transmission'].append(Element(line, words, marks, row, wire))
         elif source == 'driver' and POLL.search(' ' + text):
             marks = ['short'] if SHORT.search(text) else []
             folded = re.search(r' \(x(\d+)\)$', text)

@@ -1,7 +1,12 @@
 """No label silently dropped: at the view shown, each element in it is drawn with its label in view and
-overlapping no other label, or is gathered into a mark that is drawn with its count; a gathered mark's
-tip lists the labels of the first ten it holds, and a click on it zooms in until every element it
-holds is drawn or in a gathered mark of fewer, whose tips list them in turn."""
+overlapping no other label, or is gathered into a mark that is drawn with its count and the marks of
+what it holds; a gathered mark's tip lists the labels of the first ten it holds, and a click on it
+zooms in until every element it holds is drawn or in a gathered mark of fewer, whose tips list them
+in turn."""
+
+# What a gathered mark of each kind calls what it holds.
+PLURAL = {'host-call': 'host calls', 'transmission': 'transmissions', 'key': 'keys', 'command': 'commands'}
+SIGNS = [('repeat', 'R'), ('early', '!'), ('failed', '\u2715'), ('refused', '\u2715')]
 
 # Each element and gathered mark as drawn: whether it is, and where its label lies.
 DRAWN = """
@@ -13,12 +18,14 @@ return {
   chart: [svg.left, svg.top, svg.right, svg.bottom], view: view,
   elements: Array.from(document.querySelectorAll('#elements [data-kind]')).map(e => {
     const label = e.querySelector('.label');
-    return {drawn: getComputedStyle(e).display !== 'none', label: label.textContent,
-            labelShown: getComputedStyle(label).display !== 'none', box: box(label)};
+    return {drawn: getComputedStyle(e).display !== 'none', label: label.textContent, kind: e.getAttribute('data-kind'),
+            marks: Array.from(e.classList), labelShown: getComputedStyle(label).display !== 'none', box: box(label)};
   }),
   gathered: Array.from(document.querySelectorAll('#elements .gathered')).map(g => ({
     members: g.getAttribute('data-members').split(' ').map(Number), count: parseInt(g.getAttribute('data-count')),
-    label: g.querySelector('.label').textContent, box: box(g.querySelector('.label'))})),
+    label: g.querySelector('.label').textContent, box: box(g.querySelector('.label')),
+    badge: g.querySelector('.badge') ? g.querySelector('.badge').textContent : '',
+    short: g.querySelector('.mark') !== null})),
 };"""
 
 # From the whole run, each gathered mark with more than it lists opened by a click, and its tip and
@@ -92,6 +99,34 @@ def overlaps(a, b):
     return a[0] < b[2] - 0.5 and b[0] < a[2] - 0.5 and a[1] < b[3] - 0.5 and b[1] < a[3] - 0.5
 
 
+def gathered_label(members):
+    """A gathered mark's label: the polls it stands for, counted; one label and its repeats, or the
+    same label throughout, with their count; else their count and what they are."""
+    first = members[0]
+    if first['kind'] in ('idle-polls', 'poll'):
+        polls = sum(int(m['label'].split()[0]) if m['kind'] == 'idle-polls' else 1 for m in members)
+        return f'{polls} idle polls' if all(m['kind'] == 'idle-polls' for m in members) else f'{polls} polls'
+    if all(m['label'] == first['label'] or ('repeat' in m['marks'] and m['label'].startswith(first['label']))
+           for m in members):
+        return f'{first["label"]} \u00d7{len(members)}'
+    return f'{len(members)} {PLURAL[first["kind"]]}'
+
+
+def check_gathered_marks(name, fail, width, drawn):
+    """Each gathered mark's count, label and marks as those of what it holds say."""
+    for mark in drawn['gathered']:
+        members = [drawn['elements'][i] for i in mark['members']]
+        if mark['count'] != len(members):
+            fail(name, f'at {width} px a gathered mark says {mark["count"]} of {len(members)}')
+        if mark['label'] != gathered_label(members):
+            fail(name, f'at {width} px a gathered mark reads {mark["label"]!r}, expected {gathered_label(members)!r}')
+        badge = ''.join(sorted({sign for mark_name, sign in SIGNS if any(mark_name in m['marks'] for m in members)}))
+        if ''.join(sorted(set(mark['badge']))) != badge:
+            fail(name, f'at {width} px {mark["label"]!r} shows {mark["badge"]!r} for what it holds, expected {badge!r}')
+        if mark['short'] != any('short' in m['marks'] for m in members):
+            fail(name, f'at {width} px {mark["label"]!r} shows the short poll\'s mark: {mark["short"]}')
+
+
 def check_labels(browser, name, fail, width):
     """At the view shown (the whole run): every label shown or reached; returns how many were shown."""
     drawn = browser.execute_script(DRAWN)
@@ -102,8 +137,7 @@ def check_labels(browser, name, fail, width):
             if member in gathered_in:
                 fail(name, f'at {width} px element {member} is in two gathered marks')
             gathered_in[member] = mark
-        if mark['count'] != len(mark['members']):
-            fail(name, f'at {width} px a gathered mark says {mark["count"]} of {len(mark["members"])}')
+    check_gathered_marks(name, fail, width, drawn)
     shown = []
     for index, element in enumerate(drawn['elements']):
         if element['drawn']:

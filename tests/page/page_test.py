@@ -10,8 +10,9 @@ every look the chart draws, the summary whole, the axis's times; that the page a
 itself; and with --hour, that an hour's page opens and stays responsive (long_run.py). A screenshot of
 each is kept beside the pages, and each page's size and time to open are printed.
 
-Usage: page_test.py SIMULATOR OUTPUT_FOLDER [--hour MAKE_RECORDING] [--check] SCENARIO...
-       ([--check] applies to the files after it)
+Usage: page_test.py SIMULATOR OUTPUT_FOLDER [--shows MARK,...] [--hour MAKE_RECORDING] [--check] SCENARIO...
+       ([--check] applies to the files after it; --shows names what the pages must show between them:
+       "KIND MARK" as the trace marks it, "KIND short ROAD", "command box", "gathered")
 """
 import json
 import os
@@ -32,9 +33,6 @@ import labels
 import long_run
 
 WIDTHS = (1400, 1280)  # the default window's width, and a common laptop's
-# What the pages together must show, each at least once: every mark, and on both roads the short poll's.
-EVERY_MARK = {'transmission repeat', 'transmission early', 'transmission failed', 'host-call refused', 'poll failed',
-              'key short pin', 'key short filter', 'command box', 'gathered'}
 failures = []
 
 
@@ -90,7 +88,7 @@ def check_page(browser, name, path, want, title, seen, long_page):
         return Array.from(document.querySelectorAll('[data-kind]')).map(e => ({
             kind: e.getAttribute('data-kind'), trace: e.getAttribute('data-trace'),
             label: e.querySelector('.label') ? e.querySelector('.label').textContent : null,
-            tabindex: e.getAttribute('tabindex'), inChart: e.closest('#elements') !== null}));""")
+            noted: e.querySelector('.note') !== null, tabindex: e.getAttribute('tabindex'), inChart: e.closest('#elements') !== null}));""")
     indices = {kind: [i for i, element in enumerate(got) if element['kind'] == kind] for kind in expected.KINDS}
     for kind in expected.KINDS:
         mine = [got[i] for i in indices[kind]]
@@ -121,21 +119,23 @@ def check_page(browser, name, path, want, title, seen, long_page):
     browser.find_element(By.ID, 'fit').click()
     if long_page:
         long_run.check_responsive(browser, name, fail, opened)
-    # An hour's elements are many: the first of each kind read, as it takes a second of opening gathered
-    # marks for every thirty of them; the shorter runs' pages have every mark.
-    drawing.check_marks(browser, name, fail, want, indices, seen, 100 if long_page else 10 ** 9)
+    # An hour's elements are many: the first 40 of each kind read, as bringing each out of its gathered
+    # mark takes some 30 ms; the shorter runs' pages have every mark, and have each read.
+    drawing.check_marks(browser, name, fail, want, indices, seen, 40 if long_page else 10 ** 9)
     # Zoomed in, as the marks were read: what the chart draws there, in the legend too.
     drawing.check_legend(browser, name, fail)
     drawing.check_axis(browser, name, fail, long_page)
     if drawing.check_command_box(browser, name, fail):
         seen.add('command box')
 
-    # Hovering an element shows its line; focusing it gives the line as its accessible name.
-    for kind in expected.KINDS:
+    # Hovering an element shows its line (and its note, for one with a note); focusing it gives the
+    # line as its accessible name.
+    hovered = dict(indices, noted=[i for i, element in enumerate(got) if element['noted']])
+    for kind in hovered:
         browser.find_element(By.ID, 'fit').click()
         # The first of the kind that can be drawn, and that no other element covers where the pointer goes.
         element = None
-        for index in indices[kind][:20]:
+        for index in hovered[kind][:20]:
             if not browser.execute_script(drawing.READ, [index])[0]['drawn']:
                 continue
             element = browser.execute_script("""
@@ -146,7 +146,7 @@ def check_page(browser, name, path, want, title, seen, long_page):
             if element is not None:
                 break
         if element is None:
-            if want[kind]:
+            if hovered[kind]:
                 fail(name, f'every {kind} drawn lies under another element')
             continue
         line = element.get_attribute('data-trace')
@@ -213,10 +213,13 @@ def main():
     os.makedirs(out, exist_ok=True)
     runs = []
     check = False
+    shows = set()
     arguments = iter(sys.argv[3:])
     for argument in arguments:
         if argument == '--check':
             check = True
+        elif argument == '--shows':
+            shows = set(next(arguments).split(','))
         elif argument == '--hour':
             runs.append((hour_recording(next(arguments), out), True))
         else:
@@ -240,7 +243,7 @@ def main():
             check_page(browser, name, page, expected.elements(lines, difference), title_of(scenario), seen, long_page)
     finally:
         browser.quit()
-    for mark in sorted(EVERY_MARK - seen):
+    for mark in sorted(shows - seen):
         fail('the pages', f'none showed {mark}')
     if failures:
         print(f'{len(failures)} failures')

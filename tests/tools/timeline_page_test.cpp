@@ -80,6 +80,12 @@ TEST(TimelineHtml, TheChartIsDrawnFromItsData) {
   EXPECT_EQ("host-call", elements.front()["kind"]);
   EXPECT_EQ("BdaExt_CreateInstance2 \u2192 instance", elements.front()["label"]);
   EXPECT_EQ("BdaExt_DestroyInstance \u2192 returned", elements.back()["label"]);
+  // A band of idle polls says how many it stands for, for a gathered mark to count them.
+  std::vector<int> counts;
+  for (const nlohmann::json& element : elements) {
+    if (element["kind"] == "idle-polls") counts.push_back(element["count"]);
+  }
+  EXPECT_EQ((std::vector<int>{15, 5}), counts);
   // Each element as the script reads it: nothing for it to work out from the text.
   for (const nlohmann::json& element : elements) {
     for (const char* field : {"kind", "trace", "t", "d", "label"}) EXPECT_TRUE(element.contains(field)) << element;

@@ -3,14 +3,14 @@
 // whose marks are gathered when they would collide; and how each lane draws its elements.
 const LEFT = 70, RIGHT = 12, TOP = 22;
 const GEOMETRY = {
-  host: { y: TOP + 8, h: 86, empty: 'nothing in this run', call: { y: 22, h: 18 }, life: { y: 44, h: 6 },
-          labels: [64, 78] },
-  bus: { y: TOP + 104, h: 144, empty: 'no DiSEqC transmission in this run',
+  host: { y: TOP + 8, h: 100, empty: 'nothing in this run', call: { y: 22, h: 18 }, life: { y: 44, h: 6 },
+          labels: [64, 78, 92] },
+  bus: { y: TOP + 118, h: 144, empty: 'no DiSEqC transmission in this run',
          // Rows of transmissions, `step` apart: one handed over before the one before can be out is
          // drawn beneath it, as on a wire they would lie on top of each other.
          block: { y: 8, step: 24, h: 16, rows: 3 }, held: 18, gap: -3, badge: 12, labels: [88, 102, 116],
          note: 132 },
-  remote: { y: TOP + 258, h: 104, empty: 'nothing in this run', band: { y: 24, h: 12 }, tick: { y: 20, h: 20 },
+  remote: { y: TOP + 272, h: 104, empty: 'nothing in this run', band: { y: 24, h: 12 }, tick: { y: 20, h: 20 },
             key: { y: 22, h: 18 }, short: 24, polls: [50], keys: [13], command: { y: 60, h: 18, label: 73 },
             note: 96,
             // Keys gathered: a strip above the polls' band, which a key's diamond would cross.
