@@ -77,7 +77,7 @@ return arguments[0].map(index => {
   const quiet = e.querySelector('.quiet');
   return {drawn: true, marks: Array.from(e.classList).filter(c => c !== 'el' && c !== e.getAttribute('data-kind')),
           shape: box(shape), look: look(shape), mark: mark ? {box: box(mark), look: look(mark)} : null,
-          quiet: quiet ? box(quiet) : null,
+          quiet: quiet ? box(quiet) : null, note: e.querySelector('.note') ? e.querySelector('.note').textContent : null,
           badge: badge ? badge.textContent : null, lanes: lanes, dpr: window.devicePixelRatio};
 });"""
 SIGNS = {'repeat': 'R', 'early': '!', 'failed': '\u2715', 'refused': '\u2715'}
@@ -139,6 +139,8 @@ def check_marks(browser, name, fail, want, indices, seen, limit):
                                    f'screen')
             if 'short' not in element.marks and got['mark'] is not None:
                 fail(name, f'{what}: has the short poll\'s mark')
+            if element.note is not None and not re.match(element.note, got['note'] or ''):
+                fail(name, f'{what}: its note reads {got["note"]!r}, expected one like {element.note!r}')
             refused = legend['host-call refused/shape']
             if kind == 'host-call' and 'refused' not in element.marks and got['look'] == refused:
                 fail(name, f'{what}: drawn as a refused call')
@@ -262,4 +264,42 @@ def check_command_box(browser, name, fail):
     box, label = got['box'], got['label']
     if not got['drawn'] or not (box[0] <= label[0] and label[2] <= box[2] and box[0] >= got['edge'] - 8.5):
         fail(name, f'a command just past the left edge has its box at {box}, its label at {label}')
+    return True
+
+
+def check_left_edge(browser, name, fail):
+    """Nothing drawn over the lanes' names: a wide element dragged half past the chart's left edge is
+    cut off there (the pointer finds the lane beneath, not the element). True when the page had an
+    element wide enough to try it on."""
+    got = browser.execute_script("""
+        const key = k => document.dispatchEvent(new KeyboardEvent('keydown', {key: k, bubbles: true}));
+        const chart = document.getElementById('chart');
+        const b = n => { const r = n.getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom]; };
+        key('0');
+        const wide = Array.from(document.querySelectorAll('#elements [data-kind]')).filter(e =>
+            getComputedStyle(e).display !== 'none' && ['idle-polls', 'transmission', 'host-call'].includes(
+            e.getAttribute('data-kind')) && b(e.querySelector('.shape'))[2] - b(e.querySelector('.shape'))[0] > 20);
+        if (!wide.length) return null;
+        const e = wide[0], shape = e.querySelector('.shape');
+        const edge = b(chart)[0] + parseFloat(document.getElementById('plot-area').getAttribute('x')) + 8;
+        for (let i = 0; i < 30 && b(shape)[2] - b(shape)[0] < 160; ++i) {
+          chart.dispatchEvent(new WheelEvent('wheel', {deltaY: -100, bubbles: true, cancelable: true,
+                                                      clientX: (b(shape)[0] + b(shape)[2]) / 2, clientY: 300}));
+        }
+        const by = b(shape)[0] - (edge - 60);
+        chart.dispatchEvent(new PointerEvent('pointerdown', {clientX: 600, bubbles: true}));
+        window.dispatchEvent(new PointerEvent('pointermove', {clientX: 600 - by}));
+        window.dispatchEvent(new PointerEvent('pointerup', {}));
+        const box = b(shape);
+        const at = document.elementFromPoint(edge - 30, (box[1] + box[3]) / 2);
+        const result = {box: box, edge: edge, hit: at ? at.closest('#elements') !== null : false,
+                        drawn: getComputedStyle(e).display !== 'none'};
+        key('0');
+        return result;""")
+    if got is None:
+        return False
+    if not got['drawn'] or got['box'][0] > got['edge'] - 40 or got['box'][2] < got['edge']:
+        fail(name, f'an element could not be dragged across the left edge: {got}')
+    elif got['hit']:
+        fail(name, f'an element across the left edge is drawn over the lanes\' names: {got}')
     return True

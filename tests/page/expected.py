@@ -28,6 +28,11 @@ ROWS = 3  # of transmissions on the bus
 class Element:
     def __init__(self, line, label=None, marks=(), row=0, wire=0.0):
         self.line, self.label, self.marks, self.row, self.wire = line, label, set(marks), row, wire
+        # The note beneath its label, as a pattern: a short poll's, or a transmission's gap and why
+        # it is marked.
+        self.note = None
+        if 'short' in self.marks:
+            self.note = 'fewer bytes returned than the value holds$'
 
 
 def elements(trace_lines, difference):
@@ -50,13 +55,19 @@ def elements(trace_lines, difference):
                 marks.append('failed')
             handed = float(TIME.match(line).group(1))
             wire = QUIET_MS + BYTE_MS * len(MESSAGE.search(text).group(1).split())
-            if last and last[0] + last[1] - handed > 0.05:
-                marks.append('early')
+            note = 'refused by the driver' if 'failed' in marks else None
+            if last:
+                note = (note + '; ' if note else '') + r'gap -?\d+\.\d ms after the one before'
+                if last[0] + last[1] - handed > 0.05:
+                    marks.append('early')
+                    note += r'; early: \d+\.\d ms before the one before can have left the wire'
+            note = note + '$' if note else None
             last = (handed, wire)
             # Drawn in the first row free when it is handed over: one early beneath the one before.
             row = next((i for i, end in enumerate(ends) if end <= handed + 0.05), min(len(ends), ROWS - 1))
             ends[row:row + 1] = [max(ends[row] if row < len(ends) else -1e300, handed + wire)]
             want['transmission'].append(Element(line, words, marks, row, wire))
+            want['transmission'][-1].note = note
         elif source == 'driver' and POLL.search(' ' + text):
             marks = ['short'] if SHORT.search(text) else []
             folded = re.search(r' \(x(\d+)\)$', text)

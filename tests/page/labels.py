@@ -117,39 +117,40 @@ def check_gathered_marks(name, fail, width, drawn):
     for mark in drawn['gathered']:
         members = [drawn['elements'][i] for i in mark['members']]
         if mark['count'] != len(members):
-            fail(name, f'at {width} px a gathered mark says {mark["count"]} of {len(members)}')
+            fail(name, f'at {width} a gathered mark says {mark["count"]} of {len(members)}')
         if mark['label'] != gathered_label(members):
-            fail(name, f'at {width} px a gathered mark reads {mark["label"]!r}, expected {gathered_label(members)!r}')
+            fail(name, f'at {width} a gathered mark reads {mark["label"]!r}, expected {gathered_label(members)!r}')
         badge = ''.join(sorted({sign for mark_name, sign in SIGNS if any(mark_name in m['marks'] for m in members)}))
         if ''.join(sorted(set(mark['badge']))) != badge:
-            fail(name, f'at {width} px {mark["label"]!r} shows {mark["badge"]!r} for what it holds, expected {badge!r}')
+            fail(name, f'at {width} {mark["label"]!r} shows {mark["badge"]!r} for what it holds, expected {badge!r}')
         if mark['short'] != any('short' in m['marks'] for m in members):
-            fail(name, f'at {width} px {mark["label"]!r} shows the short poll\'s mark: {mark["short"]}')
+            fail(name, f'at {width} {mark["label"]!r} shows the short poll\'s mark: {mark["short"]}')
 
 
-def check_labels(browser, name, fail, width):
-    """At the view shown (the whole run): every label shown or reached; returns how many were shown."""
+def check_labels(browser, name, fail, width, explore=True):
+    """At the view shown (the whole run): every label shown or reached from its gathered mark, which
+    with `explore` are opened in turn (not on paper); returns how many gathered marks there were."""
     drawn = browser.execute_script(DRAWN)
     chart = drawn['chart']
     gathered_in = {}
     for mark in drawn['gathered']:
         for member in mark['members']:
             if member in gathered_in:
-                fail(name, f'at {width} px element {member} is in two gathered marks')
+                fail(name, f'at {width} element {member} is in two gathered marks')
             gathered_in[member] = mark
     check_gathered_marks(name, fail, width, drawn)
     shown = []
     for index, element in enumerate(drawn['elements']):
         if element['drawn']:
             if not element['labelShown'] or element['box'][2] - element['box'][0] <= 0:
-                fail(name, f'at {width} px {element["label"]!r} is drawn without its label')
+                fail(name, f'at {width} {element["label"]!r} is drawn without its label')
             elif element['box'][0] < chart[0] or element['box'][2] > chart[2]:
-                fail(name, f'at {width} px the label {element["label"]!r} runs out of the chart: {element["box"]}')
+                fail(name, f'at {width} the label {element["label"]!r} runs out of the chart: {element["box"]}')
             shown.append((element['box'], element['label']))
             if index in gathered_in:
-                fail(name, f'at {width} px {element["label"]!r} is drawn and gathered')
+                fail(name, f'at {width} {element["label"]!r} is drawn and gathered')
         elif index not in gathered_in:
-            fail(name, f'at {width} px {element["label"]!r} is neither drawn nor in a gathered mark')
+            fail(name, f'at {width} {element["label"]!r} is neither drawn nor in a gathered mark')
     shown += [(mark['box'], mark['label']) for mark in drawn['gathered']]
     shown.sort()
     for i, (box, label) in enumerate(shown):
@@ -157,11 +158,13 @@ def check_labels(browser, name, fail, width):
             if other[0] >= box[2]:
                 break
             if overlaps(box, other):
-                fail(name, f'at {width} px the labels {label!r} and {other_label!r} overlap')
+                fail(name, f'at {width} the labels {label!r} and {other_label!r} overlap')
+    if not explore:
+        return len(drawn['gathered'])
     explored = browser.execute_script(EXPLORE, LISTED, 2000)
     for problem in explored['problems'][:10]:
-        fail(name, f'at {width} px {problem}')
+        fail(name, f'at {width} {problem}')
     gathered = sum(len(mark['members']) for mark in drawn['gathered'])
-    print(f'{name}: at {width} px {len(drawn["elements"]) - gathered} labels shown, {gathered} gathered into '
+    print(f'{name}: at {width} {len(drawn["elements"]) - gathered} labels shown, {gathered} gathered into '
           f'{len(drawn["gathered"])} marks ({explored["opened"]} opened, {explored["listed"]} labels read from tips)')
     return len(drawn['gathered'])

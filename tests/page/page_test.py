@@ -12,7 +12,7 @@ each is kept beside the pages, and each page's size and time to open are printed
 
 Usage: page_test.py SIMULATOR OUTPUT_FOLDER [--shows MARK,...] [--hour MAKE_RECORDING] [--check] SCENARIO...
        ([--check] applies to the files after it; --shows names what the pages must show between them:
-       "KIND MARK" as the trace marks it, "KIND short ROAD", "command box", "gathered")
+       "KIND MARK" as the trace marks it, "KIND short ROAD", "command box", "left edge", "gathered")
 """
 import json
 import os
@@ -110,12 +110,19 @@ def check_page(browser, name, path, want, title, seen, long_page):
     for width in WIDTHS:
         browser.set_window_size(width, 1000)
         browser.find_element(By.ID, 'fit').click()
-        if labels.check_labels(browser, name, fail, width):
+        if labels.check_labels(browser, name, fail, f'{width} px'):
             seen.add('gathered')
         drawing.check_legend(browser, name, fail)
         drawing.check_summary(browser, name, fail)
         drawing.check_axis(browser, name, fail, long_page)
+    check_print(browser, name)
     browser.set_window_size(WIDTHS[0], 1000)
+    # Zoomed out past the whole run, where more is gathered: each gathered mark's count, label and marks.
+    browser.find_element(By.ID, 'fit').click()
+    browser.find_element(By.ID, 'zoom-out').click()
+    browser.find_element(By.ID, 'zoom-out').click()
+    if labels.check_labels(browser, name, fail, 'a quarter of the scale', explore=False):
+        seen.add('gathered')
     browser.find_element(By.ID, 'fit').click()
     if long_page:
         long_run.check_responsive(browser, name, fail, opened)
@@ -127,6 +134,8 @@ def check_page(browser, name, path, want, title, seen, long_page):
     drawing.check_axis(browser, name, fail, long_page)
     if drawing.check_command_box(browser, name, fail):
         seen.add('command box')
+    if drawing.check_left_edge(browser, name, fail):
+        seen.add('left edge')
 
     # Hovering an element shows its line (and its note, for one with a note); focusing it gives the
     # line as its accessible name.
@@ -190,6 +199,20 @@ def check_page(browser, name, path, want, title, seen, long_page):
     browser.find_element(By.ID, 'fit').click()
     browser.save_screenshot(os.path.splitext(path)[0] + '.png')
     print(f'{name}: checked in {time.monotonic() - started:.1f} s')
+
+
+def check_print(browser, name):
+    """On paper: the chart laid out at the screen's width and scaled to the paper's (800 px here), every
+    label in it or in its gathered mark, none past the edge; the screen's chart back after printing."""
+    browser.set_window_size(WIDTHS[0], 1000)
+    browser.execute_script("window.dispatchEvent(new Event('beforeprint'))")
+    browser.execute_cdp_cmd('Emulation.setEmulatedMedia', {'media': 'print'})
+    browser.set_window_size(800, 1000)
+    labels.check_labels(browser, name, fail, 'paper', explore=False)
+    browser.execute_cdp_cmd('Emulation.setEmulatedMedia', {'media': ''})
+    browser.execute_script("window.dispatchEvent(new Event('afterprint'))")
+    if browser.execute_script("return document.getElementById('chart').hasAttribute('viewBox')"):
+        fail(name, 'the chart stays scaled for paper after printing')
 
 
 def title_of(scenario):

@@ -29,9 +29,11 @@ nlohmann::json ChartData(const std::string& html) {
 }
 
 // The page of a session: `polls` polls of the remote, a key pressed and held for five polls at each
-// `every`-th of them, through the trace as the tools make it.
+// `every`-th of them, through the trace as the tools make it, all at one time: the machine's speed
+// must not change the page's size.
 std::string SessionPage(int polls, int every) {
   tools::Trace trace([](const std::string&) {}, tools::Trace::Format::Text);
+  trace.SetClock([] { return 0.0; });
   tools::Timeline timeline;
   trace.Observe(&timeline);
   trace.Emit(tools::HostEvent("BdaExt_CreateInstance2", ""));
@@ -71,8 +73,7 @@ TEST(TimelineHtml, TheChartIsDrawnFromItsData) {
   // The bus's timing, named once in the writer, is what the script draws the quiet with.
   EXPECT_EQ(tools::kBusQuietMs, data["bus"]["quietMs"]);
   EXPECT_EQ(tools::kBusByteMs, data["bus"]["byteMs"]);
-  ASSERT_TRUE(data["life"]["from"].is_number() && data["life"]["to"].is_number()) << data["life"];
-  EXPECT_LE(data["life"]["from"].get<double>(), data["life"]["to"].get<double>());
+  EXPECT_EQ((nlohmann::json{{"from", 0.0}, {"to", 0.0}}), data["life"]);
   const nlohmann::json& elements = data["elements"];
   // Creation and destruction; at polls 0 and 20 a key and four held, each with its command; two bands
   // of idle polls.
@@ -92,6 +93,30 @@ TEST(TimelineHtml, TheChartIsDrawnFromItsData) {
   }
   // The script makes the chart's elements: none is written as markup.
   EXPECT_EQ(std::string::npos, html.find("data-kind="));
+}
+
+TEST(TimelineHtml, ATransmissionCarriesItsTimesAndMarks) {
+  // As the probe traces them: when the driver returned, with how long it held each; the second one
+  // handed over 20 ms after the first returned, before the first can be out, and refused.
+  tools::Timeline timeline;
+  Event first = timeline_events::DiSEqCSet(0xE0);
+  Event second = timeline_events::DiSEqCSet(0xE1, E_FAIL);
+  first.heldMs = 0.25;
+  second.heldMs = 0.5;
+  timeline.Traced({100.25, 100.25, 1, &first, "first"});
+  timeline.Traced({120.75, 120.75, 1, &second, "second"});
+  const nlohmann::json elements = ChartData(timeline.Html())["elements"];
+  ASSERT_EQ(2u, elements.size());
+  EXPECT_EQ(100.0, elements[0]["t"]);
+  EXPECT_EQ(69.0, elements[0]["d"]);  // 15 ms of quiet, four bytes of 13.5 ms
+  EXPECT_EQ(0.25, elements[0]["held"]);
+  EXPECT_FALSE(elements[0].contains("gapFrom"));
+  EXPECT_EQ(120.25, elements[1]["t"]);
+  EXPECT_EQ(0.5, elements[1]["held"]);
+  EXPECT_EQ(100.25, elements[1]["gapFrom"]);
+  EXPECT_EQ((nlohmann::json{"repeat", "failed", "early"}), elements[1]["marks"]);
+  EXPECT_EQ("committed switch: LNB 1, vertical, low band (repeat)", elements[1]["label"]);
+  EXPECT_EQ(0u, elements[1]["note"].get<std::string>().rfind("refused by the driver; gap 20.0 ms", 0));
 }
 
 TEST(TimelineHtml, TextFromOutsideIsEscapedAndShowsItsControlCharacters) {

@@ -238,6 +238,20 @@ for (const item of elements) {
   g.addEventListener('click', function () { if (!drag || !drag.moved) copy(g); });
 }
 
-window.addEventListener('resize', layout);
-window.addEventListener('beforeprint', fit);
+// On paper the whole run, laid out as on the screen and scaled to the paper's width: what the screen
+// shows (every label, or its gathered mark) is on paper too, and nothing past the paper's edge.
+let printing = false;
+window.addEventListener('resize', function () { if (!printing) layout(); });
+window.addEventListener('beforeprint', function () {
+  fit();
+  printing = true;
+  svg.setAttribute('viewBox', '0 0 ' + width() + ' ' + (chartBottom + 8));
+  svg.style.height = 'auto';
+});
+window.addEventListener('afterprint', function () {
+  printing = false;
+  svg.removeAttribute('viewBox');
+  svg.style.height = (chartBottom + 8) + 'px';
+  layout();
+});
 fit();
