@@ -228,7 +228,8 @@ def hour_recording(make_recording, out):
     path = os.path.join(out, 'hour.json')
     with open(path, 'w', encoding='utf-8') as file:
         subprocess.run([sys.executable, make_recording, '3600', '1000', '100'], stdout=file, check=True)
-    return path
+    # As a user names it, from where the test runs: the page's verdict shows it.
+    return os.path.relpath(path)
 
 
 def main():

@@ -2,7 +2,7 @@
 // label starts at its mark, so marks too close to tell apart are among them) become one gathered
 // mark with their count; zooming in parts them again. So every element's label is either shown or
 // reached from its gathered mark: its tip lists them, and a click or Enter zooms in to its span.
-const LABEL_GAP = 6;  // px between labels of one row
+const LABEL_GAP = 6;  // px between labels of one row (a track's `gap` where it has its own)
 const LISTED = 10;    // labels a gathered mark's tip lists before it says how many more
 
 // The track's elements in the view, in the order of their times, as units: one element each, or a
@@ -20,7 +20,7 @@ function gather(track, items) {
       const dx = LABEL_DX[unit.members[0].kind] || 0;
       // A label that would run past the chart's right edge ends at it instead.
       const at = Math.max(Math.min(unit.x1 + dx, width() - 4 - unit.w), LEFT);
-      const row = ends.findIndex(function (end) { return at >= end + LABEL_GAP; });
+      const row = ends.findIndex(function (end) { return at >= end + (track.gap || LABEL_GAP); });
       if (row < 0 && last) {
         release(units.pop());
         unit = merge(last, unit);

@@ -35,7 +35,8 @@ const TRACKS = {
   keys: { lane: 'remote', rows: offsets(GEOMETRY.remote, GEOMETRY.remote.keys), band: GEOMETRY.remote.keysGathered,
           one: 'key', many: 'keys', reach: function (item) { return [item.x1 - 6, item.x1 + 6]; } },
   commands: { lane: 'remote', rows: offsets(GEOMETRY.remote, [GEOMETRY.remote.command.label]),
-              band: GEOMETRY.remote.command, one: 'command', many: 'commands', boxed: true,
+              // Boxed labels, each box 4 px wider than its label on either side, 2 px apart.
+              band: GEOMETRY.remote.command, one: 'command', many: 'commands', boxed: true, gap: 10,
               reach: function (item) { return [item.x1, item.x1]; } },
   difference: { lane: 'across', rows: ACROSS.labels, band: { y: TOP - GEOMETRY.host.y, h: 0 }, one: 'difference',
                 many: 'differences', reach: function (item) { return [item.x1, item.x1 + 1]; } },
