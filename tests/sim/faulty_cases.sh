@@ -4,7 +4,8 @@
 # DLL, a poll period of 50 ms and of 200 ms on a recording made at 100 ms, each on its side of the
 # timing rule, and a pause of half what the host asked; a plug-in that waits for its own worker on
 # destruction from inside OnCommand hangs, which the simulator reports in one sentence with exit 5;
-# a plug-in that keeps the pin's reference after destruction is exit 1 with the trace's error line.
+# a plug-in that keeps the pin's reference after destruction is exit 3 with the trace's error line
+# and the sentence on stderr.
 # Usage: faulty_cases.sh SIMULATOR.EXE FAULTY-DLL-FOLDER TESTS-FOLDER EXAMPLES-FOLDER
 # (run with the Wine tests' environment)
 set -u
@@ -48,20 +49,21 @@ expect 4 "the replay differs at event * (host stream, *): recorded pin 0 Set *TU
   faulty-half-pause "$tests/written/pause-100-ms.json" --check
 expect 5 "the simulation hangs at 1500.0 ms, every thread waiting with no time limit: the host thread waits for the worker thread to end at the end of the run; the worker thread waits for itself to end in WaitForSingleObject inside BdaExt_DestroyInstance inside OnCommand" \
   faulty-self-wait "$examples/power-off.json"
-# expect_left DLL FILE: a plug-in that leaves a reference behind: exit 1, and the trace says so.
+# expect_left DLL FILE: a plug-in that leaves a reference behind: exit 3, and the trace and stderr say so.
 expect_left() {
   local dll=$1 file=$2
   local said status
   wine "$sim" --dll "$dlls/$dll.dll" "$file" >"$trace" 2>"$errors" </dev/null
   status=$?
   said=$(tr -d '\r' <"$trace")
-  if [[ $status != 1 || $said != *"host   error the plug-in left references on the tuner's objects"* ]]; then
+  if [[ $status != 3 || $said != *"host   error the plug-in left references on the tuner's objects"* ||
+        $(tr -d '\r' <"$errors") != "bdaext-sim: $file: the plug-in left references on the tuner's objects" ]]; then
     echo "FAIL: $dll on $file"
-    echo "  expected exit 1 and the trace's line: error the plug-in left references on the tuner's objects"
+    echo "  expected exit 3, the trace's line and the sentence: the plug-in left references on the tuner's objects"
     echo "  got exit $status; stderr: $(tr -d '\r' <"$errors")"
     failures=$((failures + 1))
   else
-    echo "caught: $dll: exit 1, the plug-in left references on the tuner's objects"
+    echo "caught: $dll: exit 3, the plug-in left references on the tuner's objects"
   fi
 }
 
