@@ -257,7 +257,11 @@ if [[ $first != '# clear \u001b[2J bell \u0007 csi \u009b end' ]]; then
   echo "FAIL: the description's control characters reached the terminal: $(printf '%s' "$first" | od -c | head -n 3)"
   failures=$((failures + 1))
 fi
-expect 2 "bdaext-sim: $dir/\\u001b[2Jname.json: cannot be read: No such file or directory" "$dir/"$'\e[2J'"name.json"
+# (Windows names no file with a C0 character: those the native build alone can show.)
+expect 2 "bdaext-sim: $dir/\\u009b2Jname.json: cannot be read: No such file or directory" "$dir/"$'\xc2\x9b'"2Jname.json"
+if [[ ${BDAEXT_SIM_LOADS_DLL:-0} != 1 ]]; then
+  expect 2 "bdaext-sim: $dir/\\u001b[2Jname.json: cannot be read: No such file or directory" "$dir/"$'\e[2J'"name.json"
+fi
 
 # Any path the system can name, for the scenario, the page and (in the Windows build) the DLL: a
 # folder in Cyrillic and a page in Latin and CJK letters.

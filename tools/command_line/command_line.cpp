@@ -65,6 +65,8 @@ CommandLine::CommandLine(std::string program, std::string description, std::stri
     : app_(std::make_unique<CLI::App>(std::move(description), program)), program_(std::move(program)) {
   app_->set_help_flag();
   app_->allow_extras();
+  // A path that begins with a slash is a path, not an option, in both builds.
+  app_->allow_windows_style_options(false);
   app_->footer(std::move(footer));
 }
 
