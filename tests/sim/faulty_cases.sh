@@ -5,13 +5,16 @@
 # timing rule, and a pause of half what the host asked; a plug-in that waits for its own worker on
 # destruction from inside OnCommand hangs, which the simulator reports in one sentence with exit 5;
 # a plug-in that keeps the pin's reference after destruction is exit 3 with the trace's error line
-# and the sentence on stderr.
-# Usage: faulty_cases.sh SIMULATOR.EXE FAULTY-DLL-FOLDER TESTS-FOLDER EXAMPLES-FOLDER
+# and the sentence on stderr. With --timeline, the hang leaves the page of the run up to it, marked
+# so; a plug-in that crashes is exit 3 (not the hang's 5 that a shell makes of 0xC0000005) with the
+# module and offset, and leaves no page, the one of an earlier run gone.
+# Usage: faulty_cases.sh SIMULATOR.EXE FAULTY-DLL-FOLDER TESTS-FOLDER EXAMPLES-FOLDER CRASHING-DLL
 # (run with the Wine tests' environment)
 set -u
 sim=$1
 dlls=$2
 tests=$3
+crashing=$5
 examples=$4
 failures=0
 errors=$(mktemp)
@@ -66,6 +69,29 @@ expect_left() {
     echo "caught: $dll: exit 3, the plug-in left references on the tuner's objects"
   fi
 }
+
+page=$(mktemp -u --suffix=.html)
+printf 'an earlier page\n' >"$page"
+expect 5 "the simulation hangs at 1500.0 ms, *" faulty-self-wait "$examples/power-off.json" --timeline "$page"
+if ! grep -q '<p id="incomplete" [^>]*>The run did not end: this page shows it up to then. the simulation hangs at 1500.0 ms' "$page" ||
+   ! grep -q 'plugin OnCommand &quot;Power Off&quot;' "$page" || ! tail -n 1 "$page" | grep -q '</html>'; then
+  echo "FAIL: the hang's page is not the run up to the hang, marked so: $(head -c 300 "$page")"
+  failures=$((failures + 1))
+fi
+# The crashing plug-in crashes when asked for its offline record.
+printf '{"device": {"road": "pin-a"}, "host": {"actions": [{"time": 10, "do": "offlineInfo"}]}}\n' >"${page%.html}.json"
+printf 'an earlier page\n' >"$page"
+wine "$sim" --dll "$crashing" --timeline "$page" "${page%.html}.json" >/dev/null 2>"$errors" </dev/null
+status=$?
+said=$(tr -d '\r' <"$errors")
+# shellcheck disable=SC2053 # the pattern is meant to match as a glob
+if [[ $status != 3 || $said != "bdaext-sim: ${page%.html}.json: the plug-in crashed: exception 0xC0000005 at "*"crashing-plugin.dll+0x"*"; no timeline page was written" || -e $page ]]; then
+  echo "FAIL: the crashing plug-in: exit $status, said: $said; page left: $([[ -e $page ]] && echo yes || echo no)"
+  failures=$((failures + 1))
+else
+  echo "caught: crashing-plugin: exit 3, $said"
+fi
+rm -f "$page" "${page%.html}.json"
 
 expect_left faulty-keeps-reference "$examples/volume-held.json"
 expect_left faulty-keeps-reference "$tests/recorded/pin-a.json"
