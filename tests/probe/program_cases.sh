@@ -103,6 +103,8 @@ expect 2 "bdaext-probe: --record and --timeline name the same file $dir/same.jso
   --record "$dir/same.json" --timeline "$dir/same.json"
 expect 2 "bdaext-probe: --record and --timeline name the same file $dir/./same.json: give each its own name" \
   --record "$dir/same.json" --timeline "$dir/./same.json"
+expect 2 "bdaext-probe: --record and --timeline name the same file $dir/sub/../new.json: give each its own name" \
+  --record "$dir/new.json" --timeline "$dir/sub/../new.json"
 expect 2 "bdaext-probe: --timeline BdaExtOrlisk.dll is the plug-in DLL the probe loads: give the file another name" \
   --timeline BdaExtOrlisk.dll
 if [[ $(cat "$dir/same.json") != "the last recording" ]]; then
