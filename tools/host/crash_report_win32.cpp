@@ -10,6 +10,7 @@
 
 #include "tools/command_line/exit_codes.h"
 #include "tools/host/crash_report.h"
+#include "tools/system_text/terminal_text.h"
 #include "tools/system_text/wide_text.h"
 
 namespace tools {
@@ -35,11 +36,12 @@ LONG WINAPI OnCrash(EXCEPTION_POINTERS* exception) {
       GetModuleFileNameW(owner, module, MAX_PATH) != 0) {
     offset -= reinterpret_cast<std::uintptr_t>(owner);
   }
-  const std::string where = Narrow(module);
-  std::fprintf(stderr, "%s: exception 0x%08lX at %s+0x%llX%s\n", g_lead,
-               static_cast<unsigned long>(record.ExceptionCode), where.c_str(), static_cast<unsigned long long>(offset),
-               g_tail);
-  std::fflush(stderr);
+  // Shown as the tools show every sentence: a module's folder in any script reads in a console too.
+  char sentence[3 * 1024];
+  std::snprintf(sentence, sizeof(sentence), "%s: exception 0x%08lX at %s+0x%llX%s", g_lead,
+                static_cast<unsigned long>(record.ExceptionCode), Narrow(module).c_str(),
+                static_cast<unsigned long long>(offset), g_tail);
+  WriteLine(stderr, sentence);
   ExitProcess(kExitFaulty);
 }
 
