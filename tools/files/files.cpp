@@ -14,7 +14,6 @@ namespace tools {
 namespace {
 
 constexpr std::size_t kPieceBytes = 64 * 1024;
-constexpr unsigned char kUtf8Mark[] = {0xEF, 0xBB, 0xBF};
 
 [[noreturn]] void CannotRead(const std::string& path, const std::string& why) {
   throw ToolError(kExitBadInput, path + ": cannot be read: " + why);
@@ -64,9 +63,7 @@ std::string ReadTextFile(const std::string& path) {
   if (IsUtf16(text)) {
     throw ToolError(kExitBadInput, path + ": the file is UTF-16 text (Notepad's \"Unicode\"): save it as UTF-8");
   }
-  if (text.compare(0, sizeof(kUtf8Mark), reinterpret_cast<const char*>(kUtf8Mark), sizeof(kUtf8Mark)) == 0) {
-    text.erase(0, sizeof(kUtf8Mark));
-  }
+  // A UTF-8 byte-order mark stays: the JSON parser reads past it.
   return text;
 }
 
