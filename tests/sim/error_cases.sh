@@ -157,12 +157,11 @@ if [[ ${BDAEXT_SIM_LOADS_DLL:-0} != 1 ]]; then
   # A device that never ends is read no further than the limit.
   expect 2 "bdaext-sim: /dev/zero: the file is larger than 32 MiB, more than any scenario or recording holds" /dev/zero
 fi
-# One poll every 100 ms: more than a day's polls are refused, a day's are taken.
+# One poll every 100 ms: more than a day's polls are refused (a day's are taken:
+# tests/tools/scenario_reader_test.cpp).
 { printf '{"device": {"road": "pin-a"}, "remote": {"polls": [0'; yes ',0' | head -n 864000 | tr -d '\n'; printf ']}}'; } >"$dir/polls.json"
 expect 2 "bdaext-sim: $dir/polls.json: remote.polls: 864001 polls, one every 100 ms, last longer than a scenario may (864000 polls at most)" \
   "$dir/polls.json"
-{ printf '{"device": {"road": "pin-a"}, "remote": {"polls": ["none"'; yes ',"none"' | head -n 863999 | tr -d '\n'; printf ']}}'; } >"$dir/polls.json"
-expect 0 "" "$dir/polls.json"
 # The command line: each option given last without its value, with a value out of its range, and twice.
 expect 2 "bdaext-sim: unknown option --jsn" --jsn "$dir/missing.json"
 expect 2 "bdaext-sim: no scenario given"
