@@ -148,7 +148,10 @@ expect 0 "" "$dir/utf8-marked.json"
 # 32 MiB is the most a scenario may have; a byte more is refused before it is parsed.
 largest=$((32 * 1024 * 1024))
 { printf '{"device": {"road": "pin-a"}}'; head -c $((largest - 29)) /dev/zero | tr '\0' ' '; } >"$dir/largest.json"
+# (32 MiB read and parsed takes many seconds under the sanitizers: a longer bound for this run.)
+export BDAEXT_SIM_BOUND=180
 expect 0 "" "$dir/largest.json"
+unset BDAEXT_SIM_BOUND
 printf ' ' >>"$dir/largest.json"
 expect 2 "bdaext-sim: $dir/largest.json: the file is larger than 32 MiB, more than any scenario or recording holds" \
   "$dir/largest.json"
