@@ -93,5 +93,7 @@ def elements(trace_lines, difference):
 
 
 def shown(text):
-    """Text from outside as the page shows it: each control character as \\uXXXX."""
-    return ''.join(f'\\u{ord(c):04X}' if ord(c) < 0x20 or 0x7F <= ord(c) <= 0x9F else c for c in text)
+    """Text from outside as the page shows it, as the terminal does: each control character but the
+    line end as \\u00xx."""
+    return ''.join(f'\\u{ord(c):04x}' if (ord(c) < 0x20 and c != '\n') or 0x7F <= ord(c) <= 0x9F else c
+                   for c in text)

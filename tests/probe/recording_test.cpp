@@ -49,13 +49,10 @@ std::string Comparable(tools::Recording recording) {
 }
 
 probe::DiSEqCRequest Command(const char* name, int count, int pauseMs) {
-  std::string error;
-  std::optional<probe::DiSEqCRequest> request = probe::ParseDiSEqC(name, error);
-  EXPECT_TRUE(request) << error;
-  if (!request) return probe::DiSEqCRequest{};
-  request->count = count;
-  request->pauseMs = pauseMs;
-  return *request;
+  probe::DiSEqCRequest request = probe::ParseDiSEqC(name);
+  request.count = count;
+  request.pauseMs = pauseMs;
+  return request;
 }
 
 // One committed recording: the fake tuner, and what the host does with it.
@@ -150,8 +147,7 @@ TEST_F(ProbeRecording, TheCommittedRecordingsAreWhatTheProbeRecords) {
       EXPECT_EQ(origin->devicePath, std::string("\\\\?\\fake#") + c.name);
     }
     if (update != nullptr && std::string(update) == "1") {
-      std::string error;
-      EXPECT_TRUE(probe::WriteRecordingFile(path, made, error)) << error;
+      probe::WriteRecordingFile(path, made);
       continue;
     }
     std::ifstream file(path, std::ios::binary);

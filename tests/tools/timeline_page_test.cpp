@@ -9,6 +9,7 @@
 
 #include "device/property_sets.h"
 #include "tests/tools/timeline_events.h"
+#include "tools/system_text/terminal_text.h"
 #include "tools/timeline/page_elements.h"
 #include "tools/timeline/page_text.h"
 #include "tools/timeline/timeline.h"
@@ -130,7 +131,7 @@ TEST(TimelineHtml, TextFromOutsideIsEscapedAndShowsItsControlCharacters) {
   timeline.Remark("verdict: " + name + ": the plug-in drives it.", {{"event", "verdict"}});
   const std::string html = timeline.Html();
   const std::string shown =
-      "tuner 0 &quot;&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt; &amp; Co&quot; \\u001B[2J\\u0007\\u009B";
+      "tuner 0 &quot;&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt; &amp; Co&quot; \\u001b[2J\\u0007\\u009b";
   EXPECT_NE(std::string::npos, html.find("<title>" + shown + "</title>"));
   EXPECT_NE(std::string::npos, html.find("<h1>" + shown + "</h1>"));
   EXPECT_NE(std::string::npos, html.find("<p class=\"verdict\">verdict: " + shown + ": the plug-in drives it.</p>"));
@@ -145,7 +146,7 @@ TEST(TimelineHtml, TextFromOutsideIsEscapedAndShowsItsControlCharacters) {
   ASSERT_NE(std::string::npos, data);
   const std::string json = html.substr(data, html.find("</script>", data) - data);
   EXPECT_EQ(std::string::npos, json.find('<', 1));
-  EXPECT_EQ("[ 1.0 ms] host   BdaExt_CreateInstance2 -> instance <&\"'></script>\\u001B[2J",
+  EXPECT_EQ("[ 1.0 ms] host   BdaExt_CreateInstance2 -> instance <&\"'></script>\\u001b[2J",
             ChartData(html)["elements"][0]["trace"]);
   // Nothing is fetched: no source or link to another file, and a policy that forbids it.
   EXPECT_EQ(std::string::npos, html.find(" src="));
@@ -153,24 +154,24 @@ TEST(TimelineHtml, TextFromOutsideIsEscapedAndShowsItsControlCharacters) {
   EXPECT_NE(std::string::npos, html.find("default-src 'none'"));
 }
 
-TEST(PageText, ControlCharactersAreShownAndTheRestKept) {
+// The page shows text from outside as the terminal does.
+TEST(PageText, ControlCharactersAreShownAsOnTheTerminalAndTheRestKept) {
   struct Case {
     const char* text;
     const char* shown;
   };
-  for (const Case& c :
-       {Case{"\x1b[2J", "\\u001B[2J"}, Case{"bell\a", "bell\\u0007"}, Case{"a\tb\nc", "a\\u0009b\\u000Ac"},
-        Case{"\x7f", "\\u007F"}, Case{"\xc2\x80\xc2\x9f", "\\u0080\\u009F"},
-        // The neighbours of the controls stay: a space, a no-break space, a letter
-        // whose second byte looks like a control's, and a cut-off sequence.
-        Case{" \xc2\xa0", " \xc2\xa0"}, Case{"\xc3\x85", "\xc3\x85"}, Case{"\xc2", "\xc2"},
-        Case{"\xd0\x94\xd0\xbc\xd0\xb8\xd1\x82\xd1\x80\xd0\xb8\xd0\xb9",
-             "\xd0\x94\xd0\xbc\xd0\xb8\xd1\x82\xd1\x80\xd0\xb8\xd0\xb9"},
-        Case{"", ""}}) {
-    EXPECT_EQ(c.shown, tools::Shown(c.text)) << c.text;
+  for (const Case& c : {Case{"\x1b[2J", "\\u001b[2J"}, Case{"bell\a", "bell\\u0007"}, Case{"a\tb\nc", "a\\u0009b\nc"},
+                        Case{"\x7f", "\\u007f"}, Case{"\xc2\x80\xc2\x9f", "\\u0080\\u009f"},
+                        // The neighbours of the controls stay: a space, a no-break space, a letter whose second byte
+                        // looks like a control's, and a cut-off sequence.
+                        Case{" \xc2\xa0", " \xc2\xa0"}, Case{"\xc3\x85", "\xc3\x85"}, Case{"\xc2", "\xc2"},
+                        Case{"\xd0\x94\xd0\xbc\xd0\xb8\xd1\x82\xd1\x80\xd0\xb8\xd0\xb9",
+                             "\xd0\x94\xd0\xbc\xd0\xb8\xd1\x82\xd1\x80\xd0\xb8\xd0\xb9"},
+                        Case{"", ""}}) {
+    EXPECT_EQ(c.shown, tools::TerminalText(c.text)) << c.text;
   }
   std::string nul("a\0b", 3);
-  EXPECT_EQ("a\\u0000b", tools::Shown(nul));
+  EXPECT_EQ("a\\u0000b", tools::TerminalText(nul));
 }
 
 TEST(PageText, ScriptJsonCannotEndItsElement) {

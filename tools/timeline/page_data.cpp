@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "tools/system_text/terminal_text.h"
 #include "tools/timeline/page_text.h"
 
 namespace tools {
@@ -17,11 +18,11 @@ double Rounded(double ms) {
 
 nlohmann::json Element(const PageElement& element) {
   nlohmann::json item = {{"kind", element.kind},
-                         {"trace", Shown(element.trace)},
+                         {"trace", TerminalText(element.trace)},
                          {"t", Rounded(element.ms)},
                          {"d", Rounded(element.durationMs)},
-                         {"label", Shown(element.label)}};
-  if (!element.note.empty()) item["note"] = Shown(element.note);
+                         {"label", TerminalText(element.label)}};
+  if (!element.note.empty()) item["note"] = TerminalText(element.note);
   if (!element.classes.empty()) item["marks"] = element.classes;
   if (element.heldMs) item["held"] = Rounded(*element.heldMs);
   if (element.gapFromMs) item["gapFrom"] = Rounded(*element.gapFromMs);

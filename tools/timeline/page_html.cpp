@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "tools/system_text/terminal_text.h"
 #include "tools/timeline/page_assets.h"
 #include "tools/timeline/page_data.h"
 #include "tools/timeline/page_elements.h"
@@ -14,7 +15,7 @@ namespace tools {
 namespace {
 
 // Text from outside as the page's markup shows it.
-std::string Markup(const std::string& text) { return Escaped(Shown(text)); }
+std::string Markup(const std::string& text) { return Escaped(TerminalText(text)); }
 
 std::string Life(const PageFacts& facts) {
   char text[96];
@@ -49,6 +50,10 @@ std::string Timeline::Html() const {
     out << "<p class=\"verdict\">" << Markup(verdict) << "</p>\n";
   }
   if (difference_) out << "<p class=\"verdict differs\">" << Markup(difference_->sentence) << "</p>\n";
+  if (incomplete_) {
+    out << "<p id=\"incomplete\" class=\"verdict differs\">The run did not end: this page shows it up to then. "
+        << Markup(*incomplete_) << "</p>\n";
+  }
   out << "</div>\n<pre id=\"summary\" aria-label=\"summary\">";
   for (const TimelineRemark& remark : remarks_) out << Markup(remark.line) << '\n';
   out << "</pre></header>\n";
@@ -62,7 +67,8 @@ std::string Timeline::Html() const {
          "<span class=\"help\">wheel or +/\u2212 to zoom, drag or \u2190/\u2192 to pan, 0 to fit; "
          "Tab to each element, Enter to copy its line</span></div>\n";
   out << "<svg id=\"chart\" role=\"group\" aria-label=\"timeline\" xmlns=\"http://www.w3.org/2000/svg\">"
-      << kTimelineDefs << "<g id=\"lanes\"></g><g id=\"axis\"></g><g id=\"elements\" clip-path=\"url(#plot)\"></g></svg>\n"
+      << kTimelineDefs
+      << "<g id=\"lanes\"></g><g id=\"axis\"></g><g id=\"elements\" clip-path=\"url(#plot)\"></g></svg>\n"
       << "<div id=\"tip\" role=\"status\" hidden></div>\n";
   out << "<section id=\"legend\" aria-label=\"legend\">" << kTimelineLegend << "</section>\n";
   out << "<details id=\"trace\" open><summary>The trace</summary><pre>";

@@ -13,24 +13,6 @@ void AppendEscape(std::string& out, unsigned code) {
 
 }  // namespace
 
-std::string Shown(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0u;
-    if (byte < 0x20 || byte == 0x7F) {
-      AppendEscape(out, byte);
-    } else if (byte == 0xC2 && next >= 0x80 && next <= 0x9F) {  // U+0080 to U+009F in UTF-8
-      AppendEscape(out, next);
-      ++i;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
-
 std::string Escaped(const std::string& text) {
   std::string out;
   out.reserve(text.size());

@@ -1,6 +1,6 @@
 // Text on the timeline page: a tuner's name, a description or a command name comes from outside, so
-// each piece is shown with its control characters escaped, written into the markup escaped, and the
-// chart's data made safe to stand inside the page's script element.
+// each piece is shown as the terminal shows it (TerminalText: its control characters escaped), written
+// into the markup escaped, and the chart's data made safe to stand inside the page's script element.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -8,10 +8,6 @@
 #include <string>
 
 namespace tools {
-
-// `text` with each control character (C0, DEL and C1: a terminal's escapes, a bell) written as
-// \uXXXX, so that the page shows it rather than acting on it or hiding it.
-std::string Shown(const std::string& text);
 
 // `text` for the page's markup: & < > " ' as entities.
 std::string Escaped(const std::string& text);

@@ -40,6 +40,8 @@ class Timeline : public TraceObserver {
 
   void SetTitle(const std::string& title) { title_ = title; }
   void SetDifference(TimelineDifference difference) { difference_ = std::move(difference); }
+  // The run did not come to its end (it hangs): the page shows what happened up to then, and says so.
+  void SetIncomplete(std::string sentence) { incomplete_ = std::move(sentence); }
 
   // The whole page.
   std::string Html() const;
@@ -49,6 +51,7 @@ class Timeline : public TraceObserver {
   std::vector<TimelineEntry> entries_;
   std::vector<TimelineRemark> remarks_;
   std::optional<TimelineDifference> difference_;
+  std::optional<std::string> incomplete_;
 };
 
 }  // namespace tools
