@@ -280,14 +280,22 @@ TEST_F(ProbeTrace, ThePageOfATunerWhoseNameHoldsMarkup) {
             html.find("<title>bdaext-probe: tuner 0 &quot;&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt; "
                       "&amp; Co&quot;</title>"));
   EXPECT_NE(std::string::npos, html.find("<p class=\"verdict\">verdict: tuner 0 &quot;&lt;script&gt;"));
-  auto count = [&](const std::string& what) {
+  // The chart as the page's script draws it: its data, the JSON in the page's data script.
+  const std::string open = "<script type=\"application/json\" id=\"timeline-data\">";
+  const std::size_t data = html.find(open);
+  ASSERT_NE(std::string::npos, data);
+  const std::size_t from = data + open.size();
+  const nlohmann::json chart = nlohmann::json::parse(html.substr(from, html.find("</script>", from) - from));
+  auto count = [&](const char* kind, const char* field) {
     std::size_t found = 0;
-    for (std::size_t at = html.find(what); at != std::string::npos; at = html.find(what, at + 1)) ++found;
+    for (const nlohmann::json& element : chart["elements"]) {
+      if (element["kind"] == kind && (field == nullptr || element.contains(field))) ++found;
+    }
     return found;
   };
-  EXPECT_EQ(4u, count("data-kind=\"host-call\""));  // creation, GetInfo, SendDiSEqC, destruction
-  EXPECT_EQ(2u, count("data-kind=\"transmission\""));
-  EXPECT_EQ(2u, count("data-held=\""));  // the probe measured how long the driver held each
+  EXPECT_EQ(4u, count("host-call", nullptr));  // creation, GetInfo, SendDiSEqC, destruction
+  EXPECT_EQ(2u, count("transmission", nullptr));
+  EXPECT_EQ(2u, count("transmission", "held"));  // the probe measured how long the driver held each
   EXPECT_EQ(std::string::npos, html.find("after the page"));
   EXPECT_TRUE(tuner.refsAtStart());
 }
