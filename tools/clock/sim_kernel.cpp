@@ -86,9 +86,11 @@ std::vector<std::shared_ptr<Waitable>> SimKernel::threadEnds() {
   return threadEnds_;
 }
 
-HANDLE SimKernel::Publish(std::shared_ptr<Waitable> waitable) {
+HANDLE SimKernel::Publish(std::shared_ptr<Waitable> waitable, WaitCall::Object kind, int number) {
   auto object = std::make_unique<Object>();
   object->waitable = std::move(waitable);
+  object->kind = kind;
+  object->number = number;
   // The object's address is the handle: unique while it is open, and never a handle of the platform's.
   HANDLE handle = object.get();
   std::lock_guard<std::mutex> lock(mutex_);
@@ -96,18 +98,25 @@ HANDLE SimKernel::Publish(std::shared_ptr<Waitable> waitable) {
   return handle;
 }
 
-std::shared_ptr<Waitable> SimKernel::Find(HANDLE handle) {
+SimKernel::Found SimKernel::Find(HANDLE handle) {
   std::lock_guard<std::mutex> lock(mutex_);
   auto found = handles_.find(handle);
-  return found != handles_.end() ? found->second->waitable : nullptr;
+  if (found == handles_.end()) return {};
+  return {found->second->waitable, found->second->kind, found->second->number};
+}
+
+void SimKernel::Told(const WaitCall& call) {
+  if (waitObserver_) waitObserver_(call);
 }
 
 HANDLE SimKernel::CreateEventW(BOOL manualReset, BOOL initialState, LPCWSTR name) {
   scheduler_.Point();
   // Named events are not part of the simulation, as they are not of the native layer.
   if (name != nullptr) return nullptr;
+  const int number = ++events_;
   return Publish(
-      std::make_shared<Waitable>("event " + std::to_string(++events_), manualReset != FALSE, initialState != FALSE));
+      std::make_shared<Waitable>("event " + std::to_string(number), manualReset != FALSE, initialState != FALSE),
+      WaitCall::Object::Event, number);
 }
 
 BOOL SimKernel::SetEvent(HANDLE event) { return ChangeEvent(event, &Scheduler::Set); }
@@ -115,7 +124,7 @@ BOOL SimKernel::SetEvent(HANDLE event) { return ChangeEvent(event, &Scheduler::S
 BOOL SimKernel::ResetEvent(HANDLE event) { return ChangeEvent(event, &Scheduler::Reset); }
 
 BOOL SimKernel::ChangeEvent(HANDLE event, void (Scheduler::*change)(const std::shared_ptr<Waitable>&)) {
-  std::shared_ptr<Waitable> object = Find(event);
+  std::shared_ptr<Waitable> object = Find(event).waitable;
   // A thread's handle is no event: the platform refuses to set it too.
   if (!object || object->endOf != 0) {
     scheduler_.Point();
@@ -126,15 +135,23 @@ BOOL SimKernel::ChangeEvent(HANDLE event, void (Scheduler::*change)(const std::s
 }
 
 DWORD SimKernel::WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
-  std::shared_ptr<Waitable> object = Find(handle);
-  if (!object) {
+  const Found found = Find(handle);
+  WaitCall call;
+  call.object = found.kind;
+  call.number = found.number;
+  call.timeoutMs = milliseconds;
+  if (!found.waitable) {
     scheduler_.Point();
-    return WAIT_FAILED;
+    call.result = WAIT_FAILED;
+  } else {
+    const std::optional<Nanoseconds> timeout =
+        milliseconds == INFINITE ? std::nullopt : std::optional<Nanoseconds>(milliseconds * kNanosecondsPerMs);
+    const bool signalled =
+        scheduler_.Wait(found.waitable, timeout, "in WaitForSingleObject") == Scheduler::WaitResult::Signalled;
+    call.result = signalled ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
   }
-  const std::optional<Nanoseconds> timeout =
-      milliseconds == INFINITE ? std::nullopt : std::optional<Nanoseconds>(milliseconds * kNanosecondsPerMs);
-  return scheduler_.Wait(object, timeout, "in WaitForSingleObject") == Scheduler::WaitResult::Signalled ? WAIT_OBJECT_0
-                                                                                                        : WAIT_TIMEOUT;
+  Told(call);
+  return call.result;
 }
 
 HANDLE SimKernel::CreateThread(LPSECURITY_ATTRIBUTES attributes, SIZE_T stackSize, LPTHREAD_START_ROUTINE start,
@@ -146,9 +163,11 @@ HANDLE SimKernel::CreateThread(LPSECURITY_ATTRIBUTES attributes, SIZE_T stackSiz
   std::string name = "worker";
   if (!threadEnds_.empty()) name += " " + std::to_string(threadEnds_.size() + 1);
   auto end = std::make_shared<Waitable>("the " + name + " thread to end", true, false);
+  std::size_t threadNumber = 0;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     threadEnds_.push_back(end);
+    threadNumber = threadEnds_.size();
   }
   const int id = scheduler_.Add(name, end);
   auto* begin = new ThreadStart{this, id, start, parameter};
@@ -165,7 +184,7 @@ HANDLE SimKernel::CreateThread(LPSECURITY_ATTRIBUTES attributes, SIZE_T stackSiz
   own_.CloseHandle(real);
   // Written before the thread can run, as the platform does.
   if (threadId != nullptr) *threadId = static_cast<DWORD>(id);
-  HANDLE handle = Publish(std::move(end));
+  HANDLE handle = Publish(std::move(end), WaitCall::Object::Thread, static_cast<int>(threadNumber));
   scheduler_.Point();
   return handle;
 }
@@ -195,11 +214,15 @@ DWORD SimKernel::GetCurrentThreadId() {
 void SimKernel::Sleep(DWORD milliseconds) {
   if (milliseconds == 0) {
     scheduler_.Point();
-    return;
+  } else {
+    const std::optional<Nanoseconds> timeout =
+        milliseconds == INFINITE ? std::nullopt : std::optional<Nanoseconds>(milliseconds * kNanosecondsPerMs);
+    scheduler_.Wait(nullptr, timeout, "in Sleep");
   }
-  const std::optional<Nanoseconds> timeout =
-      milliseconds == INFINITE ? std::nullopt : std::optional<Nanoseconds>(milliseconds * kNanosecondsPerMs);
-  scheduler_.Wait(nullptr, timeout, "in Sleep");
+  WaitCall call;
+  call.sleep = true;
+  call.timeoutMs = milliseconds;
+  Told(call);
 }
 
 BOOL SimKernel::QueryPerformanceCounter(LARGE_INTEGER* count) {
