@@ -38,6 +38,14 @@ std::string Comparable(tools::Recording recording) {
     event.timeMs = 0;
     if (event.heldMs) event.heldMs = 0;  // how long the driver held it depends on timing; that it is there does not
     event.count = 1;
+    // A pause's re-check sleeps are as many as the machine needed.
+    std::vector<tools::WaitRequest> asked;
+    for (const tools::WaitRequest& wait : event.waits) {
+      const bool recheck = wait.call == tools::WaitRequest::Call::Sleep && !asked.empty() &&
+                           asked.back().call == tools::WaitRequest::Call::Sleep;
+      if (!recheck) asked.push_back(wait);
+    }
+    event.waits = std::move(asked);
     kept.push_back(std::move(event));
   }
   // The streams interleave by timing: each is compared in its own order.
@@ -122,6 +130,13 @@ TEST_F(ProbeRecording, TheCommittedRecordingsAreWhatTheProbeRecords) {
   unevenFilter.driver().ScriptRemoteReports(fakes::UnevenReads(Road::Filter));
   probe::HostActions listenAWhile;
   listenAWhile.remote = std::chrono::milliseconds(1000);
+  // What a user records first, as the README has it, with the repeat and pause a host sends and a
+  // while of the remote: on each road.
+  FakeTuner userPin(Road::PinA);
+  FakeTuner userFilter(Road::Filter);
+  probe::HostActions user;
+  user.diseqc = Command("switch 2 horizontal high", 2, 20);
+  user.remote = std::chrono::milliseconds(2000);
   const Case cases[] = {
       {"pin-a", [&] { return pinA.filter(); }, road},
       {"pin-b", [&] { return pinB.filter(); }, road},
@@ -131,6 +146,8 @@ TEST_F(ProbeRecording, TheCommittedRecordingsAreWhatTheProbeRecords) {
       {"diseqc-repeats", [&] { return repeats.filter(); }, goTo},
       {"remote-uneven-reads-pin", [&] { return unevenPin.filter(); }, listenAWhile},
       {"remote-uneven-reads-filter", [&] { return unevenFilter.filter(); }, listenAWhile},
+      {"user-first-recording-pin", [&] { return userPin.filter(); }, user},
+      {"user-first-recording-filter", [&] { return userFilter.filter(); }, user},
   };
   const char* update = std::getenv("BDAEXT_PROBE_UPDATE");
   for (const Case& c : cases) {
@@ -160,7 +177,7 @@ TEST_F(ProbeRecording, TheCommittedRecordingsAreWhatTheProbeRecords) {
     committed << file.rdbuf();
     EXPECT_EQ(Comparable(tools::ParseRecording(committed.str())), Comparable(made)) << "against " << path;
   }
-  for (FakeTuner* tuner : {&pinA, &pinB, &filter, &repeats, &held, &unevenPin, &unevenFilter})
+  for (FakeTuner* tuner : {&pinA, &pinB, &filter, &repeats, &held, &unevenPin, &unevenFilter, &userPin, &userFilter})
     EXPECT_TRUE(tuner->refsAtStart());
   EXPECT_TRUE(foreign.refsAtStart());
 }
@@ -174,8 +191,9 @@ struct Read {
 };
 
 // The short and failed reads are recorded as the driver gave them: each poll's result, the bytes it
-// said it returned and the buffer as it left it (a short pin read keeps the last key's code), the
-// commands the plug-in made of them; the trace says which reads came short, live and as replayed.
+// said it returned and the buffer as it left it (a pin read that writes no code leaves the no-key code
+// the plug-in preset, so no key comes of it), the commands the plug-in made of them; the trace says
+// which reads came short, live and as replayed.
 TEST_F(ProbeRecording, ShortAndFailedReadsAsTheDriverGaveThem) {
   struct Uneven {
     Road road;
@@ -187,12 +205,12 @@ TEST_F(ProbeRecording, ShortAndFailedReadsAsTheDriverGaveThem) {
   const Uneven roads[] = {
       {Road::PinA,
        {{S_OK, 8, "01 00 00 00 09 00 00 00", pin + " -> 0x00000009 S_OK"},
-        {S_OK, 4, "01 00 00 00 09 00 00 00", pin + " -> 0x00000009 (4 of 8 bytes returned) S_OK"},
-        {E_FAIL, 0, "01 00 00 00 09 00 00 00", pin + " E_FAIL"},
-        {S_OK, 0, "01 00 00 00 09 00 00 00", pin + " -> 0x00000009 (0 of 8 bytes returned) S_OK"},
+        {S_OK, 4, "01 00 00 00 FF FF 00 00", pin + " -> no key 0x0000FFFF (4 of 8 bytes returned) S_OK"},
+        {E_FAIL, 0, "01 00 00 00 FF FF 00 00", pin + " E_FAIL"},
+        {S_OK, 0, "01 00 00 00 FF FF 00 00", pin + " -> no key 0x0000FFFF (0 of 8 bytes returned) S_OK"},
         {S_OK, 8, "01 00 00 00 1F 00 00 00", pin + " -> 0x0000001F S_OK"},
         {S_OK, 8, "01 00 00 00 FF FF 00 00", pin + " -> no key 0x0000FFFF S_OK"}},
-       {"VOL+", "VOL+", "VOL+", "OK"}},
+       {"VOL+", "OK"}},
       {Road::Filter,
        {{S_OK, 4, "09 00 00 00", filter + " -> 0x00000009 S_OK"},
         {S_OK, 2, "1F 00 00 00", filter + " -> 0x0000001F (2 of 4 bytes returned) S_OK"},
@@ -240,6 +258,94 @@ TEST_F(ProbeRecording, ShortAndFailedReadsAsTheDriverGaveThem) {
     EXPECT_EQ(c.commands, commands);
     EXPECT_TRUE(tuner.refsAtStart());
   }
+}
+
+// The waits the plug-in asked for go with the event that follows them in their stream: before each
+// poll the worker's wait of 100 ms on its stop event, timed out; before the stop request (pin road)
+// or after the worker's last event (filter road) the same wait, signalled by destruction; before a
+// repeat the pause asked (20 ms, perhaps with a re-check of the counter after it); in destruction the
+// host's wait without a time-out for the worker thread.
+TEST_F(ProbeRecording, TheWaitsAreThePluginsOwn) {
+  using Wait = tools::WaitRequest;
+  const auto stopEvent = [](Wait::Ended ended) {
+    Wait wait;
+    wait.call = Wait::Call::WaitForSingleObject;
+    wait.object = Wait::Object::Event;
+    wait.number = 1;
+    wait.timeoutMs = 100;
+    wait.ended = ended;
+    return wait;
+  };
+  Wait worker;
+  worker.call = Wait::Call::WaitForSingleObject;
+  worker.object = Wait::Object::Thread;
+  worker.number = 1;
+  worker.timeoutMs = INFINITE;
+  worker.ended = Wait::Ended::Signalled;
+  probe::HostActions actions;
+  actions.diseqc = Command("switch 2 horizontal high", 2, 20);
+  actions.remote = std::chrono::milliseconds(450);
+  for (Road road : {Road::PinA, Road::Filter}) {
+    SCOPED_TRACE(fakes::RoadName(road));
+    FakeTuner tuner(road);
+    const tools::Recording made = tools::ParseRecording(
+        tools::RecordingJson(Record({"waits", [&] { return tuner.filter(); }, actions}, tuner.filter())));
+    EXPECT_TRUE(made.waitsRecorded());
+    int polls = 0;
+    int repeats = 0;
+    bool destroyed = false;
+    for (const tools::RecordedEvent& event : made.events) {
+      SCOPED_TRACE(tools::RecordingJson(made));
+      if (const auto* action = std::get_if<tools::HostAction>(&event.what)) {
+        if (action->kind == tools::HostAction::Kind::Destroy) {
+          EXPECT_EQ(std::vector<Wait>{worker}, event.waits);
+          destroyed = true;
+        } else {
+          EXPECT_TRUE(event.waits.empty()) << tools::HostActionName(action->kind);
+        }
+        continue;
+      }
+      const tools::Event decoded = tools::DecodeRecorded(std::get<tools::DriverRequest>(event.what));
+      if (decoded.remotePoll) {
+        EXPECT_EQ(std::vector<Wait>{stopEvent(Wait::Ended::TimedOut)}, event.waits);
+        polls += event.count;
+      } else if (event.stream == tools::Stream::Worker) {
+        // The receiver switched on at once, and off after the stop event.
+        const bool stop = decoded.text.find(" stop (02) ") != std::string::npos;
+        EXPECT_EQ(stop ? std::vector<Wait>{stopEvent(Wait::Ended::Signalled)} : std::vector<Wait>{}, event.waits)
+            << decoded.text;
+      } else if (decoded.text.find("(repeat)") != std::string::npos) {
+        ++repeats;
+        ASSERT_FALSE(event.waits.empty());
+        EXPECT_EQ(Wait::Call::Sleep, event.waits.front().call);
+        EXPECT_EQ(20u, event.waits.front().timeoutMs);
+        for (const Wait& recheck : event.waits) EXPECT_EQ(Wait::Call::Sleep, recheck.call);
+      } else {
+        EXPECT_TRUE(event.waits.empty()) << decoded.text;
+      }
+    }
+    EXPECT_GE(polls, 3);
+    EXPECT_EQ(1, repeats);
+    EXPECT_TRUE(destroyed);
+    EXPECT_TRUE(made.WaitsAfter(tools::Stream::Host).empty());
+    const std::vector<Wait> after =
+        road == Road::Filter ? std::vector<Wait>{stopEvent(Wait::Ended::Signalled)} : std::vector<Wait>{};
+    EXPECT_EQ(after, made.WaitsAfter(tools::Stream::Worker));
+    EXPECT_TRUE(tuner.refsAtStart());
+  }
+}
+
+// A DLL whose waits cannot be followed (it does not import them) gives a recording of the first
+// version, without waits, and the trace says why.
+TEST(ProbeWaits, ADllWithoutTheWaitImportsIsRecordedWithoutWaits) {
+  std::string error;
+  const std::unique_ptr<probe::ProbedPlugin> plugin = probe::ProbedPlugin::Load("crashing-plugin.dll", error);
+  ASSERT_TRUE(plugin) << error;
+  EXPECT_FALSE(plugin->waitsTraced());
+  EXPECT_NE(std::string::npos, plugin->waitsUntraced().find("the DLL does not import ")) << plugin->waitsUntraced();
+  const std::unique_ptr<probe::ProbedPlugin> shipped = probe_test::LoadShipped();
+  ASSERT_TRUE(shipped);
+  EXPECT_TRUE(shipped->waitsTraced()) << shipped->waitsUntraced();
 }
 
 }  // namespace

@@ -190,8 +190,10 @@ recording_of "$dir/solo.json" "Solo" '\\?\usb#vid_1234&pid_0003#solo#{71985f48-1
 grep -qF '"bytesReturned":4,"result":"S_OK"' "$dir/solo.json" || fail "$dir/solo.json holds no short read"
 grep -qF '"result":"E_FAIL"' "$dir/solo.json" || fail "$dir/solo.json holds no failed read"
 # The short read as the probe showed it and as the simulator replays it.
-short='driver pin 0 Get KSPROPSETID_TunerExtB:TUNEREXT_REMOTE_CODE -> 0x00000009 (4 of 8 bytes returned) S_OK'
+# The plug-in preset the code to no key, and none came of it: the two keys only.
+short='driver pin 0 Get KSPROPSETID_TunerExtB:TUNEREXT_REMOTE_CODE -> no key 0x0000FFFF (4 of 8 bytes returned) S_OK'
 grep -q "^\[ *[0-9.]* ms\] $short\$" "$dir/stdout" || fail "bdaext-probe $args: no line: $short"
+[[ $(grep -c ' plugin OnCommand ' "$dir/stdout") == 2 ]] || fail "bdaext-probe $args: not the two keys' commands alone"
 wine "$sim" "$(winepath -w "$dir/solo.json" 2>/dev/null)" 2>&1 </dev/null | tr -d '\r' >"$dir/replay"
 grep -q "^\[ *[0-9.]* ms\] $short\$" "$dir/replay" || fail "bdaext-sim $dir/solo.json: no line: $short"
 

@@ -11,12 +11,14 @@
 
 #include <shellapi.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "options.h"
+#include "output_writer.h"
 #include "probe_session.h"
 #include "probed_plugin.h"
 #include "recording_file.h"
@@ -40,6 +42,11 @@ HANDLE g_interrupt = nullptr;
 HANDLE g_finished = nullptr;
 constexpr DWORD kCloseGraceMs = 4000;
 
+// The trace's lines go out through a thread of their own (output_writer.h): drained before the
+// program writes on its own, and before a crash ends it.
+probe::OutputWriter* g_output = nullptr;
+constexpr std::chrono::milliseconds kCrashDrain{2000};
+
 BOOL WINAPI OnConsoleEvent(DWORD event) {
   SetEvent(g_interrupt);
   // For a closed console the process ends when this returns: give the cleanup its moment.
@@ -50,6 +57,7 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
 // A crash inside the plug-in (or anywhere) ends the run with a sentence that says where, instead of
 // the system's crash dialog; the output so far is flushed first.
 LONG WINAPI OnCrash(EXCEPTION_POINTERS* exception) {
+  if (g_output != nullptr) g_output->Drain(kCrashDrain);
   std::fflush(stdout);
   const EXCEPTION_RECORD& record = *exception->ExceptionRecord;
   char module[MAX_PATH] = "an unknown module";
@@ -82,6 +90,7 @@ int Finish(tools::Trace* trace, int code, const std::string& message) {
   if (trace != nullptr && trace->format() == tools::Trace::Format::Json) {
     trace->Line(message, {{"event", "result"}, {"exitCode", code}, {"message", message}});
   }
+  if (g_output != nullptr) g_output->Drain();
   if (code == kExitDriven) {
     if (trace == nullptr || trace->format() == tools::Trace::Format::Text) std::printf("result: %s\n", message.c_str());
   } else {
@@ -268,12 +277,15 @@ int main() {
   const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   int code = kExitNotDriven;
   {
-    tools::Trace trace(stdout, options->json ? tools::Trace::Format::Json : tools::Trace::Format::Text);
+    probe::OutputWriter output(stdout);
+    g_output = &output;
+    tools::Trace trace(output.Sink(), options->json ? tools::Trace::Format::Json : tools::Trace::Format::Text);
     if (FAILED(com)) {
       code = Finish(&trace, kExitNotDriven, "cannot start COM (" + tools::ResultName(com) + ")");
     } else {
       code = options->list ? List(trace) : Probe(*options, trace);
     }
+    g_output = nullptr;
   }
   if (SUCCEEDED(com)) CoUninitialize();
   SetEvent(g_finished);
