@@ -90,7 +90,10 @@ for tuner in 0 1; do
       fail "tuner $tuner, output to $way: exit $status, recording $(test -s "$file" && echo written || echo missing): $(tr -d '\r' <"$dir/out" | tail -n 3)"
       continue
     fi
-    [[ $way == null ]] || grep -q '^result: the plug-in drives tuner' <(tr -d '\r' <"$dir/out") ||
+    # Wine draws its console on a terminal with escape sequences around each character (a cursor step
+    # for a space, lines wrapped at the terminal's width): the words are compared without them.
+    local_words=$(sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' "$dir/out" | tr -d '\r\n ')
+    [[ $way == null || $local_words == *'result:theplug-indrivestuner'* ]] ||
       fail "tuner $tuner, output to $way: no result line"
     check "$file" "" 0 ""
     for period in 50 200; do
