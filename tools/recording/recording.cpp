@@ -107,10 +107,8 @@ WaitRequest::Ended WaitEndedOf(DWORD result) {
   }
 }
 
-namespace {
-
 // The plug-in makes one event, its stop event, and one thread, its worker, per instance.
-std::string ObjectWords(const WaitRequest& wait) {
+std::string WaitObjectWords(const WaitRequest& wait) {
   switch (wait.object) {
     case WaitRequest::Object::Event:
       return wait.number == 1 ? "its stop event" : "its event " + std::to_string(wait.number);
@@ -122,7 +120,7 @@ std::string ObjectWords(const WaitRequest& wait) {
   return "a handle it did not make";
 }
 
-const char* EndedWords(WaitRequest::Ended ended) {
+const char* WaitEndedWords(WaitRequest::Ended ended) {
   switch (ended) {
     case WaitRequest::Ended::Signalled:
       return "signalled";
@@ -136,17 +134,16 @@ const char* EndedWords(WaitRequest::Ended ended) {
   return "?";
 }
 
-std::string LengthWords(DWORD timeoutMs) {
+std::string TimeoutWords(DWORD timeoutMs) {
   return timeoutMs == INFINITE ? std::string("without a time-out") : std::to_string(timeoutMs) + " ms";
 }
 
-}  // namespace
-
 std::string WaitWords(const WaitRequest& wait) {
   if (wait.call == WaitRequest::Call::Sleep) {
-    return wait.timeoutMs == INFINITE ? std::string("slept without end") : "slept " + LengthWords(wait.timeoutMs);
+    return wait.timeoutMs == INFINITE ? std::string("slept without end") : "slept " + TimeoutWords(wait.timeoutMs);
   }
-  return "waited " + LengthWords(wait.timeoutMs) + " for " + ObjectWords(wait) + " (" + EndedWords(wait.ended) + ")";
+  return "waited " + TimeoutWords(wait.timeoutMs) + " for " + WaitObjectWords(wait) + " (" +
+         WaitEndedWords(wait.ended) + ")";
 }
 
 const char* HostActionName(HostAction::Kind kind) {

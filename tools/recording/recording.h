@@ -119,8 +119,12 @@ const char* WaitEndedName(WaitRequest::Ended ended);
 std::optional<WaitRequest::Ended> WaitEndedFromName(const std::string& name);
 // A WaitForSingleObject's result as it ended.
 WaitRequest::Ended WaitEndedOf(DWORD result);
-// "waited 100 ms for its stop event (timed out)", "slept 20 ms": for sentences.
+// For sentences: "waited 100 ms for its stop event (timed out)", "slept 20 ms"; and its parts, the
+// object ("its stop event"), the end ("timed out") and the time-out ("100 ms", "without a time-out").
 std::string WaitWords(const WaitRequest& wait);
+std::string WaitObjectWords(const WaitRequest& wait);
+const char* WaitEndedWords(WaitRequest::Ended ended);
+std::string TimeoutWords(DWORD timeoutMs);
 
 struct RecordedEvent {
   double timeMs = 0;  // from the start of creation
