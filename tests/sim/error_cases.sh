@@ -10,20 +10,24 @@ failures=0
 
 # expect CODE MESSAGE SIMULATOR-ARGUMENTS...: runs the simulator once and compares its exit code and
 # the first line of its stderr; a failure shows the whole of stderr, so that a message from the run
-# itself (wine's, say) is not lost behind the comparison.
+# itself (wine's, say) is not lost behind the comparison. Stderr is taken through a pipe, not a file:
+# a shell that cannot start the simulator (no process to be had, a file that cannot be made on a full
+# disk) says so there too, where a redirection to a file that fails would leave exit 1 and nothing.
 expect() {
   local code=$1 want=$2
   shift 2
-  local got status
-  "${sim[@]}" "$@" >/dev/null 2>"$dir/stderr" </dev/null
-  status=$?
-  got=$(tr -d '\r' <"$dir/stderr" | head -n 1)
+  local said status got
+  said=$({ "${sim[@]}" "$@" 2>&1 >/dev/null </dev/null; echo "exit $?"; } 2>&1)
+  status=${said##*exit }
+  said=${said%exit *}
+  said=$(printf '%s' "$said" | tr -d '\r')
+  got=$(printf '%s\n' "$said" | head -n 1)
   if [[ $status != "$code" || $got != "$want" ]]; then
     echo "FAIL: ${*: -1}"
     echo "  expected exit $code: $want"
     echo "  got exit $status:      $got"
-    echo "  the whole of stderr ($(wc -c <"$dir/stderr") bytes):"
-    sed 's/^/    /' "$dir/stderr"
+    echo "  the whole of stderr (${#said} characters):"
+    printf '%s\n' "$said" | sed 's/^/    /'
     failures=$((failures + 1))
   fi
 }
@@ -34,7 +38,7 @@ while IFS='|' read -r name text message; do
   name=$(echo $name)  # the table's columns are padded
   text=${text#"${text%%[![:space:]]*}"}
   message=${message#"${message%%[![:space:]]*}"}
-  printf '%s\n' "$text" >"$dir/$name.json"
+  printf '%s\n' "$text" >"$dir/$name.json" || { echo "FAIL: cannot write $dir/$name.json"; failures=$((failures + 1)); }
   expect 2 "bdaext-sim: $dir/$name.json: $message" "$dir/$name.json"
 done <<'TABLE'
 # name         | scenario                                                                              | message

@@ -4,7 +4,8 @@
 # DLL, a poll period of 50 ms and of 200 ms on recordings made at 100 ms, and a pause of half what
 # the host asked, by the waits the plug-in asked for; a plug-in that waits for its own worker on
 # destruction from inside OnCommand hangs, which the simulator reports in one sentence with exit 5;
-# a plug-in that keeps the pin's reference after destruction is exit 1 with the trace's error line.
+# a plug-in that keeps the pin's reference after destruction is exit 1 with the trace's error line and
+# its sentence on stderr.
 # Usage: faulty_cases.sh SIMULATOR.EXE FAULTY-DLL-FOLDER TESTS-FOLDER EXAMPLES-FOLDER
 # (run with the Wine tests' environment)
 set -u
@@ -62,9 +63,12 @@ expect_left() {
   wine "$sim" --dll "$dlls/$dll.dll" "$file" >"$trace" 2>"$errors" </dev/null
   status=$?
   said=$(tr -d '\r' <"$trace")
-  if [[ $status != 1 || $said != *"host   error the plug-in left references on the tuner's objects"* ]]; then
+  local sentence
+  sentence=$(tr -d '\r' <"$errors")
+  if [[ $status != 1 || $said != *"host   error the plug-in left references on the tuner's objects"* ||
+    $sentence != "bdaext-sim: $file: the plug-in left references on the tuner's objects" ]]; then
     echo "FAIL: $dll on $file"
-    echo "  expected exit 1 and the trace's line: error the plug-in left references on the tuner's objects"
+    echo "  expected exit 1, the trace's line and the sentence on stderr: the plug-in left references on the tuner's objects"
     echo "  got exit $status; stderr: $(tr -d '\r' <"$errors")"
     failures=$((failures + 1))
   else

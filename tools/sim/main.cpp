@@ -116,7 +116,9 @@ int main(int argc, char** argv) {
                         (seed ? " (seed " + std::to_string(*seed) + ")" : std::string()));
   const sim::RunResult result = sim::RunOnce(request, trace);
   sim::SetCrashSentence("");
-  if (result.code != kExitRan && result.code != sim::kExitLeak) {
+  // Every failure has its sentence on stderr; a plug-in that left references behind (exit 1) has
+  // it in the trace's error line too.
+  if (result.code != kExitRan) {
     std::fflush(stdout);
     if (result.code == kExitNoPlugin) {
       std::fprintf(stderr, "bdaext-sim: %s\n", result.failure.c_str());
