@@ -16,6 +16,7 @@
 #include "options.h"
 #include "probe_fixture.h"
 #include "recording_file.h"
+#include "recording_fixture.h"
 #include "recording_origin.h"
 #include "tools/recording/recording_json.h"
 #include "tools/trace/names.h"
@@ -23,7 +24,10 @@
 namespace {
 
 using probe_test::CapturedTrace;
+using probe_test::Case;
+using probe_test::Command;
 using probe_test::FakeTuner;
+using probe_test::ProbeRecording;
 using probe_test::Road;
 
 // What must agree between two recordings of the same tuner, as the simulator's JSON.
@@ -55,52 +59,6 @@ std::string Comparable(tools::Recording recording) {
   recording.events = std::move(kept);
   return tools::RecordingJson(recording);
 }
-
-probe::DiSEqCRequest Command(const char* name, int count, int pauseMs) {
-  std::string error;
-  std::optional<probe::DiSEqCRequest> request = probe::ParseDiSEqC(name, error);
-  EXPECT_TRUE(request) << error;
-  if (!request) return probe::DiSEqCRequest{};
-  request->count = count;
-  request->pauseMs = pauseMs;
-  return *request;
-}
-
-// One committed recording: the fake tuner, and what the host does with it.
-struct Case {
-  const char* name;  // tests/sim/recorded/<name>.json
-  std::function<IBaseFilter*()> tuner;
-  probe::HostActions actions;
-};
-
-class ProbeRecording : public testing::Test {
- protected:
-  void SetUp() override {
-    plugin_ = probe_test::LoadShipped();
-    ASSERT_TRUE(plugin_);
-    pluginFile_ = probe::DescribePluginFile(plugin_->path());
-    ASSERT_EQ("", pluginFile_.error);
-    offline_.result = plugin_->exports().offlineInfo(nullptr, &offline_.info);
-  }
-
-  // The recording as bdaext-probe --record writes it for tuner 0, and the trace it printed meanwhile.
-  tools::Recording Record(const Case& c, IBaseFilter* filter, CapturedTrace& captured) {
-    captured.trace().Start();
-    const std::string label = std::string("tuner 0 \"fake ") + c.name + "\"";
-    probe::TunerResult result = probe::ProbeTuner(*plugin_, filter, c.actions, label, captured.trace());
-    EXPECT_TRUE(result.referencesBack());
-    return probe::FinishRecording(std::move(result.recording), offline_, pluginFile_, label,
-                                  std::string("fake ") + c.name, std::string("\\\\?\\fake#") + c.name);
-  }
-  tools::Recording Record(const Case& c, IBaseFilter* filter) {
-    CapturedTrace captured;
-    return Record(c, filter, captured);
-  }
-
-  std::unique_ptr<probe::ProbedPlugin> plugin_;
-  probe::PluginFile pluginFile_;
-  probe::OfflineInfo offline_;
-};
 
 TEST_F(ProbeRecording, TheCommittedRecordingsAreWhatTheProbeRecords) {
   FakeTuner pinA(Road::PinA);
@@ -258,94 +216,6 @@ TEST_F(ProbeRecording, ShortAndFailedReadsAsTheDriverGaveThem) {
     EXPECT_EQ(c.commands, commands);
     EXPECT_TRUE(tuner.refsAtStart());
   }
-}
-
-// The waits the plug-in asked for go with the event that follows them in their stream: before each
-// poll the worker's wait of 100 ms on its stop event, timed out; before the stop request (pin road)
-// or after the worker's last event (filter road) the same wait, signalled by destruction; before a
-// repeat the pause asked (20 ms, perhaps with a re-check of the counter after it); in destruction the
-// host's wait without a time-out for the worker thread.
-TEST_F(ProbeRecording, TheWaitsAreThePluginsOwn) {
-  using Wait = tools::WaitRequest;
-  const auto stopEvent = [](Wait::Ended ended) {
-    Wait wait;
-    wait.call = Wait::Call::WaitForSingleObject;
-    wait.object = Wait::Object::Event;
-    wait.number = 1;
-    wait.timeoutMs = 100;
-    wait.ended = ended;
-    return wait;
-  };
-  Wait worker;
-  worker.call = Wait::Call::WaitForSingleObject;
-  worker.object = Wait::Object::Thread;
-  worker.number = 1;
-  worker.timeoutMs = INFINITE;
-  worker.ended = Wait::Ended::Signalled;
-  probe::HostActions actions;
-  actions.diseqc = Command("switch 2 horizontal high", 2, 20);
-  actions.remote = std::chrono::milliseconds(450);
-  for (Road road : {Road::PinA, Road::Filter}) {
-    SCOPED_TRACE(fakes::RoadName(road));
-    FakeTuner tuner(road);
-    const tools::Recording made = tools::ParseRecording(
-        tools::RecordingJson(Record({"waits", [&] { return tuner.filter(); }, actions}, tuner.filter())));
-    EXPECT_TRUE(made.waitsRecorded());
-    int polls = 0;
-    int repeats = 0;
-    bool destroyed = false;
-    for (const tools::RecordedEvent& event : made.events) {
-      SCOPED_TRACE(tools::RecordingJson(made));
-      if (const auto* action = std::get_if<tools::HostAction>(&event.what)) {
-        if (action->kind == tools::HostAction::Kind::Destroy) {
-          EXPECT_EQ(std::vector<Wait>{worker}, event.waits);
-          destroyed = true;
-        } else {
-          EXPECT_TRUE(event.waits.empty()) << tools::HostActionName(action->kind);
-        }
-        continue;
-      }
-      const tools::Event decoded = tools::DecodeRecorded(std::get<tools::DriverRequest>(event.what));
-      if (decoded.remotePoll) {
-        EXPECT_EQ(std::vector<Wait>{stopEvent(Wait::Ended::TimedOut)}, event.waits);
-        polls += event.count;
-      } else if (event.stream == tools::Stream::Worker) {
-        // The receiver switched on at once, and off after the stop event.
-        const bool stop = decoded.text.find(" stop (02) ") != std::string::npos;
-        EXPECT_EQ(stop ? std::vector<Wait>{stopEvent(Wait::Ended::Signalled)} : std::vector<Wait>{}, event.waits)
-            << decoded.text;
-      } else if (decoded.text.find("(repeat)") != std::string::npos) {
-        ++repeats;
-        ASSERT_FALSE(event.waits.empty());
-        EXPECT_EQ(Wait::Call::Sleep, event.waits.front().call);
-        EXPECT_EQ(20u, event.waits.front().timeoutMs);
-        for (const Wait& recheck : event.waits) EXPECT_EQ(Wait::Call::Sleep, recheck.call);
-      } else {
-        EXPECT_TRUE(event.waits.empty()) << decoded.text;
-      }
-    }
-    EXPECT_GE(polls, 3);
-    EXPECT_EQ(1, repeats);
-    EXPECT_TRUE(destroyed);
-    EXPECT_TRUE(made.WaitsAfter(tools::Stream::Host).empty());
-    const std::vector<Wait> after =
-        road == Road::Filter ? std::vector<Wait>{stopEvent(Wait::Ended::Signalled)} : std::vector<Wait>{};
-    EXPECT_EQ(after, made.WaitsAfter(tools::Stream::Worker));
-    EXPECT_TRUE(tuner.refsAtStart());
-  }
-}
-
-// A DLL whose waits cannot be followed (it does not import them) gives a recording of the first
-// version, without waits, and the trace says why.
-TEST(ProbeWaits, ADllWithoutTheWaitImportsIsRecordedWithoutWaits) {
-  std::string error;
-  const std::unique_ptr<probe::ProbedPlugin> plugin = probe::ProbedPlugin::Load("crashing-plugin.dll", error);
-  ASSERT_TRUE(plugin) << error;
-  EXPECT_FALSE(plugin->waitsTraced());
-  EXPECT_NE(std::string::npos, plugin->waitsUntraced().find("the DLL does not import ")) << plugin->waitsUntraced();
-  const std::unique_ptr<probe::ProbedPlugin> shipped = probe_test::LoadShipped();
-  ASSERT_TRUE(shipped);
-  EXPECT_TRUE(shipped->waitsTraced()) << shipped->waitsUntraced();
 }
 
 }  // namespace
