@@ -131,10 +131,13 @@ exits 1
 probed
 errs "there is no tuner 4: the machine has 4 BDA tuners, numbered from 0 (bdaext-probe --list shows them)"
 
-# The remote's keys for the time given: the filter-road tuner reports VOL+.
+# The remote's keys for the time given: the filter-road tuner reports VOL+. The trace's lines come
+# from a thread of their own, all of them before the result, which is the last line.
 probe --device 1 --remote 1
 exits 0
 grep -q '^\[ *[0-9.]* ms\] plugin OnCommand "VOL+"$' "$dir/stdout" || fail "bdaext-probe $args: no VOL+ from the remote"
+[[ $(tail -n 1 "$dir/stdout") == "result: the plug-in drives tuner 1 \"$name1\"" ]] ||
+  fail "bdaext-probe $args: the last line is not the result"
 
 # Several tuners: one recording each, the tuner's number in its name; one by --device: the file itself.
 probe --diseqc "switch 2 horizontal high" --record "$dir/probe.json"
