@@ -77,7 +77,17 @@ SimKernel::SimKernel(Scheduler& scheduler, const platform::KernelFunctions& own)
   g_kernel = this;
 }
 
-SimKernel::~SimKernel() { g_kernel = nullptr; }
+SimKernel::~SimKernel() {
+  // Each carrier has passed its simulated end; it is let finish its real one before the kernel (and
+  // perhaps the process) goes, so that no thread of the simulator is still on its way out, talking to
+  // the system, while the process ends (under wine, a run once ended so with exit code 1 and "wine
+  // client error: write: Bad file descriptor" in place of its own code).
+  for (HANDLE carrier : carriers_) {
+    own_.WaitForSingleObject(carrier, kCarrierEndMs);
+    own_.CloseHandle(carrier);
+  }
+  g_kernel = nullptr;
+}
 
 const platform::KernelFunctions& SimKernel::Functions() { return kSimFunctions; }
 
@@ -180,8 +190,12 @@ HANDLE SimKernel::CreateThread(LPSECURITY_ATTRIBUTES attributes, SIZE_T stackSiz
     scheduler_.Point();
     return nullptr;
   }
-  // The real thread is only the simulated one's carrier: its end is the simulation's to signal.
-  own_.CloseHandle(real);
+  // The real thread is only the simulated one's carrier: its end is the simulation's to signal, and
+  // the carrier's own end is waited for when the kernel goes.
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    carriers_.push_back(real);
+  }
   // Written before the thread can run, as the platform does.
   if (threadId != nullptr) *threadId = static_cast<DWORD>(id);
   HANDLE handle = Publish(std::move(end), WaitCall::Object::Thread, static_cast<int>(threadNumber));

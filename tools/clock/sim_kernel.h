@@ -89,6 +89,9 @@ class SimKernel {
   std::mutex mutex_;
   std::map<HANDLE, std::unique_ptr<Object>> handles_;
   std::vector<std::shared_ptr<Waitable>> threadEnds_;
+  std::vector<HANDLE> carriers_;  // the real threads that carry the simulated ones
+  // How long the kernel's end waits for a carrier that has passed its simulated end to be gone.
+  static constexpr DWORD kCarrierEndMs = 5000;
   int events_ = 0;
   WaitObserver waitObserver_;
 };
