@@ -19,13 +19,10 @@ namespace probe_test {
 
 // A DiSEqC command by name, sent `count` times with `pauseMs` between.
 inline probe::DiSEqCRequest Command(const char* name, int count, int pauseMs) {
-  std::string error;
-  std::optional<probe::DiSEqCRequest> request = probe::ParseDiSEqC(name, error);
-  EXPECT_TRUE(request) << error;
-  if (!request) return probe::DiSEqCRequest{};
-  request->count = count;
-  request->pauseMs = pauseMs;
-  return *request;
+  probe::DiSEqCRequest request = probe::ParseDiSEqC(name);
+  request.count = count;
+  request.pauseMs = pauseMs;
+  return request;
 }
 
 // One committed recording: the fake tuner, and what the host does with it.

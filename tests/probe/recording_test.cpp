@@ -125,8 +125,7 @@ TEST_F(ProbeRecording, TheCommittedRecordingsAreWhatTheProbeRecords) {
       EXPECT_EQ(origin->devicePath, std::string("\\\\?\\fake#") + c.name);
     }
     if (update != nullptr && std::string(update) == "1") {
-      std::string error;
-      EXPECT_TRUE(probe::WriteRecordingFile(path, made, error)) << error;
+      probe::WriteRecordingFile(path, made);
       continue;
     }
     std::ifstream file(path, std::ios::binary);

@@ -55,12 +55,11 @@ tools::Road ToolsRoad(Road road) {
 
 // The command as a user names it on the probe's command line (E0 10 38 F0, twice, 20 ms apart).
 probe::HostActions SwitchToLnb1() {
-  std::string error;
-  const std::optional<probe::Options> options =
-      probe::ParseOptions({"--diseqc", "switch 1 vertical low", "--repeat", "2", "--pause", "20"}, error);
-  EXPECT_TRUE(options && options->diseqc) << error;
+  const probe::Options options =
+      probe::ParseOptions({"--diseqc", "switch 1 vertical low", "--repeat", "2", "--pause", "20"});
+  EXPECT_TRUE(options.diseqc);
   probe::HostActions actions;
-  if (options) actions.diseqc = options->diseqc;
+  actions.diseqc = options.diseqc;
   return actions;
 }
 
@@ -263,14 +262,13 @@ TEST_F(ProbeTrace, ThePageOfATunerWhoseNameHoldsMarkup) {
   CapturedTrace captured;
   const std::string label = "tuner 0 \"<script>alert('x')</script> & Co\"";
   const std::string path = std::string(BDAEXT_PROBE_PAGES_DIR) + "/markup-in-name.html";
-  std::string error;
   captured.trace().Start();
   {
     probe::TunerPage page(captured.trace(), path, "bdaext-probe: " + label);
     const probe::TunerResult result =
         probe::ProbeTuner(*plugin_, tuner.filter(), SwitchToLnb1(), label, captured.trace());
     EXPECT_TRUE(result.driven);
-    ASSERT_TRUE(page.Write(error)) << error;
+    page.Write();
   }
   captured.trace().Emit(tools::HostEvent("after", "the page"));  // the page no longer watches
   std::ifstream file(path, std::ios::binary);

@@ -4,14 +4,17 @@
 # DLL, a poll period of 50 ms and of 200 ms on recordings made at 100 ms, and a pause of half what
 # the host asked, by the waits the plug-in asked for; a plug-in that waits for its own worker on
 # destruction from inside OnCommand hangs, which the simulator reports in one sentence with exit 5;
-# a plug-in that keeps the pin's reference after destruction is exit 1 with the trace's error line and
-# its sentence on stderr.
-# Usage: faulty_cases.sh SIMULATOR.EXE FAULTY-DLL-FOLDER TESTS-FOLDER EXAMPLES-FOLDER
+# a plug-in that keeps the pin's reference after destruction is exit 3 with the trace's error line
+# and the sentence on stderr. With --timeline, the hang leaves the page of the run up to it, marked
+# so; a plug-in that crashes is exit 3 (not the hang's 5 that a shell makes of 0xC0000005) with the
+# module and offset, and leaves no page, the one of an earlier run gone.
+# Usage: faulty_cases.sh SIMULATOR.EXE FAULTY-DLL-FOLDER TESTS-FOLDER EXAMPLES-FOLDER CRASHING-DLL
 # (run with the Wine tests' environment)
 set -u
 sim=$1
 dlls=$2
 tests=$3
+crashing=$5
 examples=$4
 failures=0
 errors=$(mktemp)
@@ -56,25 +59,46 @@ for file in recorded/diseqc-repeats recorded/remote-held recorded/user-first-rec
 done
 expect 5 "the simulation hangs at 1500.0 ms, every thread waiting with no time limit: the host thread waits for the worker thread to end at the end of the run; the worker thread waits for itself to end in WaitForSingleObject inside BdaExt_DestroyInstance inside OnCommand" \
   faulty-self-wait "$examples/power-off.json"
-# expect_left DLL FILE: a plug-in that leaves a reference behind: exit 1, and the trace says so.
+# expect_left DLL FILE: a plug-in that leaves a reference behind: exit 3, and the trace and stderr say so.
 expect_left() {
   local dll=$1 file=$2
   local said status
   wine "$sim" --dll "$dlls/$dll.dll" "$file" >"$trace" 2>"$errors" </dev/null
   status=$?
   said=$(tr -d '\r' <"$trace")
-  local sentence
-  sentence=$(tr -d '\r' <"$errors")
-  if [[ $status != 1 || $said != *"host   error the plug-in left references on the tuner's objects"* ||
-    $sentence != "bdaext-sim: $file: the plug-in left references on the tuner's objects" ]]; then
+  if [[ $status != 3 || $said != *"host   error the plug-in left references on the tuner's objects"* ||
+        $(tr -d '\r' <"$errors") != "bdaext-sim: $file: the plug-in left references on the tuner's objects" ]]; then
     echo "FAIL: $dll on $file"
-    echo "  expected exit 1, the trace's line and the sentence on stderr: the plug-in left references on the tuner's objects"
+    echo "  expected exit 3, the trace's line and the sentence: the plug-in left references on the tuner's objects"
     echo "  got exit $status; stderr: $(tr -d '\r' <"$errors")"
     failures=$((failures + 1))
   else
-    echo "caught: $dll: exit 1, the plug-in left references on the tuner's objects"
+    echo "caught: $dll: exit 3, the plug-in left references on the tuner's objects"
   fi
 }
+
+page=$(mktemp -u --suffix=.html)
+printf 'an earlier page\n' >"$page"
+expect 5 "the simulation hangs at 1500.0 ms, *" faulty-self-wait "$examples/power-off.json" --timeline "$page"
+if ! grep -q '<p id="incomplete" [^>]*>The run did not end: this page shows it up to then. the simulation hangs at 1500.0 ms' "$page" ||
+   ! grep -q 'plugin OnCommand &quot;Power Off&quot;' "$page" || ! tail -n 1 "$page" | grep -q '</html>'; then
+  echo "FAIL: the hang's page is not the run up to the hang, marked so: $(head -c 300 "$page")"
+  failures=$((failures + 1))
+fi
+# The crashing plug-in crashes when asked for its offline record.
+printf '{"device": {"road": "pin-a"}, "host": {"actions": [{"time": 10, "do": "offlineInfo"}]}}\n' >"${page%.html}.json"
+printf 'an earlier page\n' >"$page"
+wine "$sim" --dll "$crashing" --timeline "$page" "${page%.html}.json" >/dev/null 2>"$errors" </dev/null
+status=$?
+said=$(tr -d '\r' <"$errors")
+# shellcheck disable=SC2053 # the pattern is meant to match as a glob
+if [[ $status != 3 || $said != "bdaext-sim: ${page%.html}.json: the plug-in crashed: exception 0xC0000005 at "*"crashing-plugin.dll+0x"*"; no timeline page was written" || -e $page ]]; then
+  echo "FAIL: the crashing plug-in: exit $status, said: $said; page left: $([[ -e $page ]] && echo yes || echo no)"
+  failures=$((failures + 1))
+else
+  echo "caught: crashing-plugin: exit 3, $said"
+fi
+rm -f "$page" "${page%.html}.json"
 
 expect_left faulty-keeps-reference "$examples/volume-held.json"
 expect_left faulty-keeps-reference "$tests/recorded/pin-a.json"

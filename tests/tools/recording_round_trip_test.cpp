@@ -1,9 +1,10 @@
 // The recording's writer and reader as a pair: recordings generated from seeds (of either version),
-// with every kind of event and wait, every result the tools name and results they have no name for (written in hex),
-// property sets of their own (written as GUIDs) and strings a driver or a user could give, are written and read back
-// equal, field by field, and write back byte for byte.
+// with every kind of event and wait, every result the tools name and results they have no name for
+// (written in hex), property sets of their own (written as GUIDs) and strings a driver or a user
+// could give, are written and read back equal, field by field, and write back byte for byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "device/property_sets.h"
@@ -38,6 +39,24 @@ class Generator {
     for (int more = Below(20); more > 0; --more) kinds.push_back(Below(kRequestKinds + kHostKinds));
     std::shuffle(kinds.begin(), kinds.end(), random_);
     for (int kind : kinds) recording.events.push_back(Event(kind));
+    // As the reader takes them: in time order, and the instance destroyed once at most, with nothing
+    // but the offline record asked on the host's thread after that.
+    std::vector<double> times;
+    for (const RecordedEvent& event : recording.events) times.push_back(event.timeMs);
+    std::sort(times.begin(), times.end());
+    bool destroyed = false;
+    for (std::size_t i = 0; i < recording.events.size(); ++i) {
+      RecordedEvent& event = recording.events[i];
+      event.timeMs = times[i];
+      auto* host = std::get_if<HostAction>(&event.what);
+      if (host == nullptr) continue;
+      if (destroyed && (host->kind == HostAction::Kind::Destroy ||
+                        (event.stream == Stream::Host && host->kind != HostAction::Kind::OfflineInfo))) {
+        event.stream = Stream::Worker;
+        if (host->kind == HostAction::Kind::Destroy) *host = Host(HostAction::Kind::Command);
+      }
+      destroyed = destroyed || host->kind == HostAction::Kind::Destroy;
+    }
     // Version 1 has no waits; version 2 has them on any event and after either stream's last.
     if (Below(4) == 0) {
       recording.version = 1;

@@ -1,13 +1,15 @@
 #include "output_writer.h"
 
+#include "tools/system_text/terminal_text.h"
+
 namespace probe {
 
 OutputWriter::OutputWriter(Write write, std::function<void()> flush)
     : write_(std::move(write)), flush_(std::move(flush)), thread_([this] { Run(); }) {}
 
+// Each line shown as the tools show text (a console written wide, control characters escaped).
 OutputWriter::OutputWriter(std::FILE* out)
-    : OutputWriter([out](const std::string& line) { std::fprintf(out, "%s\n", line.c_str()); },
-                   [out] { std::fflush(out); }) {}
+    : OutputWriter([out](const std::string& line) { tools::WriteLine(out, line); }, [out] { std::fflush(out); }) {}
 
 OutputWriter::~OutputWriter() {
   {

@@ -1,5 +1,7 @@
 // Reading a recording back: it comes from someone else's machine, so every field is checked for its
 // type and range, and each error names the field.
+#include <cstdio>
+
 #include "plugin/host_interface.h"
 #include "tools/recording/host_limits.h"
 #include "tools/recording/recording_json.h"
@@ -246,6 +248,45 @@ RecordingOrigin ReadOrigin(const Field& field) {
   return origin;
 }
 
+std::string EventPath(std::size_t index) { return "recorded.events[" + std::to_string(index) + "]"; }
+
+std::string MsText(double ms) {
+  char text[32];
+  std::snprintf(text, sizeof(text), "%.1f ms", ms);
+  return text;
+}
+
+// Where the events read so far stand, per stream: the last request and the last host call.
+struct Order {
+  std::optional<std::size_t> last[2][2];  // [stream][host call]
+  std::optional<std::size_t> destroyed;
+};
+
+// The last event, which `field` holds, against those before it. Each stream's requests come in the
+// order they reached the driver, and its host calls in the order they were made, each at the time it
+// began (a call's requests come before it in the file, since it is written when it returns); the
+// instance is destroyed once, and the host calls nothing on it after that.
+void CheckOrder(const std::vector<RecordedEvent>& events, const Field& field, Order& order) {
+  const std::size_t index = events.size() - 1;
+  const RecordedEvent& event = events[index];
+  const auto* host = std::get_if<HostAction>(&event.what);
+  if (host != nullptr && order.destroyed &&
+      (host->kind == HostAction::Kind::Destroy ||
+       (event.stream == Stream::Host && host->kind != HostAction::Kind::OfflineInfo))) {
+    field.Fail(std::string(host->kind == HostAction::Kind::Destroy ? "a second \"destroy\""
+                                                                   : "a call on the instance after its \"destroy\"") +
+               " (the first is " + EventPath(*order.destroyed) + "): the events are out of order");
+  }
+  if (host != nullptr && host->kind == HostAction::Kind::Destroy) order.destroyed = index;
+  std::optional<std::size_t>& last = order.last[static_cast<int>(event.stream)][host != nullptr ? 1 : 0];
+  if (last && event.timeMs < events[*last].timeMs) {
+    field["time"].Fail("the " + std::string(StreamName(event.stream)) + " stream goes back in time, from " +
+                       MsText(events[*last].timeMs) + " (" + EventPath(*last) + ") to " + MsText(event.timeMs) +
+                       ": the events are out of order");
+  }
+  last = index;
+}
+
 }  // namespace
 
 Recording ReadRecording(const Field& root) {
@@ -269,8 +310,10 @@ Recording ReadRecording(const Field& root) {
     recorded.Object({"device", "events"});
   }
   recording.device = ReadDevice(recorded.Required("device"));
+  Order order;
   for (const Field& event : recorded.Required("events").Array()) {
     recording.events.push_back(ReadEvent(event, recording.version));
+    CheckOrder(recording.events, event, order);
   }
   if (recording.waitsRecorded() && recorded.Has("waitsAfter")) {
     const Field after = recorded["waitsAfter"];

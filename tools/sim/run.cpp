@@ -33,7 +33,7 @@ RunResult RunOnce(const RunRequest& request, tools::Trace& trace) {
   if (request.policy != nullptr) {
     simulation = std::make_unique<Simulation>(*request.policy, request.onHang);
     std::string reason;
-    if (!simulation->Start(reason)) return {kExitNoPlugin, reason};
+    if (!simulation->Start(reason)) return {kExitBadInput, reason};
     trace.SetClock([&simulation] { return simulation->NowMs(); });
   }
   RunResult result;

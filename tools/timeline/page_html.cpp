@@ -93,6 +93,10 @@ std::string Timeline::Html() const {
     }
   }
   if (difference_) out << "<p class=\"verdict differs\">" << Escaped(difference_->sentence) << "</p>\n";
+  if (incomplete_) {
+    out << "<p id=\"incomplete\" class=\"verdict differs\">The run did not end: this page shows it up to then. "
+        << Escaped(*incomplete_) << "</p>\n";
+  }
   out << "</div>\n<pre id=\"summary\" aria-label=\"summary\">";
   for (const std::string& remark : remarks_) out << Escaped(remark) << '\n';
   out << "</pre></header>\n";

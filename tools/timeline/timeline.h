@@ -34,6 +34,8 @@ class Timeline : public TraceObserver {
 
   void SetTitle(const std::string& title) { title_ = title; }
   void SetDifference(TimelineDifference difference) { difference_ = std::move(difference); }
+  // The run did not come to its end (it hangs): the page shows what happened up to then, and says so.
+  void SetIncomplete(std::string sentence) { incomplete_ = std::move(sentence); }
 
   const std::vector<TimelineEntry>& entries() const { return entries_; }
   const std::vector<std::string>& remarks() const { return remarks_; }
@@ -46,6 +48,7 @@ class Timeline : public TraceObserver {
   std::vector<TimelineEntry> entries_;
   std::vector<std::string> remarks_;  // the tool's own lines: headings, the summary, the verdict
   std::optional<TimelineDifference> difference_;
+  std::optional<std::string> incomplete_;
 };
 
 }  // namespace tools

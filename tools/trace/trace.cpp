@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "tools/system_text/terminal_text.h"
+
 namespace tools {
 namespace {
 
@@ -15,13 +17,7 @@ std::string JsonLine(const nlohmann::json& line) {
 
 }  // namespace
 
-Trace::Trace(std::FILE* out, Format format)
-    : Trace(
-          [out](const std::string& line) {
-            std::fprintf(out, "%s\n", line.c_str());
-            std::fflush(out);
-          },
-          format) {}
+Trace::Trace(std::FILE* out, Format format) : Trace([out](const std::string& line) { WriteLine(out, line); }, format) {}
 
 Trace::Trace(LineSink sink, Format format)
     : sink_(std::move(sink)), format_(format), start_(std::chrono::steady_clock::now()) {}
@@ -118,7 +114,7 @@ void Trace::PrintJson(double ms, const Event& event) {
 
 void Trace::Print(double ms, const Event& event, int repeats) {
   char stamp[32];
-  std::snprintf(stamp, sizeof(stamp), "[%8.1f ms] %-6s ", ms, event.source.c_str());
+  std::snprintf(stamp, sizeof(stamp), "[%10.1f ms] %-6s ", ms, event.source.c_str());
   std::string line = stamp + event.text;
   if (repeats > 1) line += " (x" + std::to_string(repeats) + ")";
   if (format_ == Format::Text) Write(line);
