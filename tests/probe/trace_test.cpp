@@ -110,7 +110,8 @@ TEST_F(ProbeTrace, FilterRoadByIdentityIsSaid) {
   EXPECT_EQ(
       "tuner 0 \"fake\": the plug-in drives it by the filter road (the filter's kernel handle), the device known by "
       "its vendor 0x00009022, product 0x0000D650 and variant 2; the driver answered # of its # remote polls S_OK with "
-      "fewer bytes than the value holds; every reference it took on the tuner's objects was given back.",
+      "fewer bytes than the value holds, which the plug-in took for no key, as they wrote no key code; every "
+      "reference it took on the tuner's objects was given back.",
       CapturedTrace::MaskPollCounts(result.verdict));
   const std::string masked = captured.Masked();
   EXPECT_NE(std::string::npos,

@@ -10,20 +10,24 @@ failures=0
 
 # expect CODE MESSAGE SIMULATOR-ARGUMENTS...: runs the simulator once and compares its exit code and
 # the first line of its stderr; a failure shows the whole of stderr, so that a message from the run
-# itself (wine's, say) is not lost behind the comparison.
+# itself (wine's, say) is not lost behind the comparison. Stderr is taken through a pipe, not a file:
+# a shell that cannot start the simulator (no process to be had, a file that cannot be made on a full
+# disk) says so there too, where a redirection to a file that fails would leave exit 1 and nothing.
 expect() {
   local code=$1 want=$2
   shift 2
-  local got status
-  "${sim[@]}" "$@" >/dev/null 2>"$dir/stderr" </dev/null
-  status=$?
-  got=$(tr -d '\r' <"$dir/stderr" | head -n 1)
+  local said status got
+  said=$({ "${sim[@]}" "$@" 2>&1 >/dev/null </dev/null; echo "exit $?"; } 2>&1)
+  status=${said##*exit }
+  said=${said%exit *}
+  said=$(printf '%s' "$said" | tr -d '\r')
+  got=$(printf '%s\n' "$said" | head -n 1)
   if [[ $status != "$code" || $got != "$want" ]]; then
     echo "FAIL: ${*: -1}"
     echo "  expected exit $code: $want"
     echo "  got exit $status:      $got"
-    echo "  the whole of stderr ($(wc -c <"$dir/stderr") bytes):"
-    sed 's/^/    /' "$dir/stderr"
+    echo "  the whole of stderr (${#said} characters):"
+    printf '%s\n' "$said" | sed 's/^/    /'
     failures=$((failures + 1))
   fi
 }
@@ -34,7 +38,7 @@ while IFS='|' read -r name text message; do
   name=$(echo $name)  # the table's columns are padded
   text=${text#"${text%%[![:space:]]*}"}
   message=${message#"${message%%[![:space:]]*}"}
-  printf '%s\n' "$text" >"$dir/$name.json"
+  printf '%s\n' "$text" >"$dir/$name.json" || { echo "FAIL: cannot write $dir/$name.json"; failures=$((failures + 1)); }
   expect 2 "bdaext-sim: $dir/$name.json: $message" "$dir/$name.json"
 done <<'TABLE'
 # name         | scenario                                                                              | message
@@ -109,11 +113,11 @@ file-overflow  | 22222222222222E22222                                           
 pin-set-road   | {"device": {"road": "pin-a", "pins": [{"set": "filter"}]}}                            | device.pins[0].set: unknown set "filter" (pin-a, pin-b or none)
 pin-query      | {"device": {"road": "pin-a", "pins": [{"queryInterface": "maybe"}]}}                  | device.pins[0].queryInterface: unknown answer to QueryInterface (gives, refuses, refuses-leaving-pointer) "maybe"
 # A recording (a scenario with a version) that is not one this program reads, or lacks a field.
-rec-version    | {"version": 2, "device": {"road": "pin-a"}}                                            | version: version 2 is not the version this program reads (1)
-rec-version-type | {"version": "1"}                                                                    | version: version "1" is not the version this program reads (1)
-rec-version-0  | {"version": 0}                                                                         | version: version 0 is not the version this program reads (1)
-rec-version-neg| {"version": -1}                                                                        | version: version -1 is not the version this program reads (1)
-rec-version-float | {"version": 1.5}                                                                    | version: version 1.5 is not the version this program reads (1)
+rec-version    | {"version": 3, "device": {"road": "pin-a"}}                                            | version: version 3 is not a version this program reads (1 to 2)
+rec-version-type | {"version": "1"}                                                                    | version: version "1" is not a version this program reads (1 to 2)
+rec-version-0  | {"version": 0}                                                                         | version: version 0 is not a version this program reads (1 to 2)
+rec-version-neg| {"version": -1}                                                                        | version: version -1 is not a version this program reads (1 to 2)
+rec-version-float | {"version": 1.5}                                                                    | version: version 1.5 is not a version this program reads (1 to 2)
 rec-sha-long   | {"version": 1, "origin": {"probe": "1", "plugin": "1", "pluginSha256": "00000000000000000000000000000000000000000000000000000000000000000", "tuner": "t", "devicePath": "p"}} | origin.pluginSha256: expected 64 hexadecimal digits
 rec-sha-short  | {"version": 1, "origin": {"probe": "1", "plugin": "1", "pluginSha256": "000000000000000000000000000000000000000000000000000000000000000", "tuner": "t", "devicePath": "p"}} | origin.pluginSha256: expected 64 hexadecimal digits
 rec-sha-digit  | {"version": 1, "origin": {"probe": "1", "plugin": "1", "pluginSha256": "g000000000000000000000000000000000000000000000000000000000000000", "tuner": "t", "devicePath": "p"}} | origin.pluginSha256: expected 64 hexadecimal digits
@@ -121,6 +125,9 @@ rec-no-origin  | {"version": 1, "recorded": {"device": {"pins": [], "kernelHandl
 rec-no-events  | {"version": 1, "origin": {"probe": "1", "plugin": "1", "pluginSha256": "0000000000000000000000000000000000000000000000000000000000000000", "tuner": "t", "devicePath": "p"}, "recorded": {"device": {"pins": [], "kernelHandle": false}}} | recorded: missing key "events"
 rec-before-create | {"version": 1, "origin": {"probe": "1", "plugin": "2", "pluginSha256": "0000000000000000000000000000000000000000000000000000000000000000", "tuner": "t", "devicePath": "p"}, "recorded": {"device": {"pins": [], "kernelHandle": false}, "events": [{"time": 0, "stream": "host", "event": "getInfo", "result": true, "record": "21 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"}]}} | recorded.events[0]: only offlineInfo can come before create in the host stream
 rec-scenario-key | {"version": 1, "device": {"road": "pin-a"}}                                          | device: unknown key "device"
+rec-v1-waits   | {"version": 1, "origin": {"probe": "1", "plugin": "2", "pluginSha256": "0000000000000000000000000000000000000000000000000000000000000000", "tuner": "t", "devicePath": "p"}, "recorded": {"device": {"pins": [], "kernelHandle": false}, "events": [{"time": 0, "stream": "host", "event": "create", "callback": true, "instance": true, "waits": []}]}} | recorded.events[0].waits: unknown key "waits"
+rec-wait-call  | {"version": 2, "origin": {"probe": "1", "plugin": "2", "pluginSha256": "0000000000000000000000000000000000000000000000000000000000000000", "tuner": "t", "devicePath": "p"}, "recorded": {"device": {"pins": [], "kernelHandle": false}, "events": [{"time": 0, "stream": "host", "event": "create", "callback": true, "instance": true, "waits": [{"call": "WaitForMultipleObjects", "timeoutMs": 1}]}]}} | recorded.events[0].waits[0].call: unknown call "WaitForMultipleObjects" (WaitForSingleObject or Sleep)
+rec-waits-after | {"version": 2, "origin": {"probe": "1", "plugin": "2", "pluginSha256": "0000000000000000000000000000000000000000000000000000000000000000", "tuner": "t", "devicePath": "p"}, "recorded": {"device": {"pins": [], "kernelHandle": false}, "events": [], "waitsAfter": {"worker": [{"call": "Sleep", "timeoutMs": "soon"}]}}} | recorded.waitsAfter.worker[0].timeoutMs: expected a time-out in ms or "infinite", found "soon"
 # A recording out of order, a key given twice in any object, a scenario past a day.
 rec-worker-back | {"version": 1, "origin": {"probe": "1", "plugin": "1", "pluginSha256": "0000000000000000000000000000000000000000000000000000000000000000", "tuner": "t", "devicePath": "p"}, "recorded": {"device": {"pins": [], "kernelHandle": false}, "events": [{"time": 0, "stream": "host", "event": "create", "callback": true, "instance": true}, {"time": 100, "stream": "worker", "event": "get", "pin": 0, "set": "KSPROPSETID_TunerExtA", "property": 3, "instanceLength": 0, "value": "00", "bytesReturned": 1, "result": "S_OK"}, {"time": 50, "stream": "worker", "event": "get", "pin": 0, "set": "KSPROPSETID_TunerExtA", "property": 3, "instanceLength": 0, "value": "00", "bytesReturned": 1, "result": "S_OK"}]}} | recorded.events[2].time: the worker stream goes back in time, from 100.0 ms (recorded.events[1]) to 50.0 ms: the events are out of order
 rec-two-destroys | {"version": 1, "origin": {"probe": "1", "plugin": "1", "pluginSha256": "0000000000000000000000000000000000000000000000000000000000000000", "tuner": "t", "devicePath": "p"}, "recorded": {"device": {"pins": [], "kernelHandle": false}, "events": [{"time": 0, "stream": "host", "event": "create", "callback": true, "instance": true}, {"time": 10, "stream": "host", "event": "destroy"}, {"time": 20, "stream": "host", "event": "destroy"}]}} | recorded.events[2]: a second "destroy" (the first is recorded.events[1]): the events are out of order

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The Windows simulator against plug-ins built with one fault each (tests/sim/CMakeLists.txt): --check
 # catches every repeat framed E0 at the first repeat of the probe's recording made with the shipping
-# DLL, a poll period of 50 ms and of 200 ms on a recording made at 100 ms, each on its side of the
-# timing rule, and a pause of half what the host asked; a plug-in that waits for its own worker on
+# DLL, a poll period of 50 ms and of 200 ms on recordings made at 100 ms, and a pause of half what
+# the host asked, by the waits the plug-in asked for; a plug-in that waits for its own worker on
 # destruction from inside OnCommand hangs, which the simulator reports in one sentence with exit 5;
 # a plug-in that keeps the pin's reference after destruction is exit 3 with the trace's error line
 # and the sentence on stderr. With --timeline, the hang leaves the page of the run up to it, marked
@@ -43,13 +43,20 @@ expect() {
 
 expect 4 "the replay differs at event * (host stream, *): recorded DeviceControl KSPROPSETID_FilterDiSEqC E1 31 6B 03 length 4 * (repeat) but replayed DeviceControl KSPROPSETID_FilterDiSEqC E0 31 6B 03 length 4 *" \
   faulty-repeat-framing "$tests/recorded/diseqc-repeats.json" --check
-late="which waits late by a tick and half their length make * ms at most"
-expect 4 "the replay differs at event * (worker stream, *): recorded pin 0 Get *, but the replay's * wait(s) took *, $late" \
-  faulty-poll-50ms "$tests/recorded/remote-held.json" --check
-expect 4 "the replay differs at event * (worker stream, *): recorded pin 0 Get *, but the replay took *: a recording's waits never come back early" \
-  faulty-poll-200ms "$tests/recorded/remote-held.json" --check
-expect 4 "the replay differs at event * (host stream, *): recorded pin 0 Set *TUNEREXT_DISEQC E1 * but the replay's 1 wait(s) took 50.0 ms, $late" \
-  faulty-half-pause "$tests/written/pause-100-ms.json" --check
+# A poll period of 50 or 200 ms, and half the pause, on the probe's recordings made with the shipping
+# DLL (each road, a command with repeats, a held key, a user's first recording) and on one written
+# with a pause of 100 ms: what the worker or the host's thread waited for is the difference, whatever
+# the times. remote-held.json holds no pause, so only the poll periods show there.
+for file in recorded/diseqc-repeats recorded/remote-held recorded/user-first-recording-pin \
+  recorded/user-first-recording-filter written/pause-100-ms; do
+  for period in 50 200; do
+    expect 4 "the replay differs *: *the worker waited $period ms for its stop event where the recording's plug-in waited 100 ms" \
+      "faulty-poll-${period}ms" "$tests/$file.json" --check
+  done
+  [[ $file == */remote-held ]] && continue
+  expect 4 "the replay differs at event * (host stream, *): before * (repeat), the plug-in, on the host's thread, slept * ms where the recording's plug-in slept * ms" \
+    faulty-half-pause "$tests/$file.json" --check
+done
 expect 5 "the simulation hangs at 1500.0 ms, every thread waiting with no time limit: the host thread waits for the worker thread to end at the end of the run; the worker thread waits for itself to end in WaitForSingleObject inside BdaExt_DestroyInstance inside OnCommand" \
   faulty-self-wait "$examples/power-off.json"
 # expect_left DLL FILE: a plug-in that leaves a reference behind: exit 3, and the trace and stderr say so.

@@ -30,8 +30,37 @@ TEST(Recording, BadFieldsAreRefusedWithTheirPath) {
     const char* reason;
   };
   const Case cases[] = {
-      {"\"version\": 1", "\"version\": 2", "version", "version 2 is not the version this program reads (1)"},
-      {"\"version\": 1,", "", "", "missing key \"version\""},
+      {"\"version\": 2", "\"version\": 3", "version", "version 3 is not a version this program reads (1 to 2)"},
+      {"\"version\": 2", "\"version\": 1.5", "version", "version 1.5 is not a version this program reads (1 to 2)"},
+      {"\"version\": 2,", "", "", "missing key \"version\""},
+      // A version-1 recording has no waits.
+      {"\"version\": 2", "\"version\": 1", "recorded.waitsAfter", "unknown key \"waitsAfter\""},
+      {"\"call\":\"Sleep\",\"timeoutMs\":20", "\"call\":\"SleepEx\",\"timeoutMs\":20",
+       "recorded.events[2].waits[0].call", "unknown call \"SleepEx\" (WaitForSingleObject or Sleep)"},
+      {"\"call\":\"Sleep\",\"timeoutMs\":20", "\"call\":\"Sleep\",\"object\":\"event 1\",\"timeoutMs\":20",
+       "recorded.events[2].waits[0].object", "unknown key \"object\""},
+      {"\"call\":\"Sleep\",\"timeoutMs\":20", "\"call\":\"Sleep\"", "recorded.events[2].waits[0]",
+       "missing key \"timeoutMs\""},
+      {"\"object\":\"thread 1\"", "\"object\":\"thread 0\"", "recorded.events[6].waits[0].object",
+       "unknown object \"thread 0\" (event N, thread N or other)"},
+      {"\"object\":\"thread 1\"", "\"object\":\"thread 01\"", "recorded.events[6].waits[0].object",
+       "unknown object \"thread 01\" (event N, thread N or other)"},
+      {"\"object\":\"thread 1\"", "\"object\":\"thread 1000000\"", "recorded.events[6].waits[0].object",
+       "unknown object \"thread 1000000\" (event N, thread N or other)"},
+      {"\"object\":\"thread 1\"", "\"object\":\"mutex 1\"", "recorded.events[6].waits[0].object",
+       "unknown object \"mutex 1\" (event N, thread N or other)"},
+      {"\"timeoutMs\":\"infinite\",\"ended\":\"signalled\"", "\"timeoutMs\":\"infinite\",\"ended\":\"late\"",
+       "recorded.events[6].waits[0].ended", "unknown end (signalled, timedOut, abandoned or failed) \"late\""},
+      {"\"timeoutMs\":\"infinite\"", "\"timeoutMs\":\"forever\"", "recorded.events[6].waits[0].timeoutMs",
+       "expected a time-out in ms or \"infinite\", found \"forever\""},
+      {"\"timeoutMs\":20", "\"timeoutMs\":-1", "recorded.events[2].waits[0].timeoutMs",
+       "value -1 is out of range 0..4294967295"},
+      {"\"timeoutMs\":20", "\"timeoutMs\":4294967296", "recorded.events[2].waits[0].timeoutMs",
+       "value 4294967296 is out of range 0..4294967295"},
+      {"\"waits\":[{\"call\":\"Sleep\",\"timeoutMs\":20},{\"call\":\"Sleep\",\"timeoutMs\":1}]", "\"waits\":{}",
+       "recorded.events[2].waits", "expected an array, found object"},
+      {"\"waitsAfter\": {\"worker\"", "\"waitsAfter\": {\"thread\"", "recorded.waitsAfter.thread",
+       "unknown key \"thread\""},
       {"\"tuner\":\"Tuner 1\",", "", "origin", "missing key \"tuner\""},
       {"\"stream\":\"worker\"", "\"stream\":\"other\"", "recorded.events[4].stream",
        "unknown stream (host or worker) \"other\""},
@@ -58,7 +87,7 @@ TEST(Recording, BadFieldsAreRefusedWithTheirPath) {
       {"\"heldMs\":0.3", "\"heldMs\":-0.5", "recorded.events[1].heldMs", "time -0.5 ms is outside 0..86400000"},
       {"\"time\":0.5,", "\"time\":0.5,\"heldMs\":1,", "recorded.events[0].heldMs", "only a request takes \"heldMs\""},
       // Each range on both sides, string lengths too.
-      {"\"version\": 1", "\"version\": 0", "version", "version 0 is not the version this program reads (1)"},
+      {"\"version\": 2", "\"version\": 0", "version", "version 0 is not a version this program reads (1 to 2)"},
       {"\"times\":2", "\"times\":1000001", "recorded.events[7].times", "value 1000001 is out of range 1..1000000"},
       {"\"time\":0.5", "\"time\":86400000.1", "recorded.events[0].time", "time 86400000.1 ms is outside 0..86400000"},
       {"\"durationMs\":20000.0", "\"durationMs\":-0.1", "recorded.events[5].durationMs",
@@ -139,7 +168,21 @@ TEST(Recording, EachRangeTakesItsEdges) {
   const auto query = [](const Recording& r) { return std::get<DriverRequest>(r.events[1].what); };
   const auto poll = [](const Recording& r) { return std::get<DriverRequest>(r.events[7].what); };
   const std::string longest = kLongValue.substr(0, kLongValue.size() - 4) + "\"";  // 4096 bytes
+  const auto pause = [](const Recording& r) { return r.events[2].waits[0]; };
+  const auto join = [](const Recording& r) { return r.events[6].waits[0]; };
   const Case cases[] = {
+      {"\"timeoutMs\":20", "\"timeoutMs\":0", [&](const Recording& r) { return pause(r).timeoutMs; }, 0},
+      {"\"timeoutMs\":20", "\"timeoutMs\":4294967295", [&](const Recording& r) { return pause(r).timeoutMs; },
+       INFINITE},
+      {"\"timeoutMs\":20", "\"timeoutMs\":\"0x14\"", [&](const Recording& r) { return pause(r).timeoutMs; }, 20},
+      {"\"object\":\"thread 1\"", "\"object\":\"thread 999999\"", [&](const Recording& r) { return join(r).number; },
+       999999},
+      {"\"object\":\"thread 1\"", "\"object\":\"other\"",
+       [&](const Recording& r) { return static_cast<std::int64_t>(join(r).object); },
+       static_cast<std::int64_t>(WaitRequest::Object::Other)},
+      {"\"ended\":\"signalled\"}]", "\"ended\":\"abandoned\"}]",
+       [&](const Recording& r) { return static_cast<std::int64_t>(join(r).ended); },
+       static_cast<std::int64_t>(WaitRequest::Ended::Abandoned)},
       {"\"times\":2", "\"times\":1", [](const Recording& r) { return r.events[7].count; }, 1},
       {"\"times\":2", "\"times\":1000000", [](const Recording& r) { return r.events[7].count; }, 1000000},
       {"\"time\":0.5", "\"time\":0", [](const Recording& r) { return r.events[0].timeMs; }, 0},

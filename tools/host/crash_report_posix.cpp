@@ -85,4 +85,7 @@ void SetCrashReport(const std::string& lead, const std::string& tail) {
   Keep(g_tail, tail);
 }
 
+// Nothing of the tool's runs in a signal handler.
+void SetCrashFlush(void (* /*flush*/)()) {}
+
 }  // namespace tools

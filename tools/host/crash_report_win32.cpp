@@ -18,6 +18,7 @@ namespace {
 
 char g_lead[1024] = "the program crashed";
 char g_tail[1024] = "";
+void (*g_flush)() = nullptr;
 
 void Keep(char (&buffer)[1024], const std::string& text) {
   const std::size_t length = std::min(text.size(), sizeof(buffer) - 1);
@@ -26,6 +27,7 @@ void Keep(char (&buffer)[1024], const std::string& text) {
 }
 
 LONG WINAPI OnCrash(EXCEPTION_POINTERS* exception) {
+  if (g_flush != nullptr) g_flush();
   std::fflush(stdout);
   const EXCEPTION_RECORD& record = *exception->ExceptionRecord;
   wchar_t module[MAX_PATH] = L"an unknown module";
@@ -56,5 +58,7 @@ void SetCrashReport(const std::string& lead, const std::string& tail) {
   Keep(g_lead, lead.empty() ? std::string("the program crashed") : lead);
   Keep(g_tail, tail);
 }
+
+void SetCrashFlush(void (*flush)()) { g_flush = flush; }
 
 }  // namespace tools

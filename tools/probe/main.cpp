@@ -7,12 +7,14 @@
 #include <platform/com_ptr.h>
 #include <platform/platform.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "options.h"
+#include "output_writer.h"
 #include "probe_session.h"
 #include "probed_plugin.h"
 #include "recording_file.h"
@@ -45,6 +47,15 @@ HANDLE g_interrupt = nullptr;
 HANDLE g_finished = nullptr;
 constexpr DWORD kCloseGraceMs = 4000;
 
+// The trace's lines go out through a thread of their own (output_writer.h): drained before the
+// program writes on its own, and before a crash's sentence.
+probe::OutputWriter* g_output = nullptr;
+constexpr std::chrono::milliseconds kCrashDrain{2000};
+
+void DrainOnCrash() {
+  if (g_output != nullptr) g_output->Drain(kCrashDrain);
+}
+
 BOOL WINAPI OnConsoleEvent(DWORD event) {
   SetEvent(g_interrupt);
   // For a closed console the process ends when this returns: give the cleanup its moment.
@@ -58,6 +69,7 @@ int Finish(tools::Trace* trace, int code, const std::string& message) {
   if (trace != nullptr && trace->format() == tools::Trace::Format::Json) {
     trace->Line(message, {{"event", "result"}, {"exitCode", code}, {"message", message}});
   }
+  if (g_output != nullptr) g_output->Drain();
   if (code == kExitDriven) {
     if (trace == nullptr || trace->format() == tools::Trace::Format::Text)
       tools::WriteLine(stdout, "result: " + message);
@@ -269,6 +281,7 @@ int main(int argc, char** argv) {
   }
 
   tools::SetCrashReport(kCrashed);
+  tools::SetCrashFlush(&DrainOnCrash);
   // Modules are never looked for in the current folder; the plug-in is loaded by its full path.
   SetDllDirectoryW(L"");
   g_interrupt = CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -278,7 +291,9 @@ int main(int argc, char** argv) {
   const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   int code = kExitNotDriven;
   {
-    tools::Trace trace(stdout, options.json ? tools::Trace::Format::Json : tools::Trace::Format::Text);
+    probe::OutputWriter output(stdout);
+    g_output = &output;
+    tools::Trace trace(output.Sink(), options.json ? tools::Trace::Format::Json : tools::Trace::Format::Text);
     try {
       if (FAILED(com)) throw ToolError(kExitNotDriven, "cannot start COM (" + tools::ResultName(com) + ")");
       code = options.list ? List(trace) : Probe(options, trace);
@@ -287,6 +302,7 @@ int main(int argc, char** argv) {
     } catch (const std::bad_alloc&) {
       code = Finish(&trace, kExitBadInput, "not enough memory");
     }
+    g_output = nullptr;
   }
   if (SUCCEEDED(com)) CoUninitialize();
   SetEvent(g_finished);
