@@ -1,7 +1,8 @@
 // Gathering: in each track, elements whose labels would find no free row at the scale shown (each
 // label starts at its mark, so marks too close to tell apart are among them) become one gathered
 // mark with their count; zooming in parts them again. So every element's label is either shown or
-// reached from its gathered mark: its tip lists them, and a click or Enter zooms in to its span.
+// reached from its gathered mark: its tip lists them, and a click or Enter zooms in to where they
+// start.
 const LABEL_GAP = 6;  // px between labels of one row (a track's `gap` where it has its own)
 const LISTED = 10;    // labels a gathered mark's tip lists before it says how many more
 
@@ -120,9 +121,12 @@ function drawGathered(name, track, unit) {
   for (const item of members.slice(0, LISTED)) lines.push('  ' + item.text);
   if (members.length > LISTED) lines.push('  and ' + (members.length - LISTED) + ' more');
   const tipText = lines.join('\n');
+  // Zoomed in to where their labels start, which is where they collided (a band of idle polls may
+  // run on to the end of the run), with room after the last for its label.
+  const lastStart = Math.max.apply(null, members.map(function (item) { return item.t; }));
   const open = function () {
-    const pad = Math.max((to - from) * 0.1, 1);
-    show(from - pad, to + pad);
+    const span = lastStart - from;
+    show(from - Math.max(span * 0.1, 1), lastStart + Math.max(span * 0.5, 1));
     const next = members[0].g.style.display === 'none' ? gatheredOf(members[0]) : members[0].g;
     if (next) next.focus();
   };
