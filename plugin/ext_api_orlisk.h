@@ -57,7 +57,7 @@ class CExtApiOrlisk final : public IBdaExtInterface {
 
   // The pin road worker's own state, kept across polls.
   struct PinRemoteState {
-    TunerExtRemoteValue value = {1, 1};  // not reset between polls
+    TunerExtRemoteValue value = {1, 1};  // the first word is not reset between polls; the code is, to no key
     std::int32_t repeatCount = 0;
     std::int32_t lastCode = 0;
   };

@@ -92,7 +92,11 @@ void CExtApiOrlisk::StopRemoteReception(REFGUID set) {
 
 void CExtApiOrlisk::PollRemotePinSetOnce(REFGUID set, PinRemoteState& state) {
   BYTE instance[kTunerExtRemoteCodeInstanceLength] = {};
-  DWORD bytesReturned = 0;  // never read
+  DWORD bytesReturned = 0;  // never read: a driver may write the value without reporting its length
+  // A driver may answer S_OK without writing the value; the code word would then still hold the last
+  // key (or the initial 1, "Down") and hand it to the host again. Preset as no key, as the filter road
+  // presets its output; the first word is left as it is.
+  state.value.code = kTunerExtNoKey;
   const HRESULT hr = m_pPropertySet->Get(set, TUNEREXT_REMOTE_CODE, instance, sizeof(instance), &state.value,
                                          sizeof(state.value), &bytesReturned);
   const std::uint32_t code = state.value.code;

@@ -10,6 +10,9 @@ namespace {
 
 constexpr DWORD kRemoteCodeProperty = 3;
 constexpr std::uint32_t kNoKey = 0xFFFF;
+// The remote's value: two words, the code in the second.
+constexpr ULONG kWordLength = 4;
+constexpr ULONG kValueLength = 2 * kWordLength;
 
 // A Set or Get as the driver saw it: both buffers copied as they came in.
 PropertyRequest AccessRequest(PropertyRequest::Kind kind, const GUID& set, DWORD id, const void* instanceData,
@@ -142,7 +145,7 @@ HRESULT STDMETHODCALLTYPE FakePropertySet::Get(REFGUID set, DWORD id, LPVOID ins
                                                LPVOID propertyData, DWORD dataLength, DWORD* bytesReturned) {
   std::lock_guard<std::mutex> lock(mutex_);
   Record(AccessRequest(PropertyRequest::Kind::Get, set, id, instanceData, instanceLength, propertyData, dataLength));
-  if (id != kRemoteCodeProperty || propertyData == nullptr || dataLength < 8) return E_NOTIMPL;
+  if (id != kRemoteCodeProperty || propertyData == nullptr || dataLength < kValueLength) return E_NOTIMPL;
 
   RemoteReport report{S_OK, kNoKey};
   if (!script_.empty()) {
@@ -152,11 +155,13 @@ HRESULT STDMETHODCALLTYPE FakePropertySet::Get(REFGUID set, DWORD id, LPVOID ins
     ++readsAfterScript_;
     served_.notify_all();
   }
-  // A failed read leaves the value as it was, as the driver would; a short one says it returned fewer
-  // bytes and writes no code, which is in the second word.
+  // A failed read leaves the value as it was, as the driver would; a short one writes only as much of
+  // the code, in the second word, as the bytes it says it returned reach. The first word, which the
+  // plug-in does not read, is left as it came.
   if (report.result == S_OK) {
-    const ULONG returned = std::min<ULONG>(report.returned, 8);
-    if (returned == 8) std::memcpy(static_cast<std::uint8_t*>(propertyData) + 4, &report.code, sizeof(report.code));
+    const ULONG returned = std::min<ULONG>(report.returned, kValueLength);
+    auto* value = static_cast<std::uint8_t*>(propertyData);
+    if (returned > kWordLength) std::memcpy(value + kWordLength, &report.code, returned - kWordLength);
     if (bytesReturned != nullptr) *bytesReturned = returned;
   }
   return report.result;

@@ -2,13 +2,17 @@
 """The timeline pages in a real browser: Debian's Chromium, headless, driven by chromium-driver.
 
 Each scenario given is run through the simulator with --timeline; the page is opened with the network
-off and checked against the trace the same run printed: the count and trace line of each kind of
-element, the labels and command names, the trace line shown on hover, copied by a click and given as
-the accessible name, that zooming and panning change the range shown, and that the page asked for
-nothing but itself. A screenshot of each
-is kept beside the pages, and each page's size and time to open are printed.
+off and checked against the trace the same run printed: the count, trace line, label and marks of each
+kind of element and the lane it is drawn in (expected.py, drawing.py); every label shown or reached
+from its gathered mark, at the default width and at 1280 px (labels.py); the trace line shown on
+hover, copied by a click and given as the accessible name; zooming and panning; the legend holding
+every look the chart draws, the summary whole, the axis's times; that the page asked for nothing but
+itself; and with --hour, that an hour's page opens and stays responsive (long_run.py). A screenshot of
+each is kept beside the pages, and each page's size and time to open are printed.
 
-Usage: page_test.py SIMULATOR OUTPUT_FOLDER [--check] SCENARIO... ([--check] applies to the files after it)
+Usage: page_test.py SIMULATOR OUTPUT_FOLDER [--shows MARK,...] [--hour MAKE_RECORDING] [--check] SCENARIO...
+       ([--check] applies to the files after it; --shows names what the pages must show between them:
+       "KIND MARK" as the trace marks it, "KIND short ROAD", "command box", "left edge", "gathered")
 """
 import json
 import os
@@ -23,11 +27,12 @@ from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
-LINE = re.compile(r'^\[\s*[\d.]+ ms\] (\S+)\s+(.*)$')
-HOST_CALL = re.compile(r'^(BdaExt_GetOfflineInfo|BdaExt_CreateInstance2|GetInfo|SendDiSEqC|BdaExt_DestroyInstance) -> ')
-TRANSMISSION = re.compile(r' Set \S+:TUNEREXT_DISEQC | DeviceControl KSPROPSETID_FilterDiSEqC ')
-POLL = re.compile(r' Get \S+:TUNEREXT_REMOTE_CODE| DeviceControl KSPROPSETID_FilterRemote ')
-KINDS = ['host-call', 'transmission', 'poll', 'idle-polls', 'key', 'command', 'difference']
+import drawing
+import expected
+import labels
+import long_run
+
+WIDTHS = (1400, 1280)  # the default window's width, and a common laptop's
 failures = []
 
 
@@ -36,42 +41,9 @@ def fail(page, what):
     print(f'FAIL: {page}: {what}')
 
 
-def expected_elements(trace_lines, difference):
-    """Each kind's trace lines, in order, and each one's label, read from the text trace alone."""
-    want = {kind: [] for kind in KINDS}
-    for line in trace_lines:
-        match = LINE.match(line)
-        if not match:
-            continue
-        source, text = match.groups()
-        if source == 'host' and HOST_CALL.match(text):
-            want['host-call'].append((line, None))
-        elif source == 'driver' and TRANSMISSION.search(' ' + text):
-            want['transmission'].append((line, text.split('  ', 1)[1]))
-        elif source == 'driver' and POLL.search(' ' + text):
-            folded = re.search(r' \(x(\d+)\)$', text)
-            # A short poll's mark stands between its code and its result.
-            code = re.search(r' -> (0x[0-9A-F]{8})(?: \(\d+ of \d+ bytes returned\))? S_OK', text)
-            if ' -> no key ' in text:
-                count = int(folded.group(1)) if folded else 1
-                want['idle-polls'].append((line, f'{count} idle poll' + ('' if count == 1 else 's')))
-            elif code:
-                value = int(code.group(1), 16)
-                label = 'held' if value == 0x10000 and 'TunerExt' in text else (
-                    f'0x{value:02X}' if value <= 0xFF else f'0x{value:X}')
-                want['key'].append((line, label))
-            else:
-                want['poll'].append((line, None))
-        elif source == 'plugin' and text.startswith('OnCommand "'):
-            want['command'].append((line, text[len('OnCommand "'):-1]))
-    if difference:
-        want['difference'].append((difference, 'first difference'))
-    return want
-
-
 def open_browser(offline_namespace):
     options = webdriver.ChromeOptions()
-    for argument in ['--headless=new', '--no-sandbox', '--disable-gpu', '--window-size=1400,1000',
+    for argument in ['--headless=new', '--no-sandbox', '--disable-gpu', f'--window-size={WIDTHS[0]},1000',
                      '--disable-background-networking', '--no-first-run']:
         options.add_argument(argument)
     options.binary_location = '/usr/bin/chromium'
@@ -90,7 +62,8 @@ def view(browser):
     return float(svg.get_attribute('data-view-start')), float(svg.get_attribute('data-view-end'))
 
 
-def check_page(browser, name, path, want, title):
+def check_page(browser, name, path, want, title, seen, long_page):
+    started = time.monotonic()
     url = 'file://' + os.path.abspath(path)
     browser.get_log('performance')  # what came before this page
     browser.get(url)
@@ -115,41 +88,83 @@ def check_page(browser, name, path, want, title):
         return Array.from(document.querySelectorAll('[data-kind]')).map(e => ({
             kind: e.getAttribute('data-kind'), trace: e.getAttribute('data-trace'),
             label: e.querySelector('.label') ? e.querySelector('.label').textContent : null,
-            tabindex: e.getAttribute('tabindex'), inChart: e.closest('#elements') !== null}));""")
-    for kind in KINDS:
-        mine = [element for element in got if element['kind'] == kind]
-        lines = [line for line, _ in want[kind]]
+            noted: e.querySelector('.note') !== null, tabindex: e.getAttribute('tabindex'), inChart: e.closest('#elements') !== null}));""")
+    indices = {kind: [i for i, element in enumerate(got) if element['kind'] == kind] for kind in expected.KINDS}
+    for kind in expected.KINDS:
+        mine = [got[i] for i in indices[kind]]
+        lines = [element.line for element in want[kind]]
         if [element['trace'] for element in mine] != lines:
             pairs = [(element['trace'], line) for element, line in zip(mine, lines) if element['trace'] != line]
             fail(name, f'{kind}: {len(mine)} elements, the trace has {len(lines)}; first differing: '
                        f'{pairs[0] if pairs else "none"}')
+            indices[kind] = []
             continue
-        for element, (line, label) in zip(mine, want[kind]):
-            if label is not None and element['label'] != label:
-                fail(name, f'{kind} {line!r}: label {element["label"]!r}, expected {label!r}')
+        for element, wanted in zip(mine, want[kind]):
+            if wanted.label is not None and element['label'] != wanted.label:
+                fail(name, f'{kind} {wanted.line!r}: label {element["label"]!r}, expected {wanted.label!r}')
     for element in got:
-        if element['kind'] not in KINDS or not element['inChart'] or element['tabindex'] != '0':
+        if element['kind'] not in expected.KINDS or not element['inChart'] or element['tabindex'] != '0':
             fail(name, f'element {element} is not a drawn element that Tab reaches')
 
-    # Hovering an element shows its line; focusing it gives the line as its accessible name.
-    for kind in KINDS:
+    # The whole run at each width: every label shown or reached; what the chart draws, in the legend.
+    for width in WIDTHS:
+        browser.set_window_size(width, 1000)
         browser.find_element(By.ID, 'fit').click()
-        # The first of the kind that no other element covers where the pointer goes.
-        element = browser.execute_script("""
-            for (const e of document.querySelectorAll('#elements [data-kind="' + arguments[0] + '"]')) {
-              const box = e.querySelector('.shape').getBoundingClientRect();
-              const top = document.elementFromPoint(box.x + box.width / 2, box.y + box.height / 2);
-              if (top && top.closest('[data-kind]') === e) return e;
-            }
-            return null;""", kind)
+        if labels.check_labels(browser, name, fail, f'{width} px'):
+            seen.add('gathered')
+        drawing.check_legend(browser, name, fail)
+        drawing.check_summary(browser, name, fail)
+        drawing.check_axis(browser, name, fail, long_page)
+    check_print(browser, name)
+    browser.set_window_size(WIDTHS[0], 1000)
+    # Zoomed out past the whole run, where more is gathered: each gathered mark's count, label and marks.
+    browser.find_element(By.ID, 'fit').click()
+    browser.find_element(By.ID, 'zoom-out').click()
+    browser.find_element(By.ID, 'zoom-out').click()
+    if labels.check_labels(browser, name, fail, 'a quarter of the scale', explore=False):
+        seen.add('gathered')
+    browser.find_element(By.ID, 'fit').click()
+    if long_page:
+        long_run.check_responsive(browser, name, fail, opened)
+    # An hour's elements are many: the first 40 of each kind read, as bringing each out of its gathered
+    # mark takes some 30 ms; the shorter runs' pages have every mark, and have each read.
+    drawing.check_marks(browser, name, fail, want, indices, seen, 40 if long_page else 10 ** 9)
+    # Zoomed in, as the marks were read: what the chart draws there, in the legend too.
+    drawing.check_legend(browser, name, fail)
+    drawing.check_axis(browser, name, fail, long_page)
+    if drawing.check_command_box(browser, name, fail):
+        seen.add('command box')
+    if drawing.check_left_edge(browser, name, fail):
+        seen.add('left edge')
+
+    # Hovering an element shows its line (and its note, for one with a note); focusing it gives the
+    # line as its accessible name.
+    hovered = dict(indices, noted=[i for i, element in enumerate(got) if element['noted']])
+    for kind in hovered:
+        browser.find_element(By.ID, 'fit').click()
+        # The first of the kind that can be drawn, and that no other element covers where the pointer goes.
+        element = None
+        for index in hovered[kind][:20]:
+            if not browser.execute_script(drawing.READ, [index])[0]['drawn']:
+                continue
+            element = browser.execute_script("""
+                const e = document.querySelectorAll('#elements [data-kind]')[arguments[0]];
+                const box = e.querySelector('.shape').getBoundingClientRect();
+                const top = document.elementFromPoint(box.x + box.width / 2, box.y + box.height / 2);
+                return top && top.closest('[data-kind]') === e ? e : null;""", index)
+            if element is not None:
+                break
         if element is None:
-            if want[kind]:
-                fail(name, f'every {kind} lies under another element')
+            if hovered[kind]:
+                fail(name, f'every {kind} drawn lies under another element')
             continue
         line = element.get_attribute('data-trace')
+        note = element.find_elements(By.CSS_SELECTOR, '.note')
         ActionChains(browser).move_to_element(element.find_element(By.CSS_SELECTOR, '.shape')).perform()
         tip = browser.find_element(By.ID, 'tip')
-        if not tip.is_displayed() or tip.get_attribute('textContent') != line:
+        # The line, and beneath it the note, which the chart shows only where it has room.
+        shows = line + ('\n' + note[0].get_attribute('textContent') if note else '')
+        if not tip.is_displayed() or tip.get_attribute('textContent') != shows:
             fail(name, f'hovering a {kind} shows {tip.get_attribute("textContent")!r}')
         # A click copies the line.
         ActionChains(browser).click().perform()
@@ -183,6 +198,38 @@ def check_page(browser, name, path, want, title):
         fail(name, f'the right arrow did not pan: {panned}')
     browser.find_element(By.ID, 'fit').click()
     browser.save_screenshot(os.path.splitext(path)[0] + '.png')
+    print(f'{name}: checked in {time.monotonic() - started:.1f} s')
+
+
+def check_print(browser, name):
+    """On paper: the chart laid out at the screen's width and scaled to the paper's (800 px here), every
+    label in it or in its gathered mark, none past the edge; the screen's chart back after printing."""
+    browser.set_window_size(WIDTHS[0], 1000)
+    browser.execute_script("window.dispatchEvent(new Event('beforeprint'))")
+    browser.execute_cdp_cmd('Emulation.setEmulatedMedia', {'media': 'print'})
+    browser.set_window_size(800, 1000)
+    labels.check_labels(browser, name, fail, 'paper', explore=False)
+    browser.execute_cdp_cmd('Emulation.setEmulatedMedia', {'media': ''})
+    browser.execute_script("window.dispatchEvent(new Event('afterprint'))")
+    if browser.execute_script("return document.getElementById('chart').hasAttribute('viewBox')"):
+        fail(name, 'the chart stays scaled for paper after printing')
+
+
+def title_of(scenario):
+    """The page's title: the scenario's description as the page shows it, or its path."""
+    with open(scenario, encoding='utf-8') as file:
+        text = re.sub(r'^\s*//.*$', '', file.read(), flags=re.M)
+    description = json.loads(text).get('description', '')
+    return expected.shown(description) if description else scenario
+
+
+def hour_recording(make_recording, out):
+    """An hour of a pin-road tuner, 1000 key presses and 100 DiSEqC commands, as the benchmarks make it."""
+    path = os.path.join(out, 'hour.json')
+    with open(path, 'w', encoding='utf-8') as file:
+        subprocess.run([sys.executable, make_recording, '3600', '1000', '100'], stdout=file, check=True)
+    # As a user names it, from where the test runs: the page's verdict shows it.
+    return os.path.relpath(path)
 
 
 def main():
@@ -190,12 +237,19 @@ def main():
     os.makedirs(out, exist_ok=True)
     runs = []
     check = False
-    for argument in sys.argv[3:]:
+    shows = set()
+    arguments = iter(sys.argv[3:])
+    for argument in arguments:
         if argument == '--check':
             check = True
-            continue
-        runs.append((argument, check))
+        elif argument == '--shows':
+            shows = set(next(arguments).split(','))
+        elif argument == '--hour':
+            runs.append((hour_recording(next(arguments), out), True))
+        else:
+            runs.append((argument, check))
     browser = open_browser(os.environ.get('BDAEXT_PAGE_NETNS') == '1')
+    seen = set()
     try:
         for scenario, checked in runs:
             # The folder in the name too: an example and a recording may share theirs.
@@ -209,10 +263,12 @@ def main():
                 continue
             difference = run.stderr.strip() if run.returncode == 4 else None
             lines = run.stdout.splitlines()
-            title = lines[0][2:] if lines and lines[0].startswith('# ') else scenario
-            check_page(browser, name, page, expected_elements(lines, difference), title)
+            long_page = any(float(m.group(1)) > 60000 for m in map(expected.TIME.match, lines) if m)
+            check_page(browser, name, page, expected.elements(lines, difference), title_of(scenario), seen, long_page)
     finally:
         browser.quit()
+    for mark in sorted(shows - seen):
+        fail('the pages', f'none showed {mark}')
     if failures:
         print(f'{len(failures)} failures')
         return 1

@@ -5,15 +5,37 @@
 #include <vector>
 
 #include "options.h"
+#include "tools/command_line/exit_codes.h"
+#include "tools/command_line/tool_error.h"
 
 namespace {
 
 using Args = std::vector<std::string>;
 using Bytes = std::vector<std::uint8_t>;
 
+// The options of a command line that is taken.
+std::optional<probe::Options> Taken(const Args& arguments) {
+  try {
+    return probe::ParseOptions(arguments);
+  } catch (const tools::ToolError& error) {
+    ADD_FAILURE() << error.what();
+    return std::nullopt;
+  }
+}
+
+// The sentence that refuses a command line, with exit code 2; none when it is taken.
+std::string Refused(const Args& arguments) {
+  try {
+    probe::ParseOptions(arguments);
+  } catch (const tools::ToolError& error) {
+    EXPECT_EQ(tools::kExitBadInput, error.code());
+    return error.what();
+  }
+  return "(taken)";
+}
+
 TEST(Options, TheFormsThatAreTaken) {
-  std::string error;
-  std::optional<probe::Options> options = probe::ParseOptions({}, error);
+  std::optional<probe::Options> options = Taken({});
   ASSERT_TRUE(options);
   EXPECT_FALSE(options->list || options->json || options->help || options->device || options->diseqc);
   EXPECT_TRUE(options->dll.empty());
@@ -21,11 +43,10 @@ TEST(Options, TheFormsThatAreTaken) {
   EXPECT_TRUE(options->timeline.empty());
   EXPECT_EQ(0, options->remoteSeconds);
 
-  options = probe::ParseOptions(
-      {"--device", "1", "--dll", "C:\\x\\BdaExtOrlisk.dll", "--diseqc", "E0 10 38 F0", "--repeat", "3", "--pause", "25",
-       "--remote", "30", "--record", "C:\\r\\probe.json", "--json", "--timeline", "C:\\r\\probe.html"},
-      error);
-  ASSERT_TRUE(options) << error;
+  options =
+      Taken({"--device", "1", "--dll", "C:\\x\\BdaExtOrlisk.dll", "--diseqc", "E0 10 38 F0", "--repeat", "3", "--pause",
+             "25", "--remote", "30", "--record", "C:\\r\\probe.json", "--json", "--timeline", "C:\\r\\probe.html"});
+  ASSERT_TRUE(options);
   EXPECT_EQ(1, options->device);
   EXPECT_EQ("C:\\x\\BdaExtOrlisk.dll", options->dll);
   ASSERT_TRUE(options->diseqc);
@@ -38,43 +59,41 @@ TEST(Options, TheFormsThatAreTaken) {
   EXPECT_TRUE(options->json);
 
   // Each number at both ends of its range.
-  options =
-      probe::ParseOptions({"--device", "0", "--diseqc", "E0", "--repeat", "1", "--pause", "0", "--remote", "1"}, error);
-  ASSERT_TRUE(options) << error;
+  options = Taken({"--device", "0", "--diseqc", "E0", "--repeat", "1", "--pause", "0", "--remote", "1"});
+  ASSERT_TRUE(options);
   EXPECT_EQ(0, options->device);
   EXPECT_EQ(1, options->diseqc->count);
   EXPECT_EQ(0, options->diseqc->pauseMs);
   EXPECT_EQ(1, options->remoteSeconds);
-  options = probe::ParseOptions(
-      {"--device", "255", "--diseqc", "E0", "--repeat", "16", "--pause", "1000", "--remote", "3600"}, error);
-  ASSERT_TRUE(options) << error;
+  options = Taken({"--device", "255", "--diseqc", "E0", "--repeat", "16", "--pause", "1000", "--remote", "3600"});
+  ASSERT_TRUE(options);
   EXPECT_EQ(255, options->device);
   EXPECT_EQ(16, options->diseqc->count);
   EXPECT_EQ(1000, options->diseqc->pauseMs);
   EXPECT_EQ(3600, options->remoteSeconds);
 
-  options = probe::ParseOptions({"--diseqc", "E2 31 6B 03"}, error);
+  options = Taken({"--diseqc", "E2 31 6B 03"});
   ASSERT_TRUE(options);
   EXPECT_EQ(1, options->diseqc->count);  // the host's record: one transmission, no pause
   EXPECT_EQ(0, options->diseqc->pauseMs);
   EXPECT_EQ("", options->diseqc->note);
 
   // A southern site's USALS command carries the composer's note to the trace.
-  options = probe::ParseOptions({"--diseqc", "usals 156.0E at 33.9S 151.2E", "--repeat", "2"}, error);
-  ASSERT_TRUE(options) << error;
+  options = Taken({"--diseqc", "usals 156.0E at 33.9S 151.2E", "--repeat", "2"});
+  ASSERT_TRUE(options);
   EXPECT_EQ((Bytes{0xE0, 0x31, 0x6E, 0xD0, 0x58}), options->diseqc->bytes);
   EXPECT_EQ(2, options->diseqc->count);
   EXPECT_NE(std::string::npos, options->diseqc->note.find("south of the equator"));
 
-  options = probe::ParseOptions({"--diseqc", "help"}, error);
+  options = Taken({"--diseqc", "help"});
   ASSERT_TRUE(options);
   EXPECT_TRUE(options->diseqcHelp);
   EXPECT_FALSE(options->diseqc);  // nothing to send
 
-  options = probe::ParseOptions({"--list", "--json"}, error);
+  options = Taken({"--list", "--json"});
   ASSERT_TRUE(options);
   EXPECT_TRUE(options->list);
-  EXPECT_TRUE(probe::ParseOptions({"--help"}, error)->help);
+  EXPECT_TRUE(Taken({"--help"})->help);
 }
 
 TEST(Options, TheFormsThatAreRefused) {
@@ -130,9 +149,7 @@ TEST(Options, TheFormsThatAreRefused) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);
-    std::string error;
-    EXPECT_FALSE(probe::ParseOptions(c.arguments, error));
-    EXPECT_EQ(c.error, error);
+    EXPECT_EQ(c.error, Refused(c.arguments));
   }
 }
 
@@ -187,15 +204,13 @@ TEST(Options, DiSEqCInEachWritingAndItsLimits) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    std::string error;
-    const std::optional<probe::DiSEqCRequest> request = probe::ParseDiSEqC(c.text, error);
     if (c.bytes.empty()) {
-      EXPECT_FALSE(request);
-      EXPECT_EQ(c.error, error);
+      EXPECT_EQ(c.error, Refused({"--diseqc", c.text}));
     } else {
-      ASSERT_TRUE(request) << error;
-      EXPECT_EQ(c.bytes, request->bytes);
-      EXPECT_EQ(1, request->count);
+      const std::optional<probe::Options> options = Taken({"--diseqc", c.text});
+      ASSERT_TRUE(options && options->diseqc);
+      EXPECT_EQ(c.bytes, options->diseqc->bytes);
+      EXPECT_EQ(1, options->diseqc->count);
     }
   }
 }

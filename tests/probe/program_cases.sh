@@ -64,7 +64,7 @@ refused() {
   shift
   expect 2 "bdaext-probe: $sentence (bdaext-probe --help shows the options)" "$@"
 }
-for option in --device --dll --diseqc --repeat --pause --remote --record; do
+for option in --device --dll --diseqc --repeat --pause --remote --record --timeline; do
   refused "$option needs a value" --json "$option"
 done
 refused "--device 256: expected a tuner number from 0 to 255" --device 256
@@ -89,6 +89,28 @@ refused "--record is given twice" --record "$dir/a.json" --record "$dir/b.json"
 refused "--list is given twice" --list --list
 refused "--json is given twice" --json --json
 refused "--help is given twice" --help -h
+refused "--help is given twice" /? --help
+refused "--timeline is given twice" --timeline "$dir/a.html" --timeline "$dir/b.html"
+refused "--version is given twice" --version --version
+# A value forgotten before --timeline is not taken for a path named "--timeline".
+refused "--dll needs a value" --dll --timeline "$dir/probe.html"
+refused "--record needs a value" --record --timeline "$dir/probe.html"
+
+# The same file as the recording and the page, or either as the plug-in DLL: refused before the DLL is
+# loaded or anything written, in whatever spelling.
+printf 'the last recording\n' >"$dir/same.json"
+expect 2 "bdaext-probe: --record and --timeline name the same file $dir/same.json: give each its own name" \
+  --record "$dir/same.json" --timeline "$dir/same.json"
+expect 2 "bdaext-probe: --record and --timeline name the same file $dir/./same.json: give each its own name" \
+  --record "$dir/same.json" --timeline "$dir/./same.json"
+expect 2 "bdaext-probe: --record and --timeline name the same file $dir/sub/../new.json: give each its own name" \
+  --record "$dir/new.json" --timeline "$dir/sub/../new.json"
+expect 2 "bdaext-probe: --timeline BdaExtOrlisk.dll is the plug-in DLL the probe loads: give the file another name" \
+  --timeline BdaExtOrlisk.dll
+if [[ $(cat "$dir/same.json") != "the last recording" ]]; then
+  echo "FAIL: a refused run changed $dir/same.json"
+  failures=$((failures + 1))
+fi
 
 # A recording that cannot be written is said before the plug-in is loaded or any tuner looked for;
 # one that can is tried without leaving a file behind.
@@ -115,6 +137,37 @@ expect 2 "bdaext-probe: cannot write the timeline to $dir/no-such-folder/probe.h
 expect 1 "$no_tuner" --timeline "$dir/probe.html" --remote 1
 if [[ -e $dir/probe.html ]]; then
   echo "FAIL: --timeline left $dir/probe.html behind on a machine without a tuner"
+  failures=$((failures + 1))
+fi
+
+# A recording and a page in a folder with a name in any script: written or refused there, the name
+# shown whole.
+mkdir -p "$dir/Дмитрий 名"
+expect 2 "bdaext-probe: cannot write the recording to $dir/Дмитрий 名/нет/probe.json: No such file or directory" \
+  --record "$dir/Дмитрий 名/нет/probe.json"
+expect 1 "$no_tuner" --record "$dir/Дмитрий 名/probe.json" --timeline "$dir/Дмитрий 名/päge 名.html"
+
+# A crash with --timeline says that no page was written.
+expect 3 "bdaext-probe: the program crashed: exception 0xC0000005 at *crashing-plugin.dll+0x*; no timeline page was written" \
+  --dll "$crashing" --timeline "$dir/crash.html"
+
+# --version: the project's version on stdout, exit 0; the file's version resource says the same.
+version=$(wine ./bdaext-probe.exe --version 2>&1 </dev/null | tr -d '\r')
+if [[ $version != "bdaext-probe $BDAEXT_VERSION" ]]; then
+  echo "FAIL: --version printed: $version"
+  failures=$((failures + 1))
+fi
+resources=$(x86_64-w64-mingw32-windres -i bdaext-probe.exe -O rc 2>&1)
+if [[ $resources != *"VALUE \"FileVersion\", \"$BDAEXT_VERSION\""* || $resources != *"FILEVERSION ${BDAEXT_VERSION//./, }, 0"* ||
+      $resources != *"VALUE \"OriginalFilename\", \"bdaext-probe.exe\""* ]]; then
+  echo "FAIL: bdaext-probe.exe has no version resource of $BDAEXT_VERSION: $(head -c 300 <<<"$resources")"
+  failures=$((failures + 1))
+fi
+
+# --json names the plug-in by its file alone, not by the folder it is in (the user's).
+first=$(wine ./bdaext-probe.exe --json 2>/dev/null </dev/null | tr -d '\r' | head -n 1)
+if [[ $first != '{"deviceControlTraced":true,"dll":"BdaExtOrlisk.dll","event":"probe"}' ]]; then
+  echo "FAIL: --json began with: $first"
   failures=$((failures + 1))
 fi
 

@@ -16,6 +16,7 @@
 #include "options.h"
 #include "probe_fixture.h"
 #include "recording_file.h"
+#include "recording_fixture.h"
 #include "recording_origin.h"
 #include "tools/recording/recording_json.h"
 #include "tools/trace/names.h"
@@ -23,7 +24,10 @@
 namespace {
 
 using probe_test::CapturedTrace;
+using probe_test::Case;
+using probe_test::Command;
 using probe_test::FakeTuner;
+using probe_test::ProbeRecording;
 using probe_test::Road;
 
 // What must agree between two recordings of the same tuner, as the simulator's JSON.
@@ -38,6 +42,14 @@ std::string Comparable(tools::Recording recording) {
     event.timeMs = 0;
     if (event.heldMs) event.heldMs = 0;  // how long the driver held it depends on timing; that it is there does not
     event.count = 1;
+    // A pause's re-check sleeps are as many as the machine needed.
+    std::vector<tools::WaitRequest> asked;
+    for (const tools::WaitRequest& wait : event.waits) {
+      const bool recheck = wait.call == tools::WaitRequest::Call::Sleep && !asked.empty() &&
+                           asked.back().call == tools::WaitRequest::Call::Sleep;
+      if (!recheck) asked.push_back(wait);
+    }
+    event.waits = std::move(asked);
     kept.push_back(std::move(event));
   }
   // The streams interleave by timing: each is compared in its own order.
@@ -47,52 +59,6 @@ std::string Comparable(tools::Recording recording) {
   recording.events = std::move(kept);
   return tools::RecordingJson(recording);
 }
-
-probe::DiSEqCRequest Command(const char* name, int count, int pauseMs) {
-  std::string error;
-  std::optional<probe::DiSEqCRequest> request = probe::ParseDiSEqC(name, error);
-  EXPECT_TRUE(request) << error;
-  if (!request) return probe::DiSEqCRequest{};
-  request->count = count;
-  request->pauseMs = pauseMs;
-  return *request;
-}
-
-// One committed recording: the fake tuner, and what the host does with it.
-struct Case {
-  const char* name;  // tests/sim/recorded/<name>.json
-  std::function<IBaseFilter*()> tuner;
-  probe::HostActions actions;
-};
-
-class ProbeRecording : public testing::Test {
- protected:
-  void SetUp() override {
-    plugin_ = probe_test::LoadShipped();
-    ASSERT_TRUE(plugin_);
-    pluginFile_ = probe::DescribePluginFile(plugin_->path());
-    ASSERT_EQ("", pluginFile_.error);
-    offline_.result = plugin_->exports().offlineInfo(nullptr, &offline_.info);
-  }
-
-  // The recording as bdaext-probe --record writes it for tuner 0, and the trace it printed meanwhile.
-  tools::Recording Record(const Case& c, IBaseFilter* filter, CapturedTrace& captured) {
-    captured.trace().Start();
-    const std::string label = std::string("tuner 0 \"fake ") + c.name + "\"";
-    probe::TunerResult result = probe::ProbeTuner(*plugin_, filter, c.actions, label, captured.trace());
-    EXPECT_TRUE(result.referencesBack());
-    return probe::FinishRecording(std::move(result.recording), offline_, pluginFile_, label,
-                                  std::string("fake ") + c.name, std::string("\\\\?\\fake#") + c.name);
-  }
-  tools::Recording Record(const Case& c, IBaseFilter* filter) {
-    CapturedTrace captured;
-    return Record(c, filter, captured);
-  }
-
-  std::unique_ptr<probe::ProbedPlugin> plugin_;
-  probe::PluginFile pluginFile_;
-  probe::OfflineInfo offline_;
-};
 
 TEST_F(ProbeRecording, TheCommittedRecordingsAreWhatTheProbeRecords) {
   FakeTuner pinA(Road::PinA);
@@ -122,6 +88,13 @@ TEST_F(ProbeRecording, TheCommittedRecordingsAreWhatTheProbeRecords) {
   unevenFilter.driver().ScriptRemoteReports(fakes::UnevenReads(Road::Filter));
   probe::HostActions listenAWhile;
   listenAWhile.remote = std::chrono::milliseconds(1000);
+  // What a user records first, as the README has it, with the repeat and pause a host sends and a
+  // while of the remote: on each road.
+  FakeTuner userPin(Road::PinA);
+  FakeTuner userFilter(Road::Filter);
+  probe::HostActions user;
+  user.diseqc = Command("switch 2 horizontal high", 2, 20);
+  user.remote = std::chrono::milliseconds(2000);
   const Case cases[] = {
       {"pin-a", [&] { return pinA.filter(); }, road},
       {"pin-b", [&] { return pinB.filter(); }, road},
@@ -131,6 +104,8 @@ TEST_F(ProbeRecording, TheCommittedRecordingsAreWhatTheProbeRecords) {
       {"diseqc-repeats", [&] { return repeats.filter(); }, goTo},
       {"remote-uneven-reads-pin", [&] { return unevenPin.filter(); }, listenAWhile},
       {"remote-uneven-reads-filter", [&] { return unevenFilter.filter(); }, listenAWhile},
+      {"user-first-recording-pin", [&] { return userPin.filter(); }, user},
+      {"user-first-recording-filter", [&] { return userFilter.filter(); }, user},
   };
   const char* update = std::getenv("BDAEXT_PROBE_UPDATE");
   for (const Case& c : cases) {
@@ -150,8 +125,7 @@ TEST_F(ProbeRecording, TheCommittedRecordingsAreWhatTheProbeRecords) {
       EXPECT_EQ(origin->devicePath, std::string("\\\\?\\fake#") + c.name);
     }
     if (update != nullptr && std::string(update) == "1") {
-      std::string error;
-      EXPECT_TRUE(probe::WriteRecordingFile(path, made, error)) << error;
+      probe::WriteRecordingFile(path, made);
       continue;
     }
     std::ifstream file(path, std::ios::binary);
@@ -160,7 +134,7 @@ TEST_F(ProbeRecording, TheCommittedRecordingsAreWhatTheProbeRecords) {
     committed << file.rdbuf();
     EXPECT_EQ(Comparable(tools::ParseRecording(committed.str())), Comparable(made)) << "against " << path;
   }
-  for (FakeTuner* tuner : {&pinA, &pinB, &filter, &repeats, &held, &unevenPin, &unevenFilter})
+  for (FakeTuner* tuner : {&pinA, &pinB, &filter, &repeats, &held, &unevenPin, &unevenFilter, &userPin, &userFilter})
     EXPECT_TRUE(tuner->refsAtStart());
   EXPECT_TRUE(foreign.refsAtStart());
 }
@@ -174,8 +148,9 @@ struct Read {
 };
 
 // The short and failed reads are recorded as the driver gave them: each poll's result, the bytes it
-// said it returned and the buffer as it left it (a short pin read keeps the last key's code), the
-// commands the plug-in made of them; the trace says which reads came short, live and as replayed.
+// said it returned and the buffer as it left it (a pin read that writes no code leaves the no-key code
+// the plug-in preset, so no key comes of it), the commands the plug-in made of them; the trace says
+// which reads came short, live and as replayed.
 TEST_F(ProbeRecording, ShortAndFailedReadsAsTheDriverGaveThem) {
   struct Uneven {
     Road road;
@@ -187,12 +162,12 @@ TEST_F(ProbeRecording, ShortAndFailedReadsAsTheDriverGaveThem) {
   const Uneven roads[] = {
       {Road::PinA,
        {{S_OK, 8, "01 00 00 00 09 00 00 00", pin + " -> 0x00000009 S_OK"},
-        {S_OK, 4, "01 00 00 00 09 00 00 00", pin + " -> 0x00000009 (4 of 8 bytes returned) S_OK"},
-        {E_FAIL, 0, "01 00 00 00 09 00 00 00", pin + " E_FAIL"},
-        {S_OK, 0, "01 00 00 00 09 00 00 00", pin + " -> 0x00000009 (0 of 8 bytes returned) S_OK"},
+        {S_OK, 4, "01 00 00 00 FF FF 00 00", pin + " -> no key 0x0000FFFF (4 of 8 bytes returned) S_OK"},
+        {E_FAIL, 0, "01 00 00 00 FF FF 00 00", pin + " E_FAIL"},
+        {S_OK, 0, "01 00 00 00 FF FF 00 00", pin + " -> no key 0x0000FFFF (0 of 8 bytes returned) S_OK"},
         {S_OK, 8, "01 00 00 00 1F 00 00 00", pin + " -> 0x0000001F S_OK"},
         {S_OK, 8, "01 00 00 00 FF FF 00 00", pin + " -> no key 0x0000FFFF S_OK"}},
-       {"VOL+", "VOL+", "VOL+", "OK"}},
+       {"VOL+", "OK"}},
       {Road::Filter,
        {{S_OK, 4, "09 00 00 00", filter + " -> 0x00000009 S_OK"},
         {S_OK, 2, "1F 00 00 00", filter + " -> 0x0000001F (2 of 4 bytes returned) S_OK"},

@@ -55,12 +55,11 @@ tools::Road ToolsRoad(Road road) {
 
 // The command as a user names it on the probe's command line (E0 10 38 F0, twice, 20 ms apart).
 probe::HostActions SwitchToLnb1() {
-  std::string error;
-  const std::optional<probe::Options> options =
-      probe::ParseOptions({"--diseqc", "switch 1 vertical low", "--repeat", "2", "--pause", "20"}, error);
-  EXPECT_TRUE(options && options->diseqc) << error;
+  const probe::Options options =
+      probe::ParseOptions({"--diseqc", "switch 1 vertical low", "--repeat", "2", "--pause", "20"});
+  EXPECT_TRUE(options.diseqc);
   probe::HostActions actions;
-  if (options) actions.diseqc = options->diseqc;
+  actions.diseqc = options.diseqc;
   return actions;
 }
 
@@ -111,7 +110,8 @@ TEST_F(ProbeTrace, FilterRoadByIdentityIsSaid) {
   EXPECT_EQ(
       "tuner 0 \"fake\": the plug-in drives it by the filter road (the filter's kernel handle), the device known by "
       "its vendor 0x00009022, product 0x0000D650 and variant 2; the driver answered # of its # remote polls S_OK with "
-      "fewer bytes than the value holds; every reference it took on the tuner's objects was given back.",
+      "fewer bytes than the value holds, which the plug-in took for no key, as they wrote no key code; every "
+      "reference it took on the tuner's objects was given back.",
       CapturedTrace::MaskPollCounts(result.verdict));
   const std::string masked = captured.Masked();
   EXPECT_NE(std::string::npos,
@@ -262,14 +262,13 @@ TEST_F(ProbeTrace, ThePageOfATunerWhoseNameHoldsMarkup) {
   CapturedTrace captured;
   const std::string label = "tuner 0 \"<script>alert('x')</script> & Co\"";
   const std::string path = std::string(BDAEXT_PROBE_PAGES_DIR) + "/markup-in-name.html";
-  std::string error;
   captured.trace().Start();
   {
     probe::TunerPage page(captured.trace(), path, "bdaext-probe: " + label);
     const probe::TunerResult result =
         probe::ProbeTuner(*plugin_, tuner.filter(), SwitchToLnb1(), label, captured.trace());
     EXPECT_TRUE(result.driven);
-    ASSERT_TRUE(page.Write(error)) << error;
+    page.Write();
   }
   captured.trace().Emit(tools::HostEvent("after", "the page"));  // the page no longer watches
   std::ifstream file(path, std::ios::binary);
@@ -282,14 +281,22 @@ TEST_F(ProbeTrace, ThePageOfATunerWhoseNameHoldsMarkup) {
             html.find("<title>bdaext-probe: tuner 0 &quot;&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt; "
                       "&amp; Co&quot;</title>"));
   EXPECT_NE(std::string::npos, html.find("<p class=\"verdict\">verdict: tuner 0 &quot;&lt;script&gt;"));
-  auto count = [&](const std::string& what) {
+  // The chart as the page's script draws it: its data, the JSON in the page's data script.
+  const std::string open = "<script type=\"application/json\" id=\"timeline-data\">";
+  const std::size_t data = html.find(open);
+  ASSERT_NE(std::string::npos, data);
+  const std::size_t from = data + open.size();
+  const nlohmann::json chart = nlohmann::json::parse(html.substr(from, html.find("</script>", from) - from));
+  auto count = [&](const char* kind, const char* field) {
     std::size_t found = 0;
-    for (std::size_t at = html.find(what); at != std::string::npos; at = html.find(what, at + 1)) ++found;
+    for (const nlohmann::json& element : chart["elements"]) {
+      if (element["kind"] == kind && (field == nullptr || element.contains(field))) ++found;
+    }
     return found;
   };
-  EXPECT_EQ(4u, count("data-kind=\"host-call\""));  // creation, GetInfo, SendDiSEqC, destruction
-  EXPECT_EQ(2u, count("data-kind=\"transmission\""));
-  EXPECT_EQ(2u, count("data-held=\""));  // the probe measured how long the driver held each
+  EXPECT_EQ(4u, count("host-call", nullptr));  // creation, GetInfo, SendDiSEqC, destruction
+  EXPECT_EQ(2u, count("transmission", nullptr));
+  EXPECT_EQ(2u, count("transmission", "held"));  // the probe measured how long the driver held each
   EXPECT_EQ(std::string::npos, html.find("after the page"));
   EXPECT_TRUE(tuner.refsAtStart());
 }

@@ -131,10 +131,13 @@ exits 1
 probed
 errs "there is no tuner 4: the machine has 4 BDA tuners, numbered from 0 (bdaext-probe --list shows them)"
 
-# The remote's keys for the time given: the filter-road tuner reports VOL+.
+# The remote's keys for the time given: the filter-road tuner reports VOL+. The trace's lines come
+# from a thread of their own, all of them before the result, which is the last line.
 probe --device 1 --remote 1
 exits 0
 grep -q '^\[ *[0-9.]* ms\] plugin OnCommand "VOL+"$' "$dir/stdout" || fail "bdaext-probe $args: no VOL+ from the remote"
+[[ $(tail -n 1 "$dir/stdout") == "result: the plug-in drives tuner 1 \"$name1\"" ]] ||
+  fail "bdaext-probe $args: the last line is not the result"
 
 # Several tuners: one recording each, the tuner's number in its name; one by --device: the file itself.
 probe --diseqc "switch 2 horizontal high" --record "$dir/probe.json"
@@ -190,8 +193,10 @@ recording_of "$dir/solo.json" "Solo" '\\?\usb#vid_1234&pid_0003#solo#{71985f48-1
 grep -qF '"bytesReturned":4,"result":"S_OK"' "$dir/solo.json" || fail "$dir/solo.json holds no short read"
 grep -qF '"result":"E_FAIL"' "$dir/solo.json" || fail "$dir/solo.json holds no failed read"
 # The short read as the probe showed it and as the simulator replays it.
-short='driver pin 0 Get KSPROPSETID_TunerExtB:TUNEREXT_REMOTE_CODE -> 0x00000009 (4 of 8 bytes returned) S_OK'
+# The plug-in preset the code to no key, and none came of it: the two keys only.
+short='driver pin 0 Get KSPROPSETID_TunerExtB:TUNEREXT_REMOTE_CODE -> no key 0x0000FFFF (4 of 8 bytes returned) S_OK'
 grep -q "^\[ *[0-9.]* ms\] $short\$" "$dir/stdout" || fail "bdaext-probe $args: no line: $short"
+[[ $(grep -c ' plugin OnCommand ' "$dir/stdout") == 2 ]] || fail "bdaext-probe $args: not the two keys' commands alone"
 wine "$sim" "$(winepath -w "$dir/solo.json" 2>/dev/null)" 2>&1 </dev/null | tr -d '\r' >"$dir/replay"
 grep -q "^\[ *[0-9.]* ms\] $short\$" "$dir/replay" || fail "bdaext-sim $dir/solo.json: no line: $short"
 

@@ -81,6 +81,25 @@ inline const std::vector<PinCase>& PinCases() {
   return cases;
 }
 
+// Reads the driver answers S_OK without the code: nothing written (0 bytes) or only the first word
+// (4 bytes). Each is no key, whatever the value held before: the initial 1 ("Down"), the last press,
+// or the key-held report of a held key; a whole value read after them counts as ever.
+inline const std::vector<PinCase>& ReadsWithoutTheCodeCases() {
+  static const std::vector<PinCase> cases = {
+      PinCase{"ReadsWithoutTheCodeBeforeAnyKeyGiveNothing",
+              {{S_OK, 0x09, 0}, {S_OK, 0x09, 4}, {S_OK, 0x09, 0}, {S_OK, kNoKey}},
+              {}},
+      PinCase{"ReadsWithoutTheCodeAfterAPressGiveNothing",
+              {{S_OK, 0x05}, {S_OK, 0x09, 0}, {S_OK, 0x09, 4}, {S_OK, 0x06}, {S_OK, 0x09, 0}},
+              {"Live", "CH-"}},
+      PinCase{"ReadsWithoutTheCodeDuringAHeldKeyNeitherRepeatNorReset",
+              Join<RemoteReport>({Reports(Join<std::uint32_t>({{0x05}, Repeat(kHeld, 5)})),
+                                  {{S_OK, kHeld, 0}, {S_OK, kHeld, 4}},
+                                  Reports({kHeld})}),
+              {"Live", "Live"}}};
+  return cases;
+}
+
 struct FilterCase {
   const char* name;
   std::vector<std::int32_t> codes;

@@ -69,6 +69,9 @@ TEST_P(PinRoadSequences, GiveTheHostsCommands) {
 
 INSTANTIATE_TEST_SUITE_P(Remote, PinRoadSequences, ::testing::ValuesIn(remote_cases::PinCases()),
                          [](const ::testing::TestParamInfo<PinCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(RemoteReadsWithoutTheCode, PinRoadSequences,
+                         ::testing::ValuesIn(remote_cases::ReadsWithoutTheCodeCases()),
+                         [](const ::testing::TestParamInfo<PinCase>& info) { return std::string(info.param.name); });
 
 TEST(RemotePinRoad, RequestsAreTheDriversBytes) {
   fakes::PinTuner tuner(bdaext::KSPROPSETID_TunerExtB);
@@ -93,9 +96,10 @@ TEST(RemotePinRoad, RequestsAreTheDriversBytes) {
     EXPECT_EQ(Bytes(24, 0), read.instance);
     EXPECT_EQ(8u, read.valueLength);
   }
-  // Both words start at 1; the value carries over from one poll to the next.
-  EXPECT_EQ((Bytes{1, 0, 0, 0, 1, 0, 0, 0}), reads[0].value);
-  EXPECT_EQ((Bytes{1, 0, 0, 0, 5, 0, 0, 0}), reads[1].value);
+  // The first word starts at 1 and carries over from one poll to the next; the code word goes to the
+  // driver as no key before every poll, the key of the poll before (0x05) is not left in it.
+  EXPECT_EQ((Bytes{1, 0, 0, 0, 0xFF, 0xFF, 0, 0}), reads[0].value);
+  EXPECT_EQ((Bytes{1, 0, 0, 0, 0xFF, 0xFF, 0, 0}), reads[1].value);
 
   // The start request comes before every read; the stop request after them all.
   const std::vector<PropertyRequest> all = tuner.propertySet.requests();

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The simulator's answer to bad input: exit code 2 (a bad scenario or command line) or 3 (a plug-in
+# The simulator's answer to bad input: exit code 2 (a bad scenario, file or command line, or a plug-in
 # that does not load), and one line naming the file, the field and the reason.
 # Usage: error_cases.sh SIMULATOR [ARGS...]
 set -u
@@ -10,20 +10,24 @@ failures=0
 
 # expect CODE MESSAGE SIMULATOR-ARGUMENTS...: runs the simulator once and compares its exit code and
 # the first line of its stderr; a failure shows the whole of stderr, so that a message from the run
-# itself (wine's, say) is not lost behind the comparison.
+# itself (wine's, say) is not lost behind the comparison. Stderr is taken through a pipe, not a file:
+# a shell that cannot start the simulator (no process to be had, a file that cannot be made on a full
+# disk) says so there too, where a redirection to a file that fails would leave exit 1 and nothing.
 expect() {
   local code=$1 want=$2
   shift 2
-  local got status
-  "${sim[@]}" "$@" >/dev/null 2>"$dir/stderr" </dev/null
-  status=$?
-  got=$(tr -d '\r' <"$dir/stderr" | head -n 1)
+  local said status got
+  said=$({ "${sim[@]}" "$@" 2>&1 >/dev/null </dev/null; echo "exit $?"; } 2>&1)
+  status=${said##*exit }
+  said=${said%exit *}
+  said=$(printf '%s' "$said" | tr -d '\r')
+  got=$(printf '%s\n' "$said" | head -n 1)
   if [[ $status != "$code" || $got != "$want" ]]; then
     echo "FAIL: ${*: -1}"
     echo "  expected exit $code: $want"
     echo "  got exit $status:      $got"
-    echo "  the whole of stderr ($(wc -c <"$dir/stderr") bytes):"
-    sed 's/^/    /' "$dir/stderr"
+    echo "  the whole of stderr (${#said} characters):"
+    printf '%s\n' "$said" | sed 's/^/    /'
     failures=$((failures + 1))
   fi
 }
@@ -34,7 +38,7 @@ while IFS='|' read -r name text message; do
   name=$(echo $name)  # the table's columns are padded
   text=${text#"${text%%[![:space:]]*}"}
   message=${message#"${message%%[![:space:]]*}"}
-  printf '%s\n' "$text" >"$dir/$name.json"
+  printf '%s\n' "$text" >"$dir/$name.json" || { echo "FAIL: cannot write $dir/$name.json"; failures=$((failures + 1)); }
   expect 2 "bdaext-sim: $dir/$name.json: $message" "$dir/$name.json"
 done <<'TABLE'
 # name         | scenario                                                                              | message
@@ -109,11 +113,11 @@ file-overflow  | 22222222222222E22222                                           
 pin-set-road   | {"device": {"road": "pin-a", "pins": [{"set": "filter"}]}}                            | device.pins[0].set: unknown set "filter" (pin-a, pin-b or none)
 pin-query      | {"device": {"road": "pin-a", "pins": [{"queryInterface": "maybe"}]}}                  | device.pins[0].queryInterface: unknown answer to QueryInterface (gives, refuses, refuses-leaving-pointer) "maybe"
 # A recording (a scenario with a version) that is not one this program reads, or lacks a field.
-rec-version    | {"version": 2, "device": {"road": "pin-a"}}                                            | version: version 2 is not the version this program reads (1)
-rec-version-type | {"version": "1"}                                                                    | version: version "1" is not the version this program reads (1)
-rec-version-0  | {"version": 0}                                                                         | version: version 0 is not the version this program reads (1)
-rec-version-neg| {"version": -1}                                                                        | version: version -1 is not the version this program reads (1)
-rec-version-float | {"version": 1.5}                                                                    | version: version 1.5 is not the version this program reads (1)
+rec-version    | {"version": 3, "device": {"road": "pin-a"}}                                            | version: version 3 is not a version this program reads (1 to 2)
+rec-version-type | {"version": "1"}                                                                    | version: version "1" is not a version this program reads (1 to 2)
+rec-version-0  | {"version": 0}                                                                         | version: version 0 is not a version this program reads (1 to 2)
+rec-version-neg| {"version": -1}                                                                        | version: version -1 is not a version this program reads (1 to 2)
+rec-version-float | {"version": 1.5}                                                                    | version: version 1.5 is not a version this program reads (1 to 2)
 rec-sha-long   | {"version": 1, "origin": {"probe": "1", "plugin": "1", "pluginSha256": "00000000000000000000000000000000000000000000000000000000000000000", "tuner": "t", "devicePath": "p"}} | origin.pluginSha256: expected 64 hexadecimal digits
 rec-sha-short  | {"version": 1, "origin": {"probe": "1", "plugin": "1", "pluginSha256": "000000000000000000000000000000000000000000000000000000000000000", "tuner": "t", "devicePath": "p"}} | origin.pluginSha256: expected 64 hexadecimal digits
 rec-sha-digit  | {"version": 1, "origin": {"probe": "1", "plugin": "1", "pluginSha256": "g000000000000000000000000000000000000000000000000000000000000000", "tuner": "t", "devicePath": "p"}} | origin.pluginSha256: expected 64 hexadecimal digits
@@ -121,9 +125,53 @@ rec-no-origin  | {"version": 1, "recorded": {"device": {"pins": [], "kernelHandl
 rec-no-events  | {"version": 1, "origin": {"probe": "1", "plugin": "1", "pluginSha256": "0000000000000000000000000000000000000000000000000000000000000000", "tuner": "t", "devicePath": "p"}, "recorded": {"device": {"pins": [], "kernelHandle": false}}} | recorded: missing key "events"
 rec-before-create | {"version": 1, "origin": {"probe": "1", "plugin": "2", "pluginSha256": "0000000000000000000000000000000000000000000000000000000000000000", "tuner": "t", "devicePath": "p"}, "recorded": {"device": {"pins": [], "kernelHandle": false}, "events": [{"time": 0, "stream": "host", "event": "getInfo", "result": true, "record": "21 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"}]}} | recorded.events[0]: only offlineInfo can come before create in the host stream
 rec-scenario-key | {"version": 1, "device": {"road": "pin-a"}}                                          | device: unknown key "device"
+rec-v1-waits   | {"version": 1, "origin": {"probe": "1", "plugin": "2", "pluginSha256": "0000000000000000000000000000000000000000000000000000000000000000", "tuner": "t", "devicePath": "p"}, "recorded": {"device": {"pins": [], "kernelHandle": false}, "events": [{"time": 0, "stream": "host", "event": "create", "callback": true, "instance": true, "waits": []}]}} | recorded.events[0].waits: unknown key "waits"
+rec-wait-call  | {"version": 2, "origin": {"probe": "1", "plugin": "2", "pluginSha256": "0000000000000000000000000000000000000000000000000000000000000000", "tuner": "t", "devicePath": "p"}, "recorded": {"device": {"pins": [], "kernelHandle": false}, "events": [{"time": 0, "stream": "host", "event": "create", "callback": true, "instance": true, "waits": [{"call": "WaitForMultipleObjects", "timeoutMs": 1}]}]}} | recorded.events[0].waits[0].call: unknown call "WaitForMultipleObjects" (WaitForSingleObject or Sleep)
+rec-waits-after | {"version": 2, "origin": {"probe": "1", "plugin": "2", "pluginSha256": "0000000000000000000000000000000000000000000000000000000000000000", "tuner": "t", "devicePath": "p"}, "recorded": {"device": {"pins": [], "kernelHandle": false}, "events": [], "waitsAfter": {"worker": [{"call": "Sleep", "timeoutMs": "soon"}]}}} | recorded.waitsAfter.worker[0].timeoutMs: expected a time-out in ms or "infinite", found "soon"
+# A recording out of order, a key given twice in any object, a scenario past a day.
+rec-worker-back | {"version": 1, "origin": {"probe": "1", "plugin": "1", "pluginSha256": "0000000000000000000000000000000000000000000000000000000000000000", "tuner": "t", "devicePath": "p"}, "recorded": {"device": {"pins": [], "kernelHandle": false}, "events": [{"time": 0, "stream": "host", "event": "create", "callback": true, "instance": true}, {"time": 100, "stream": "worker", "event": "get", "pin": 0, "set": "KSPROPSETID_TunerExtA", "property": 3, "instanceLength": 0, "value": "00", "bytesReturned": 1, "result": "S_OK"}, {"time": 50, "stream": "worker", "event": "get", "pin": 0, "set": "KSPROPSETID_TunerExtA", "property": 3, "instanceLength": 0, "value": "00", "bytesReturned": 1, "result": "S_OK"}]}} | recorded.events[2].time: the worker stream goes back in time, from 100.0 ms (recorded.events[1]) to 50.0 ms: the events are out of order
+rec-two-destroys | {"version": 1, "origin": {"probe": "1", "plugin": "1", "pluginSha256": "0000000000000000000000000000000000000000000000000000000000000000", "tuner": "t", "devicePath": "p"}, "recorded": {"device": {"pins": [], "kernelHandle": false}, "events": [{"time": 0, "stream": "host", "event": "create", "callback": true, "instance": true}, {"time": 10, "stream": "host", "event": "destroy"}, {"time": 20, "stream": "host", "event": "destroy"}]}} | recorded.events[2]: a second "destroy" (the first is recorded.events[1]): the events are out of order
+rec-after-destroy | {"version": 1, "origin": {"probe": "1", "plugin": "1", "pluginSha256": "0000000000000000000000000000000000000000000000000000000000000000", "tuner": "t", "devicePath": "p"}, "recorded": {"device": {"pins": [], "kernelHandle": false}, "events": [{"time": 0, "stream": "host", "event": "create", "callback": true, "instance": true}, {"time": 10, "stream": "host", "event": "destroy"}, {"time": 20, "stream": "host", "event": "getInfo", "result": true, "record": "21 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"}]}} | recorded.events[2]: a call on the instance after its "destroy" (the first is recorded.events[1]): the events are out of order
+dup-root | {"device": {"road": "pin-a"}, "device": {"road": "pin-b"}} | device: the key "device" is given twice
+dup-nested | {"device": {"road": "pin-a", "pins": [{"set": "pin-a", "set": "none"}]}} | device.pins[0].set: the key "set" is given twice
+dup-recording | {"version": 1, "version": 1} | version: the key "version" is given twice
+held-past-day | {"device": {"road": "pin-a"}, "remote": {"presses": [{"time": 86000000, "code": 9, "heldMs": 400001}]}} | remote.presses[0].heldMs: the key is held past 86400000 ms, the longest a scenario may last
 TABLE
 
-expect 2 "bdaext-sim: $dir/missing.json: cannot be read" "$dir/missing.json"
+expect 2 "bdaext-sim: $dir/missing.json: cannot be read: No such file or directory" "$dir/missing.json"
+# A folder, a file Notepad saved as "Unicode" (UTF-16, either byte order, with or without its mark), a
+# file past the size limit: each its sentence, the same in both builds.
+expect 2 "bdaext-sim: $dir: cannot be read: Is a directory" "$dir"
+utf16='the file is UTF-16 text (Notepad'"'"'s "Unicode"): save it as UTF-8'
+printf '\xff\xfe{\0}\0' >"$dir/utf16le.json"
+expect 2 "bdaext-sim: $dir/utf16le.json: $utf16" "$dir/utf16le.json"
+printf '\xfe\xff\0{\0}' >"$dir/utf16be.json"
+expect 2 "bdaext-sim: $dir/utf16be.json: $utf16" "$dir/utf16be.json"
+printf '{\0}\0' >"$dir/utf16-unmarked.json"
+expect 2 "bdaext-sim: $dir/utf16-unmarked.json: $utf16" "$dir/utf16-unmarked.json"
+# A file saved as UTF-8 with its byte-order mark is simply read.
+printf '\xef\xbb\xbf{"device": {"road": "pin-a"}}\n' >"$dir/utf8-marked.json"
+expect 0 "" "$dir/utf8-marked.json"
+# 32 MiB is the most a scenario may have; a byte more is refused before it is parsed.
+largest=$((32 * 1024 * 1024))
+{ printf '{"device": {"road": "pin-a"}}'; head -c $((largest - 29)) /dev/zero | tr '\0' ' '; } >"$dir/largest.json"
+# (32 MiB read and parsed takes many seconds under the sanitizers: a longer bound for this run.)
+export BDAEXT_SIM_BOUND=180
+expect 0 "" "$dir/largest.json"
+unset BDAEXT_SIM_BOUND
+printf ' ' >>"$dir/largest.json"
+expect 2 "bdaext-sim: $dir/largest.json: the file is larger than 32 MiB, more than any scenario or recording holds" \
+  "$dir/largest.json"
+rm -f "$dir/largest.json"
+if [[ ${BDAEXT_SIM_LOADS_DLL:-0} != 1 ]]; then
+  # A device that never ends is read no further than the limit.
+  expect 2 "bdaext-sim: /dev/zero: the file is larger than 32 MiB, more than any scenario or recording holds" /dev/zero
+fi
+# One poll every 100 ms: more than a day's polls are refused (a day's are taken:
+# tests/tools/scenario_reader_test.cpp).
+{ printf '{"device": {"road": "pin-a"}, "remote": {"polls": [0'; yes ',0' | head -n 864000 | tr -d '\n'; printf ']}}'; } >"$dir/polls.json"
+expect 2 "bdaext-sim: $dir/polls.json: remote.polls: 864001 polls, one every 100 ms, last longer than a scenario may (864000 polls at most)" \
+  "$dir/polls.json"
 # The command line: each option given last without its value, with a value out of its range, and twice.
 expect 2 "bdaext-sim: unknown option --jsn" --jsn "$dir/missing.json"
 expect 2 "bdaext-sim: no scenario given"
@@ -172,14 +220,14 @@ done <<'TABLE'
 TABLE
 expect 2 "bdaext-sim: --schedules needs a value" --schedules
 # The largest values pass: the file is read next.
-expect 2 "bdaext-sim: $dir/missing.json: cannot be read" --schedules 1000000 --seed 4293967296 "$dir/missing.json"
-expect 2 "bdaext-sim: $dir/missing.json: cannot be read" --seed 4294967295 "$dir/missing.json"
+expect 2 "bdaext-sim: $dir/missing.json: cannot be read: No such file or directory" --schedules 1000000 --seed 4293967296 "$dir/missing.json"
+expect 2 "bdaext-sim: $dir/missing.json: cannot be read: No such file or directory" --seed 4294967295 "$dir/missing.json"
 
 # A page that cannot be written is said before anything runs, the scenario not even read; one that
 # can is tried without leaving a file behind when the run does not come about.
 expect 2 "bdaext-sim: cannot write the timeline to $dir/no-such-folder/run.html: No such file or directory" \
   --timeline "$dir/no-such-folder/run.html" "$dir/missing.json"
-expect 2 "bdaext-sim: $dir/missing.json: cannot be read" --timeline "$dir/run.html" "$dir/missing.json"
+expect 2 "bdaext-sim: $dir/missing.json: cannot be read: No such file or directory" --timeline "$dir/run.html" "$dir/missing.json"
 if [[ -e $dir/run.html ]]; then
   echo "FAIL: --timeline left $dir/run.html behind for a scenario that did not run"
   failures=$((failures + 1))
@@ -189,12 +237,59 @@ fi
 # stand-in ksproxy.ax beside it is a DLL without the plug-in's exports).
 example=$(dirname "$0")/../../examples/volume-held.json
 if [[ ${BDAEXT_SIM_LOADS_DLL:-0} == 1 ]]; then
-  expect 3 "bdaext-sim: cannot load no-such-plugin.dll (error 126)" --dll no-such-plugin.dll "$example"
-  expect 3 "bdaext-sim: ksproxy.ax lacks the export BdaExt_CreateInstance2" --dll ksproxy.ax "$example"
+  expect 2 "bdaext-sim: cannot load no-such-plugin.dll (error 126)" --dll no-such-plugin.dll "$example"
+  expect 2 "bdaext-sim: ksproxy.ax lacks the export BdaExt_CreateInstance2" --dll ksproxy.ax "$example"
 else
-  expect 3 "bdaext-sim: this build links the plug-in in and loads no other (--dll works in the Windows build)" \
+  expect 2 "bdaext-sim: this build links the plug-in in and loads no other (--dll works in the Windows build)" \
     --dll BdaExtOrlisk.dll "$example"
 fi
+
+# --version: the project's version on stdout, exit 0.
+version=$("${sim[@]}" --version 2>&1 </dev/null | tr -d '\r')
+if [[ $version != "bdaext-sim $BDAEXT_VERSION" ]]; then
+  echo "FAIL: --version printed: $version"
+  failures=$((failures + 1))
+fi
+
+# The page written over the scenario (or the DLL) it reads: refused before anything runs, the file
+# left as it was.
+cp "$dir/plain.json" "$dir/same.json"
+expect 2 "bdaext-sim: --timeline $dir/same.json is the file $dir/same.json the run reads: give the page another name" \
+  --timeline "$dir/same.json" "$dir/same.json"
+expect 2 "bdaext-sim: --timeline $dir/./same.json is the file $dir/same.json the run reads: give the page another name" \
+  --timeline "$dir/./same.json" "$dir/same.json"
+cmp -s "$dir/plain.json" "$dir/same.json" || { echo "FAIL: --timeline wrote over its scenario"; failures=$((failures + 1)); }
+
+# Control characters in what the simulator shows (a description, a file's name) are written escaped:
+# the screen is not cleared, the bell does not ring.
+printf '{"description": "clear \\u001b[2J bell \\u0007 csi \\u009b end", "device": {"road": "pin-a"}}\n' >"$dir/escapes.json"
+first=$("${sim[@]}" "$dir/escapes.json" 2>&1 </dev/null | tr -d '\r' | head -n 1)
+if [[ $first != '# clear \u001b[2J bell \u0007 csi \u009b end' ]]; then
+  echo "FAIL: the description's control characters reached the terminal: $(printf '%s' "$first" | od -c | head -n 3)"
+  failures=$((failures + 1))
+fi
+# (Windows names no file with a C0 character: those the native build alone can show.)
+expect 2 "bdaext-sim: $dir/\\u009b2Jname.json: cannot be read: No such file or directory" "$dir/"$'\xc2\x9b'"2Jname.json"
+if [[ ${BDAEXT_SIM_LOADS_DLL:-0} != 1 ]]; then
+  expect 2 "bdaext-sim: $dir/\\u001b[2Jname.json: cannot be read: No such file or directory" "$dir/"$'\e[2J'"name.json"
+fi
+
+# Any path the system can name, for the scenario, the page and (in the Windows build) the DLL: a
+# folder in Cyrillic and a page in Latin and CJK letters.
+folder="$dir/Дмитрий 名"
+mkdir -p "$folder"
+cp "$dir/plain.json" "$folder/сценарий.json"
+dll_args=()
+if [[ ${BDAEXT_SIM_LOADS_DLL:-0} == 1 ]]; then
+  cp "$(dirname "${sim[-1]}")/BdaExtOrlisk.dll" "$folder/модуль.dll"
+  dll_args=(--dll "$folder/модуль.dll")
+fi
+expect 0 "" "${dll_args[@]}" --timeline "$folder/päge 名.html" "$folder/сценарий.json"
+if ! grep -q '</html>' "$folder/päge 名.html" 2>/dev/null; then
+  echo "FAIL: no page at $folder/päge 名.html"
+  failures=$((failures + 1))
+fi
+expect 2 "bdaext-sim: $folder/нет.json: cannot be read: No such file or directory" "$folder/нет.json"
 
 if ((failures)); then
   echo "$failures error case(s) failed"

@@ -44,7 +44,7 @@ expect() {
 
 # The last event before the hang: the host's destruction, called from inside OnCommand at the press
 # of Power Off; the host's own thread then waits for the worker at the end of the run.
-expect "" '[  1200.0 ms] host   BdaExt_DestroyInstance'
+expect "" '[    1200.0 ms] host   BdaExt_DestroyInstance'
 expect "" '{"event":"BdaExt_DestroyInstance","ms":1200.0,"source":"host"}' --json
 expect "in the default order " "" --seed 7
 

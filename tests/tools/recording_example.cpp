@@ -30,6 +30,16 @@ DriverRequest IdlePoll() {
   return poll;
 }
 
+WaitRequest StopEventWait(WaitRequest::Ended ended) {
+  WaitRequest wait;
+  wait.call = WaitRequest::Call::WaitForSingleObject;
+  wait.object = WaitRequest::Object::Event;
+  wait.number = 1;
+  wait.timeoutMs = 100;
+  wait.ended = ended;
+  return wait;
+}
+
 Recording Example() {
   Recording recording;
   recording.description = "pin-road tuner \"A\"";
@@ -70,7 +80,11 @@ Recording Example() {
   diseqc.pauseMs = 20;
   diseqc.result = true;
   diseqc.after = Bytes({0xE1, 0x10, 0x38, 0xF0});
-  recording.Add({2.0, Stream::Host, 1, diseqc});
+  WaitRequest pause;
+  pause.timeoutMs = 20;
+  WaitRequest recheck;
+  recheck.timeoutMs = 1;
+  recording.Add({2.0, Stream::Host, 1, diseqc, std::nullopt, {pause, recheck}});
   HostAction info;
   info.kind = HostAction::Kind::GetInfo;
   info.result = true;
@@ -86,15 +100,22 @@ Recording Example() {
   recording.Add({5.0, Stream::Host, 1, window});
   HostAction destroy;
   destroy.kind = HostAction::Kind::Destroy;
-  recording.Add({20005.0, Stream::Host, 1, destroy});
+  WaitRequest join;
+  join.call = WaitRequest::Call::WaitForSingleObject;
+  join.object = WaitRequest::Object::Thread;
+  join.number = 1;
+  join.timeoutMs = INFINITE;
+  join.ended = WaitRequest::Ended::Signalled;
+  recording.Add({20005.0, Stream::Host, 1, destroy, std::nullopt, {join}});
+  recording.WaitsAfter(Stream::Worker) = {StopEventWait(WaitRequest::Ended::Signalled)};
   return recording;
 }
 
 std::string Changed(const std::string& from, const std::string& to) {
   static const std::string good = [] {
     Recording recording = Example();
-    recording.Add({100, Stream::Worker, 1, IdlePoll()});
-    recording.Add({200, Stream::Worker, 1, IdlePoll()});
+    recording.Add({100, Stream::Worker, 1, IdlePoll(), std::nullopt, {StopEventWait(WaitRequest::Ended::TimedOut)}});
+    recording.Add({200, Stream::Worker, 1, IdlePoll(), std::nullopt, {StopEventWait(WaitRequest::Ended::TimedOut)}});
     return RecordingJson(recording);
   }();
   std::string text = good;

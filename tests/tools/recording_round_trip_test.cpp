@@ -1,9 +1,10 @@
-// The recording's writer and reader as a pair: recordings generated from seeds, with every kind of
-// event, every result the tools name and results they have no name for (written in hex), property
-// sets of their own (written as GUIDs) and strings a driver or a user could give, are written and read
-// back equal, field by field, and write back byte for byte.
+// The recording's writer and reader as a pair: recordings generated from seeds (of either version),
+// with every kind of event and wait, every result the tools name and results they have no name for
+// (written in hex), property sets of their own (written as GUIDs) and strings a driver or a user
+// could give, are written and read back equal, field by field, and write back byte for byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "device/property_sets.h"
@@ -38,6 +39,33 @@ class Generator {
     for (int more = Below(20); more > 0; --more) kinds.push_back(Below(kRequestKinds + kHostKinds));
     std::shuffle(kinds.begin(), kinds.end(), random_);
     for (int kind : kinds) recording.events.push_back(Event(kind));
+    // As the reader takes them: in time order, and the instance destroyed once at most, with nothing
+    // but the offline record asked on the host's thread after that.
+    std::vector<double> times;
+    for (const RecordedEvent& event : recording.events) times.push_back(event.timeMs);
+    std::sort(times.begin(), times.end());
+    bool destroyed = false;
+    for (std::size_t i = 0; i < recording.events.size(); ++i) {
+      RecordedEvent& event = recording.events[i];
+      event.timeMs = times[i];
+      auto* host = std::get_if<HostAction>(&event.what);
+      if (host == nullptr) continue;
+      if (destroyed && (host->kind == HostAction::Kind::Destroy ||
+                        (event.stream == Stream::Host && host->kind != HostAction::Kind::OfflineInfo))) {
+        event.stream = Stream::Worker;
+        if (host->kind == HostAction::Kind::Destroy) *host = Host(HostAction::Kind::Command);
+      }
+      destroyed = destroyed || host->kind == HostAction::Kind::Destroy;
+    }
+    // Version 1 has no waits; version 2 has them on any event and after either stream's last.
+    if (Below(4) == 0) {
+      recording.version = 1;
+      for (RecordedEvent& event : recording.events) event.waits.clear();
+    } else {
+      for (Stream stream : {Stream::Host, Stream::Worker}) {
+        if (Coin()) recording.WaitsAfter(stream) = Waits();
+      }
+    }
     return recording;
   }
 
@@ -157,8 +185,25 @@ class Generator {
     return action;
   }
 
+  WaitRequest Wait() {
+    WaitRequest wait;
+    wait.call = Coin() ? WaitRequest::Call::Sleep : WaitRequest::Call::WaitForSingleObject;
+    wait.timeoutMs = Coin() ? static_cast<DWORD>(Below(1000)) : Word();
+    if (wait.call == WaitRequest::Call::Sleep) return wait;
+    wait.object = static_cast<WaitRequest::Object>(Below(3));
+    if (wait.object != WaitRequest::Object::Other) wait.number = 1 + Below(999999);
+    wait.ended = static_cast<WaitRequest::Ended>(Below(4));
+    return wait;
+  }
+  std::vector<WaitRequest> Waits() {
+    std::vector<WaitRequest> waits;
+    for (int count = 1 + Below(3); count > 0; --count) waits.push_back(Wait());
+    return waits;
+  }
+
   RecordedEvent Event(int kind) {
     RecordedEvent event;
+    if (Coin()) event.waits = Waits();
     event.timeMs = Below(864000001) / 10.0;  // written to 0.1 ms, up to a day
     event.stream = Coin() ? Stream::Host : Stream::Worker;
     if (kind < kRequestKinds) {
@@ -221,7 +266,11 @@ TEST(RecordingRoundTrip, GeneratedRecordingsReadBackEqual) {
       EXPECT_EQ(read.events[i].count, written.events[i].count);
       EXPECT_EQ(read.events[i].heldMs, written.events[i].heldMs);
       EXPECT_TRUE(read.events[i].what == written.events[i].what) << text;
+      EXPECT_EQ(read.events[i].waits, written.events[i].waits);
     }
+    EXPECT_EQ(read.version, written.version);
+    EXPECT_EQ(read.WaitsAfter(Stream::Host), written.WaitsAfter(Stream::Host));
+    EXPECT_EQ(read.WaitsAfter(Stream::Worker), written.WaitsAfter(Stream::Worker));
     EXPECT_EQ(RecordingJson(read), text);
     if (HasFailure()) return;  // one seed's failures are enough to read
   }

@@ -1,5 +1,5 @@
-// The recording's model and its JSON form: what the writer puts down the reader gives back, and idle
-// polls fold into a count.
+// The recording's model and its JSON form: what the writer puts down the reader gives back, idle
+// polls fold into a count when their waits agree, and a version-1 recording reads without waits.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -34,6 +34,36 @@ TEST(Recording, IdlePollsInARowOfOneStreamFoldIntoACount) {
   EXPECT_EQ(recording.events[2].count, 1);
   EXPECT_EQ(recording.events[3].count, 1);
   EXPECT_EQ(recording.events[4].count, 1);
+}
+
+TEST(Recording, IdlePollsAfterOtherWaitsDoNotFold) {
+  Recording recording;
+  const WaitRequest timedOut = example::StopEventWait(WaitRequest::Ended::TimedOut);
+  WaitRequest shorter = timedOut;
+  shorter.timeoutMs = 50;
+  recording.Add({100, Stream::Worker, 1, IdlePoll(), std::nullopt, {timedOut}});
+  recording.Add({200, Stream::Worker, 1, IdlePoll(), std::nullopt, {timedOut}});
+  recording.Add({250, Stream::Worker, 1, IdlePoll(), std::nullopt, {shorter}});
+  recording.Add({260, Stream::Worker, 1, IdlePoll()});
+  ASSERT_EQ(recording.events.size(), 3u);
+  EXPECT_EQ(recording.events[0].count, 2);
+  EXPECT_EQ(recording.events[1].waits, std::vector<WaitRequest>{shorter});
+  EXPECT_TRUE(recording.events[2].waits.empty());
+}
+
+// A recording made before the plug-in's waits were recorded reads, and says it has none.
+TEST(Recording, VersionOneReadsWithoutWaits) {
+  Recording written = Example();
+  written.version = 1;
+  for (RecordedEvent& event : written.events) event.waits.clear();
+  written.WaitsAfter(Stream::Worker).clear();
+  const std::string text = RecordingJson(written);
+  ASSERT_EQ(text.rfind("{\n  \"version\": 1,\n", 0), 0u);
+  const Recording read = ParseRecording(text);
+  EXPECT_FALSE(read.waitsRecorded());
+  EXPECT_EQ(read.events.size(), written.events.size());
+  EXPECT_EQ(RecordingJson(read), text);
+  EXPECT_TRUE(ParseRecording(RecordingJson(Example())).waitsRecorded());
 }
 
 // A recorded poll decodes as the trace decoded it when it was made: a short one (the driver returned
@@ -96,11 +126,15 @@ TEST(Recording, WhatIsWrittenReadsBackTheSame) {
     EXPECT_EQ(read.events[i].count, written.events[i].count);
     EXPECT_NEAR(read.events[i].timeMs, written.events[i].timeMs, 0.051);  // written to 0.1 ms
     EXPECT_TRUE(read.events[i].what == written.events[i].what);
+    EXPECT_EQ(read.events[i].waits, written.events[i].waits);
     EXPECT_EQ(read.events[i].heldMs.has_value(), written.events[i].heldMs.has_value());
     if (read.events[i].heldMs) {
       EXPECT_NEAR(*read.events[i].heldMs, *written.events[i].heldMs, 0.051);
     }
   }
+  EXPECT_EQ(read.WaitsAfter(Stream::Worker), written.WaitsAfter(Stream::Worker));
+  EXPECT_TRUE(read.WaitsAfter(Stream::Host).empty());
+  EXPECT_EQ(read.events[2].waits.size(), 2u);  // the pause and its re-check
   EXPECT_EQ(0.4, written.events.back().heldMs);
   EXPECT_NE(text.find("\"heldMs\":0.3"), std::string::npos);
   EXPECT_EQ(RecordingJson(read), text);  // and writes back byte for byte

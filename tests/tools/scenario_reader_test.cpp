@@ -32,6 +32,13 @@ std::int64_t FirstPoll(const Scenario& s) { return static_cast<std::uint32_t>(s.
 std::int64_t FirstPressHeld(const Scenario& s) { return static_cast<std::int64_t>(s.remote.presses[0].heldMs); }
 std::int64_t FailEvery(const Scenario& s) { return s.faults.failEvery; }
 
+// A day's polls, one every 100 ms: the most a scenario may hold.
+std::string DayOfPolls() {
+  std::string polls = R"("none")";
+  for (int i = 1; i < 864000; ++i) polls += R"(,"none")";
+  return polls;
+}
+
 TEST(ScenarioReader, EachRangeTakesItsEdges) {
   const std::string remote = std::string(kPin) + R"("remote": )";
   const std::string filter = R"({"device": {"road": "filter", )";
@@ -50,6 +57,9 @@ TEST(ScenarioReader, EachRangeTakesItsEdges) {
       {remote + R"({"polls": [4294967295]}})", FirstPoll, 0xFFFFFFFF},
       {remote + R"({"polls": ["0xFFFFFFFF"]}})", FirstPoll, 0xFFFFFFFF},
       {remote + R"({"presses": [{"time": 0, "code": 9, "heldMs": 86400000}]}})", FirstPressHeld, 86400000},
+      {remote + R"({"presses": [{"time": 86399000, "code": 9, "heldMs": 1000}]}})", FirstPressHeld, 1000},
+      {remote + R"({"polls": [)" + DayOfPolls() + "]}}",
+       [](const Scenario& s) { return static_cast<std::int64_t>(s.remote.polls.size()); }, 864000},
       {R"({"device": {"road": "pin-a", "faults": {"failEvery": 1}}})", FailEvery, 1},
       {R"({"device": {"road": "pin-a", "faults": {"failEvery": 1000}}})", FailEvery, 1000},
       {filter + R"("identity": {"vendor": 0, "product": 4294967295, "variant": 255}}})",

@@ -1,57 +1,26 @@
-// The timeline page from the trace: what the trace's observer sees in either format, which element
-// each line becomes (kind, time, length on the wire, label and marks), and the page's text escaped.
+// The timeline page from the trace's events: what the trace's observer sees in either format, which
+// element each event becomes (kind, time, length on the wire, label and marks), and the facts the
+// page's head states.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "device/property_sets.h"
+#include "tests/tools/timeline_events.h"
 #include "tools/timeline/page_elements.h"
 #include "tools/timeline/timeline.h"
 #include "tools/trace/host_events.h"
-#include "tools/trace/request_decoding.h"
 
 namespace {
 
+using timeline_events::At;
+using timeline_events::DiSEqCSet;
+using timeline_events::FilterPoll;
+using timeline_events::RemotePoll;
 using tools::Event;
 using tools::PageElement;
 using tools::TimelineEntry;
-
-Event DiSEqCSet(std::uint8_t framing, HRESULT result = S_OK) {
-  bdaext::TunerExtDiSEqCBuffer buffer{};
-  const std::uint8_t message[] = {framing, 0x10, 0x38, 0xF0};
-  std::memcpy(buffer.message, message, sizeof(message));
-  buffer.length = sizeof(message);
-  tools::PinRequest request{tools::PinRequest::Kind::Set,
-                            0,
-                            tools::RoadSet(tools::Road::PinA),
-                            bdaext::TUNEREXT_DISEQC,
-                            32,
-                            &buffer,
-                            sizeof(buffer)};
-  request.result = result;
-  return tools::DecodePinRequest(request);
-}
-
-Event RemotePoll(std::uint32_t code, HRESULT result = S_OK, DWORD returned = sizeof(bdaext::TunerExtRemoteValue)) {
-  bdaext::TunerExtRemoteValue value{0, code};
-  tools::PinRequest request{tools::PinRequest::Kind::Get,
-                            0,
-                            tools::RoadSet(tools::Road::PinA),
-                            bdaext::TUNEREXT_REMOTE_CODE,
-                            32,
-                            &value,
-                            sizeof(value)};
-  request.result = result;
-  request.bytesReturned = returned;
-  return tools::DecodePinRequest(request);
-}
-
-TimelineEntry At(double ms, Event event, int repeats = 1, double lastMs = -1) {
-  const std::string line = "[" + std::to_string(ms) + "] " + event.source + " " + event.text;
-  return {ms, lastMs < 0 ? ms : lastMs, repeats, std::move(event), line};
-}
 
 class Lines : public tools::TraceObserver {
  public:
@@ -59,7 +28,7 @@ class Lines : public tools::TraceObserver {
     events.push_back(traced.line);
     repeats.push_back(traced.repeats);
   }
-  void Remark(const std::string& line) override { remarks.push_back(line); }
+  void Remark(const std::string& line, const nlohmann::json&) override { remarks.push_back(line); }
   std::vector<std::string> events, remarks;
   std::vector<int> repeats;
 };
@@ -99,7 +68,7 @@ TEST(TimelinePage, TransmissionsLastOnTheWireAndAreMarked) {
   // bytes of 13.5 ms) can be out; then one the driver refused.
   const std::vector<TimelineEntry> entries = {At(100, DiSEqCSet(0xE0)), At(120, DiSEqCSet(0xE1)),
                                               At(300, DiSEqCSet(0xE0, E_FAIL))};
-  const tools::PageContent page = tools::BuildPage(entries, std::nullopt);
+  const tools::PageContent page = tools::BuildPage(entries, {}, std::nullopt);
   ASSERT_EQ(3u, page.elements.size());
   const PageElement& first = page.elements[0];
   EXPECT_EQ("transmission", first.kind);
@@ -131,7 +100,7 @@ TEST(TimelinePage, TheDriversHoldingSaysWhichCaseItIs) {
     // Traced when the driver returned; the plug-in waits 20 ms before the repeat.
     const double firstBack = 100 + c.held;
     const std::vector<TimelineEntry> entries = {At(firstBack, first), At(firstBack + 20 + c.held, second)};
-    const tools::PageContent page = tools::BuildPage(entries, std::nullopt);
+    const tools::PageContent page = tools::BuildPage(entries, {}, std::nullopt);
     EXPECT_DOUBLE_EQ(100, page.elements[0].ms) << c.held;  // drawn from when it was handed over
     EXPECT_EQ(c.held, *page.elements[0].heldMs);
     const auto& classes = page.elements[1].classes;
@@ -148,8 +117,13 @@ TEST(TimelinePage, PollsKeysAndCommands) {
       At(300, RemotePoll(bdaext::kTunerExtKeyHeld)),
       At(350, RemotePoll(0x09, E_FAIL)),
       At(400, RemotePoll(0x09, S_OK, 7)),  // one byte short: the edge
+      At(500, RemotePoll(bdaext::kTunerExtNoKey, S_OK, 0), 3, 700),
+      // The filter road's polls: a short one with a key and without, and one answered in full.
+      At(800, FilterPoll(0x1F, 2)),
+      At(900, FilterPoll(bdaext::kFilterRemoteNoKey, 3)),
+      At(1000, FilterPoll(0x1F, 4)),
   };
-  const tools::PageContent page = tools::BuildPage(entries, std::nullopt);
+  const tools::PageContent page = tools::BuildPage(entries, {}, std::nullopt);
   struct Want {
     const char* kind;
     double ms;
@@ -157,9 +131,16 @@ TEST(TimelinePage, PollsKeysAndCommands) {
     const char* label;
     std::vector<std::string> classes;
   };
-  const std::vector<Want> want = {{"idle-polls", 10, 200, "5 idle polls", {}}, {"key", 250, 0, "0x09", {}},
-                                  {"command", 250.1, 0, "VOL+", {}},           {"key", 300, 0, "held", {}},
-                                  {"poll", 350, 0, "failed", {"failed"}},      {"key", 400, 0, "0x09", {"short"}}};
+  const std::vector<Want> want = {{"idle-polls", 10, 200, "5 idle polls", {}},
+                                  {"key", 250, 0, "0x09", {}},
+                                  {"command", 250.1, 0, "VOL+", {}},
+                                  {"key", 300, 0, "held", {}},
+                                  {"poll", 350, 0, "failed", {"failed"}},
+                                  {"key", 400, 0, "0x09", {"short"}},
+                                  {"idle-polls", 500, 200, "3 idle polls", {"short"}},
+                                  {"key", 800, 0, "0x1F", {"short"}},
+                                  {"idle-polls", 900, 0, "1 idle poll", {"short"}},
+                                  {"key", 1000, 0, "0x1F", {}}};
   ASSERT_EQ(want.size(), page.elements.size());
   for (std::size_t i = 0; i < want.size(); ++i) {
     const PageElement& got = page.elements[i];
@@ -170,20 +151,22 @@ TEST(TimelinePage, PollsKeysAndCommands) {
     EXPECT_EQ(want[i].label, got.label) << i;
     EXPECT_EQ(want[i].classes, got.classes) << i;
   }
-  // The short read is in the trace's line too.
+  // The short read is in the trace's line too, on either road, and its note beside the mark.
   EXPECT_NE(std::string::npos, entries[5].line.find("(7 of 8 bytes returned)"));
+  EXPECT_NE(std::string::npos, entries[7].line.find("(2 of 4 bytes returned)"));
+  EXPECT_EQ("fewer bytes returned than the value holds", page.elements[7].note);
 }
 
 TEST(TimelinePage, HostCallsSpanFromCallToReturn) {
   bdaext::BdaExtInfo info{};
-  Event refused = tools::HostEvent("BdaExt_CreateInstance2", "-> null (refused)");
+  Event refused = tools::CreationEvent(false);
   std::vector<TimelineEntry> entries = {At(0, tools::HostEvent("load", "plug-in")),
                                         At(1, tools::HostEvent("BdaExt_CreateInstance2", "")),
-                                        At(3.5, tools::HostEvent("BdaExt_CreateInstance2", "-> instance")),
+                                        At(3.5, tools::CreationEvent(true)),
                                         At(50, tools::InfoEvent("GetInfo", true, info)),
                                         At(900, tools::HostEvent("BdaExt_DestroyInstance", "")),
-                                        At(960, tools::HostEvent("BdaExt_DestroyInstance", "-> returned"))};
-  tools::PageContent page = tools::BuildPage(entries, tools::TimelineDifference{50, "differs"});
+                                        At(960, tools::DestructionEvent())};
+  tools::PageContent page = tools::BuildPage(entries, {}, tools::TimelineDifference{50, "differs"});
   ASSERT_EQ(4u, page.elements.size());  // "load" is not a call into the plug-in
   EXPECT_EQ("host-call", page.elements[0].kind);
   EXPECT_EQ(entries[2].line, page.elements[0].trace);
@@ -197,70 +180,48 @@ TEST(TimelinePage, HostCallsSpanFromCallToReturn) {
   EXPECT_EQ(1, *page.facts.createdMs);
   EXPECT_EQ(960, *page.facts.destroyedMs);
 
-  page = tools::BuildPage({At(1, tools::HostEvent("BdaExt_CreateInstance2", "")), At(2, refused)}, std::nullopt);
+  page = tools::BuildPage({At(1, tools::HostEvent("BdaExt_CreateInstance2", "")), At(2, refused)}, {}, std::nullopt);
   EXPECT_TRUE(page.facts.refused);
   EXPECT_EQ((std::vector<std::string>{"refused"}), page.elements[0].classes);
 }
 
-// The page of a session: `polls` polls of the remote, a key pressed and held for five polls at each
-// `every`-th of them, through the trace as the tools make it.
-std::string SessionPage(int polls, int every) {
+TEST(TimelinePage, HostCallsAndFactsAreReadFromTheEventsFields) {
+  // A return whose details hold an arrow, and the line of a call that reads like a return: each
+  // is what its event says it is.
+  Event call = tools::HostEvent("SendDiSEqC", "-> E0 10 38 F0");
+  Event back = tools::HostReturnEvent("SendDiSEqC", "false", true, "-> record now E0");
+  const tools::PageContent calls = tools::BuildPage({At(10, call), At(30, back)}, {}, std::nullopt);
+  ASSERT_EQ(1u, calls.elements.size());
+  EXPECT_DOUBLE_EQ(10, calls.elements[0].ms);
+  EXPECT_DOUBLE_EQ(20, calls.elements[0].durationMs);
+  EXPECT_EQ("SendDiSEqC \u2192 false", calls.elements[0].label);
+  EXPECT_EQ((std::vector<std::string>{"refused"}), calls.elements[0].classes);
+
+  // The road and the verdicts by what each remark says, whatever its words begin with.
+  const std::vector<tools::TimelineRemark> remarks = {
+      {"== summary ==", {{"event", "summary"}}},
+      {"road detected: pin-a", {{"event", "road"}, {"road", "pin-a"}}},
+      {"verdict: a heading that reads like one", {{"event", "tuner"}}},
+      {"check: x: the plug-in did as recorded", {{"event", "check"}, {"agrees", true}}},
+      {"tuner 0: the plug-in drives it.", {{"event", "verdict"}}},
+      {"road detected: said by no road", {}},
+  };
+  const tools::PageContent page = tools::BuildPage({}, remarks, std::nullopt);
+  EXPECT_EQ((std::vector<std::string>{"road detected: pin-a"}), page.facts.roads);
+  EXPECT_EQ((std::vector<std::string>{"check: x: the plug-in did as recorded", "tuner 0: the plug-in drives it."}),
+            page.facts.verdicts);
+}
+
+TEST(TimelineObserver, RemarksCarryWhatTheySay) {
   tools::Trace trace([](const std::string&) {}, tools::Trace::Format::Text);
   tools::Timeline timeline;
   trace.Observe(&timeline);
-  trace.Emit(tools::HostEvent("BdaExt_CreateInstance2", ""));
-  trace.Emit(tools::HostEvent("BdaExt_CreateInstance2", "-> instance"));
-  for (int i = 0; i < polls; ++i) {
-    const int sincePress = every > 0 ? i % every : every;
-    if (every > 0 && sincePress == 0) {
-      trace.Emit(RemotePoll(0x10 + (i / every) % 16));
-      trace.Emit(tools::CommandEvent("VOL+"));
-    } else if (every > 0 && sincePress < 5) {
-      trace.Emit(RemotePoll(bdaext::kTunerExtKeyHeld));
-      trace.Emit(tools::CommandEvent("VOL+"));
-    } else {
-      trace.Emit(RemotePoll(bdaext::kTunerExtNoKey));
-    }
-  }
-  trace.Emit(tools::HostEvent("BdaExt_DestroyInstance", ""));
-  trace.Emit(tools::HostEvent("BdaExt_DestroyInstance", "-> returned"));
-  trace.Summary(tools::Road::PinA);
+  trace.Line("check: x: agrees", {{"event", "check"}, {"agrees", true}});
+  trace.Summary(std::nullopt);
   trace.Observe(nullptr);
-  return timeline.Html();
-}
-
-TEST(TimelineHtml, GrowsWithTheEventsNotWithTheTimeTheySpan) {
-  // Idle polls fold into one band however many there are.
-  // Only the counts' digits differ ("(x20)" against "(x2000)", in the band, its line and the summary).
-  EXPECT_LT(SessionPage(2000, 0).size() - SessionPage(20, 0).size(), 16u);
-  // A 20 s remote session polled every 100 ms with a key held for half a second every two seconds.
-  const std::size_t session = SessionPage(200, 20).size();
-  EXPECT_LT(session, 200u * 1024) << session;
-}
-
-TEST(TimelineHtml, TextFromOutsideIsEscapedAndOnlyElementsCarryAKind) {
-  tools::Timeline timeline;
-  const std::string name = "tuner 0 \"<script>alert('x')</script> & Co\"";
-  timeline.SetTitle(name);
-  Event created = tools::HostEvent("BdaExt_CreateInstance2", "-> instance");
-  timeline.Traced({1, 1, 1, &created, "[ 1.0 ms] host   BdaExt_CreateInstance2 -> instance <&\"'>"});
-  timeline.Remark("verdict: " + name + ": the plug-in drives it.");
   const std::string html = timeline.Html();
-  EXPECT_EQ(std::string::npos, html.find("<script>alert"));
-  EXPECT_EQ(std::string::npos, html.find("& Co"));
-  EXPECT_NE(std::string::npos,
-            html.find("<title>tuner 0 &quot;&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt; &amp; Co"));
-  EXPECT_NE(std::string::npos, html.find("data-trace=\"[ 1.0 ms] host   BdaExt_CreateInstance2 -&gt; instance "
-                                         "&lt;&amp;&quot;&#39;&gt;\""));
-  std::size_t kinds = 0;
-  for (std::size_t at = html.find("data-kind="); at != std::string::npos; at = html.find("data-kind=", at + 1)) {
-    ++kinds;
-  }
-  EXPECT_EQ(1u, kinds);  // the legend and the script name kinds without the attribute
-  // Nothing is fetched: no source or link to another file, and a policy that forbids it.
-  EXPECT_EQ(std::string::npos, html.find(" src="));
-  EXPECT_EQ(std::string::npos, html.find(" href="));
-  EXPECT_NE(std::string::npos, html.find("default-src 'none'"));
+  EXPECT_NE(std::string::npos, html.find("<p class=\"verdict\">check: x: agrees</p>"));
+  EXPECT_NE(std::string::npos, html.find("<p id=\"road\">road detected: none (no instance)</p>"));
 }
 
 }  // namespace

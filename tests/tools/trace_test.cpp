@@ -95,7 +95,7 @@ struct FilterPoll {
 class Written : public tools::TraceObserver {
  public:
   void Traced(const tools::TracedEvent& traced) override { seen.push_back(traced); }
-  void Remark(const std::string&) override {}
+  void Remark(const std::string&, const nlohmann::json&) override {}
 
   std::vector<std::string> lines;
   std::vector<tools::TracedEvent> seen;
@@ -164,9 +164,9 @@ TEST(TraceFolding, IdlePollsWhoseLinesDifferInAnyPartAreNotFolded) {
     ASSERT_NE(c.first.text, c.second.text) << c.part;
     const Written written = Emitted({c.first, c.first, c.second, c.second, c.first});
     const std::vector<std::string> expected = {
-        "[   100.0 ms] driver " + c.first.text + " (x2)",
-        "[   120.0 ms] driver " + c.second.text + " (x2)",
-        "[   140.0 ms] driver " + c.first.text,
+        "[     100.0 ms] driver " + c.first.text + " (x2)",
+        "[     120.0 ms] driver " + c.second.text + " (x2)",
+        "[     140.0 ms] driver " + c.first.text,
         "end",
     };
     EXPECT_EQ(written.lines, expected) << c.part;
@@ -184,10 +184,10 @@ TEST(TraceFolding, APollThatIsNotIdleOrALineBetweenEndsTheFold) {
     ASSERT_FALSE(other.idle);
     const Written written = Emitted({idle, idle, other, other, idle});
     const std::vector<std::string> expected = {
-        "[   100.0 ms] driver " + idle.text + " (x2)",
-        "[   120.0 ms] driver " + other.text,
-        "[   130.0 ms] driver " + other.text,
-        "[   140.0 ms] driver " + idle.text,
+        "[     100.0 ms] driver " + idle.text + " (x2)",
+        "[     120.0 ms] driver " + other.text,
+        "[     130.0 ms] driver " + other.text,
+        "[     140.0 ms] driver " + idle.text,
         "end",
     };
     EXPECT_EQ(written.lines, expected) << other.text;
@@ -203,7 +203,7 @@ TEST(TraceFolding, TheObserverSeesTheFoldedLineWithItsFirstAndLastTimesInEitherF
     EXPECT_EQ(folded.ms, 100);
     EXPECT_EQ(folded.lastMs, 120);
     EXPECT_EQ(folded.repeats, 3);
-    EXPECT_EQ(folded.line, "[   100.0 ms] driver " + idle.text + " (x3)");
+    EXPECT_EQ(folded.line, "[     100.0 ms] driver " + idle.text + " (x3)");
   }
   // The JSON lines: one a poll, with its own time, and the trace's own line.
   const Written json = Emitted({idle, idle, idle}, Trace::Format::Json);

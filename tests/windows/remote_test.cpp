@@ -89,6 +89,22 @@ TEST(Remote, PinRoadSequencesGiveTheHostsCommands) {
   }
 }
 
+// Reads answered without the code are no key on either generation of the pin road.
+TEST(Remote, PinRoadReadsWithoutTheCodeGiveNothing) {
+  for (const remote_cases::PinCase& c : remote_cases::ReadsWithoutTheCodeCases()) {
+    for (Road road : {Road::PinA, Road::PinB}) {
+      SCOPED_TRACE(std::string(c.name) + " on " + fakes::RoadName(road));
+      RoadTuner tuner(road);
+      tuner.propertySet().ScriptRemote(c.reports);
+      ASSERT_TRUE(tuner.Create());
+      ASSERT_TRUE(tuner.propertySet().WaitScriptServed(ScriptTime(c.reports.size())))
+          << ScriptNotServed(c.reports.size(), ScriptTime(c.reports.size()));
+      tuner.Destroy();
+      EXPECT_EQ(c.expected, tuner.host().names());
+    }
+  }
+}
+
 TEST(Remote, FilterRoadSequencesGiveTheHostsCommands) {
   for (const remote_cases::FilterCase& c : remote_cases::FilterCases()) {
     SCOPED_TRACE(c.name);

@@ -77,7 +77,17 @@ SimKernel::SimKernel(Scheduler& scheduler, const platform::KernelFunctions& own)
   g_kernel = this;
 }
 
-SimKernel::~SimKernel() { g_kernel = nullptr; }
+SimKernel::~SimKernel() {
+  // Each carrier has passed its simulated end; it is let finish its real one before the kernel (and
+  // perhaps the process) goes, so that no thread of the simulator is still on its way out, talking to
+  // the system, while the process ends (under wine, a run once ended so with exit code 1 and "wine
+  // client error: write: Bad file descriptor" in place of its own code).
+  for (HANDLE carrier : carriers_) {
+    own_.WaitForSingleObject(carrier, kCarrierEndMs);
+    own_.CloseHandle(carrier);
+  }
+  g_kernel = nullptr;
+}
 
 const platform::KernelFunctions& SimKernel::Functions() { return kSimFunctions; }
 
@@ -86,9 +96,11 @@ std::vector<std::shared_ptr<Waitable>> SimKernel::threadEnds() {
   return threadEnds_;
 }
 
-HANDLE SimKernel::Publish(std::shared_ptr<Waitable> waitable) {
+HANDLE SimKernel::Publish(std::shared_ptr<Waitable> waitable, WaitCall::Object kind, int number) {
   auto object = std::make_unique<Object>();
   object->waitable = std::move(waitable);
+  object->kind = kind;
+  object->number = number;
   // The object's address is the handle: unique while it is open, and never a handle of the platform's.
   HANDLE handle = object.get();
   std::lock_guard<std::mutex> lock(mutex_);
@@ -96,18 +108,25 @@ HANDLE SimKernel::Publish(std::shared_ptr<Waitable> waitable) {
   return handle;
 }
 
-std::shared_ptr<Waitable> SimKernel::Find(HANDLE handle) {
+SimKernel::Found SimKernel::Find(HANDLE handle) {
   std::lock_guard<std::mutex> lock(mutex_);
   auto found = handles_.find(handle);
-  return found != handles_.end() ? found->second->waitable : nullptr;
+  if (found == handles_.end()) return {};
+  return {found->second->waitable, found->second->kind, found->second->number};
+}
+
+void SimKernel::Told(const WaitCall& call) {
+  if (waitObserver_) waitObserver_(call);
 }
 
 HANDLE SimKernel::CreateEventW(BOOL manualReset, BOOL initialState, LPCWSTR name) {
   scheduler_.Point();
   // Named events are not part of the simulation, as they are not of the native layer.
   if (name != nullptr) return nullptr;
+  const int number = ++events_;
   return Publish(
-      std::make_shared<Waitable>("event " + std::to_string(++events_), manualReset != FALSE, initialState != FALSE));
+      std::make_shared<Waitable>("event " + std::to_string(number), manualReset != FALSE, initialState != FALSE),
+      WaitCall::Object::Event, number);
 }
 
 BOOL SimKernel::SetEvent(HANDLE event) { return ChangeEvent(event, &Scheduler::Set); }
@@ -115,7 +134,7 @@ BOOL SimKernel::SetEvent(HANDLE event) { return ChangeEvent(event, &Scheduler::S
 BOOL SimKernel::ResetEvent(HANDLE event) { return ChangeEvent(event, &Scheduler::Reset); }
 
 BOOL SimKernel::ChangeEvent(HANDLE event, void (Scheduler::*change)(const std::shared_ptr<Waitable>&)) {
-  std::shared_ptr<Waitable> object = Find(event);
+  std::shared_ptr<Waitable> object = Find(event).waitable;
   // A thread's handle is no event: the platform refuses to set it too.
   if (!object || object->endOf != 0) {
     scheduler_.Point();
@@ -126,15 +145,23 @@ BOOL SimKernel::ChangeEvent(HANDLE event, void (Scheduler::*change)(const std::s
 }
 
 DWORD SimKernel::WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
-  std::shared_ptr<Waitable> object = Find(handle);
-  if (!object) {
+  const Found found = Find(handle);
+  WaitCall call;
+  call.object = found.kind;
+  call.number = found.number;
+  call.timeoutMs = milliseconds;
+  if (!found.waitable) {
     scheduler_.Point();
-    return WAIT_FAILED;
+    call.result = WAIT_FAILED;
+  } else {
+    const std::optional<Nanoseconds> timeout =
+        milliseconds == INFINITE ? std::nullopt : std::optional<Nanoseconds>(milliseconds * kNanosecondsPerMs);
+    const bool signalled =
+        scheduler_.Wait(found.waitable, timeout, "in WaitForSingleObject") == Scheduler::WaitResult::Signalled;
+    call.result = signalled ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
   }
-  const std::optional<Nanoseconds> timeout =
-      milliseconds == INFINITE ? std::nullopt : std::optional<Nanoseconds>(milliseconds * kNanosecondsPerMs);
-  return scheduler_.Wait(object, timeout, "in WaitForSingleObject") == Scheduler::WaitResult::Signalled ? WAIT_OBJECT_0
-                                                                                                        : WAIT_TIMEOUT;
+  Told(call);
+  return call.result;
 }
 
 HANDLE SimKernel::CreateThread(LPSECURITY_ATTRIBUTES attributes, SIZE_T stackSize, LPTHREAD_START_ROUTINE start,
@@ -146,9 +173,11 @@ HANDLE SimKernel::CreateThread(LPSECURITY_ATTRIBUTES attributes, SIZE_T stackSiz
   std::string name = "worker";
   if (!threadEnds_.empty()) name += " " + std::to_string(threadEnds_.size() + 1);
   auto end = std::make_shared<Waitable>("the " + name + " thread to end", true, false);
+  std::size_t threadNumber = 0;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     threadEnds_.push_back(end);
+    threadNumber = threadEnds_.size();
   }
   const int id = scheduler_.Add(name, end);
   auto* begin = new ThreadStart{this, id, start, parameter};
@@ -161,11 +190,15 @@ HANDLE SimKernel::CreateThread(LPSECURITY_ATTRIBUTES attributes, SIZE_T stackSiz
     scheduler_.Point();
     return nullptr;
   }
-  // The real thread is only the simulated one's carrier: its end is the simulation's to signal.
-  own_.CloseHandle(real);
+  // The real thread is only the simulated one's carrier: its end is the simulation's to signal, and
+  // the carrier's own end is waited for when the kernel goes.
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    carriers_.push_back(real);
+  }
   // Written before the thread can run, as the platform does.
   if (threadId != nullptr) *threadId = static_cast<DWORD>(id);
-  HANDLE handle = Publish(std::move(end));
+  HANDLE handle = Publish(std::move(end), WaitCall::Object::Thread, static_cast<int>(threadNumber));
   scheduler_.Point();
   return handle;
 }
@@ -195,11 +228,15 @@ DWORD SimKernel::GetCurrentThreadId() {
 void SimKernel::Sleep(DWORD milliseconds) {
   if (milliseconds == 0) {
     scheduler_.Point();
-    return;
+  } else {
+    const std::optional<Nanoseconds> timeout =
+        milliseconds == INFINITE ? std::nullopt : std::optional<Nanoseconds>(milliseconds * kNanosecondsPerMs);
+    scheduler_.Wait(nullptr, timeout, "in Sleep");
   }
-  const std::optional<Nanoseconds> timeout =
-      milliseconds == INFINITE ? std::nullopt : std::optional<Nanoseconds>(milliseconds * kNanosecondsPerMs);
-  scheduler_.Wait(nullptr, timeout, "in Sleep");
+  WaitCall call;
+  call.sleep = true;
+  call.timeoutMs = milliseconds;
+  Told(call);
 }
 
 BOOL SimKernel::QueryPerformanceCounter(LARGE_INTEGER* count) {

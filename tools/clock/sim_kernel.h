@@ -8,6 +8,7 @@
 #include <platform/kernel_functions.h>
 #include <platform/platform.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -17,8 +18,22 @@
 
 namespace simtime {
 
+// A wait or sleep the plug-in asked for, as it ended, told on the thread that asked.
+struct WaitCall {
+  bool sleep = false;  // Sleep; else WaitForSingleObject
+  // What a WaitForSingleObject waited for: an event or thread of the simulation, by its number in the
+  // order made (from 1), or a handle that is not the simulation's.
+  enum class Object { Event, Thread, Other };
+  Object object = Object::Other;
+  int number = 0;
+  DWORD timeoutMs = 0;
+  DWORD result = WAIT_TIMEOUT;  // WaitForSingleObject's
+};
+
 class SimKernel {
  public:
+  using WaitObserver = std::function<void(const WaitCall& call)>;
+
   // `own`: the platform's functions, which the simulation's call on for real threads and for what is
   // not its own. Only one SimKernel may exist at a time: the table's functions reach it through a
   // global.
@@ -36,6 +51,8 @@ class SimKernel {
   // The end of each thread the plug-in started, in the order started.
   std::vector<std::shared_ptr<Waitable>> threadEnds();
   const platform::KernelFunctions& own() const { return own_; }
+  // From now on each wait and sleep is told to `observer` once it has ended (null: to nobody).
+  void ObserveWaits(WaitObserver observer) { waitObserver_ = std::move(observer); }
 
   // The platform functions, for the table (static trampolines call these).
   HANDLE CreateEventW(BOOL manualReset, BOOL initialState, LPCWSTR name);
@@ -54,17 +71,29 @@ class SimKernel {
  private:
   struct Object {
     std::shared_ptr<Waitable> waitable;
+    WaitCall::Object kind = WaitCall::Object::Event;
+    int number = 0;
   };
-  std::shared_ptr<Waitable> Find(HANDLE handle);
+  struct Found {
+    std::shared_ptr<Waitable> waitable;
+    WaitCall::Object kind = WaitCall::Object::Other;
+    int number = 0;
+  };
+  Found Find(HANDLE handle);
+  void Told(const WaitCall& call);
   BOOL ChangeEvent(HANDLE event, void (Scheduler::*change)(const std::shared_ptr<Waitable>&));
-  HANDLE Publish(std::shared_ptr<Waitable> waitable);
+  HANDLE Publish(std::shared_ptr<Waitable> waitable, WaitCall::Object kind, int number);
 
   Scheduler& scheduler_;
   platform::KernelFunctions own_;
   std::mutex mutex_;
   std::map<HANDLE, std::unique_ptr<Object>> handles_;
   std::vector<std::shared_ptr<Waitable>> threadEnds_;
+  std::vector<HANDLE> carriers_;  // the real threads that carry the simulated ones
+  // How long the kernel's end waits for a carrier that has passed its simulated end to be gone.
+  static constexpr DWORD kCarrierEndMs = 5000;
   int events_ = 0;
+  WaitObserver waitObserver_;
 };
 
 }  // namespace simtime

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tools/host/plugin_exports.h"
+#include "tools/system_text/wide_text.h"
 
 namespace tools {
 
@@ -21,9 +22,5 @@ struct PluginLibrary {
 // `error` says why ("cannot load X (error 126)", "X lacks the export Y"), and `loadError`, if given,
 // receives the loader's error code (0 when the DLL loaded but lacks an export).
 std::optional<PluginLibrary> LoadPluginLibrary(const std::string& path, std::string& error, DWORD* loadError = nullptr);
-
-// UTF-8 and the wide strings of the Windows API.
-std::wstring Widen(const std::string& text);
-std::string Narrow(const std::wstring& text);
 
 }  // namespace tools

@@ -2,26 +2,30 @@
 // would, and shows every request it makes of the tuner's driver with the driver's answers.
 //   bdaext-probe [--list] [--device N] [--dll PATH] [--diseqc COMMAND [--repeat N] [--pause MS]]
 //                [--remote SECONDS] [--record FILE] [--timeline FILE.html] [--json]
-// Exit codes: 0 the plug-in drives the tuner (and took the command); 1 no tuner, or none it drives;
-// 2 a bad command line, a DLL that cannot be loaded or lacks the exports, or a recording or page that
-// cannot be written; 3 the plug-in drives the tuner but refused the command or did not give back every
-// reference it took, or it crashed.
+// Its options are declared in options.cpp, its exit codes in tools/command_line/exit_codes.h; every
+// failure reaches main() as a ToolError and leaves as one sentence on stderr with its code.
 #include <platform/com_ptr.h>
 #include <platform/platform.h>
 
-#include <shellapi.h>
-
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "options.h"
+#include "output_writer.h"
 #include "probe_session.h"
 #include "probed_plugin.h"
 #include "recording_file.h"
+#include "tools/command_line/command_line.h"
+#include "tools/command_line/exit_codes.h"
+#include "tools/command_line/tool_error.h"
 #include "tools/diseqc_words/diseqc_words.h"
+#include "tools/files/files.h"
+#include "tools/host/crash_report.h"
 #include "tools/host/plugin_library.h"
+#include "tools/system_text/terminal_text.h"
 #include "tools/trace/host_events.h"
 #include "tools/trace/trace.h"
 #include "tuner_page.h"
@@ -29,16 +33,28 @@
 
 namespace {
 
-constexpr int kExitDriven = 0;
-constexpr int kExitNotDriven = 1;
-constexpr int kExitBadInput = 2;
-constexpr int kExitFaulty = 3;
+constexpr int kExitDriven = tools::kExitSuccess;
+using tools::kExitBadInput;
+using tools::kExitFaulty;
+using tools::kExitNotDriven;
+using tools::ToolError;
+constexpr const char* kProgram = "bdaext-probe: ";
+constexpr const char* kCrashed = "bdaext-probe: the program crashed";
 
 // Ctrl+C (or a closed console) ends the listening to the remote, so that the instance is still
 // destroyed and the receiver switched off, and no further tuner is probed.
 HANDLE g_interrupt = nullptr;
 HANDLE g_finished = nullptr;
 constexpr DWORD kCloseGraceMs = 4000;
+
+// The trace's lines go out through a thread of their own (output_writer.h): drained before the
+// program writes on its own, and before a crash's sentence.
+probe::OutputWriter* g_output = nullptr;
+constexpr std::chrono::milliseconds kCrashDrain{2000};
+
+void DrainOnCrash() {
+  if (g_output != nullptr) g_output->Drain(kCrashDrain);
+}
 
 BOOL WINAPI OnConsoleEvent(DWORD event) {
   SetEvent(g_interrupt);
@@ -47,47 +63,20 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
   return TRUE;
 }
 
-// A crash inside the plug-in (or anywhere) ends the run with a sentence that says where, instead of
-// the system's crash dialog; the output so far is flushed first.
-LONG WINAPI OnCrash(EXCEPTION_POINTERS* exception) {
-  std::fflush(stdout);
-  const EXCEPTION_RECORD& record = *exception->ExceptionRecord;
-  char module[MAX_PATH] = "an unknown module";
-  HMODULE owner = nullptr;
-  std::uintptr_t offset = reinterpret_cast<std::uintptr_t>(record.ExceptionAddress);
-  if (GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                         static_cast<LPCSTR>(record.ExceptionAddress), &owner) != FALSE &&
-      GetModuleFileNameA(owner, module, sizeof(module)) != 0) {
-    offset -= reinterpret_cast<std::uintptr_t>(owner);
-  }
-  std::fprintf(stderr, "bdaext-probe: the program crashed: exception 0x%08lX at %s+0x%llX\n",
-               static_cast<unsigned long>(record.ExceptionCode), module, static_cast<unsigned long long>(offset));
-  std::fflush(stderr);
-  ExitProcess(kExitFaulty);
-}
-
-std::vector<std::string> Arguments() {
-  std::vector<std::string> arguments;
-  int count = 0;
-  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
-  if (wide == nullptr) return arguments;
-  for (int i = 1; i < count; ++i) arguments.push_back(tools::Narrow(wide[i]));
-  LocalFree(wide);
-  return arguments;
-}
-
 // How the run ends: the sentence and the exit code, on stdout for success and on stderr otherwise,
 // and as the last JSON line.
 int Finish(tools::Trace* trace, int code, const std::string& message) {
   if (trace != nullptr && trace->format() == tools::Trace::Format::Json) {
     trace->Line(message, {{"event", "result"}, {"exitCode", code}, {"message", message}});
   }
+  if (g_output != nullptr) g_output->Drain();
   if (code == kExitDriven) {
-    if (trace == nullptr || trace->format() == tools::Trace::Format::Text) std::printf("result: %s\n", message.c_str());
+    if (trace == nullptr || trace->format() == tools::Trace::Format::Text)
+      tools::WriteLine(stdout, "result: " + message);
   } else {
-    std::fprintf(stderr, "bdaext-probe: %s\n", message.c_str());
+    std::fflush(stdout);
+    tools::WriteLine(stderr, kProgram + message);
   }
-  std::fflush(stdout);
   return code;
 }
 
@@ -108,8 +97,8 @@ const char* kNoTuner =
 int List(tools::Trace& trace) {
   std::vector<std::unique_ptr<probe::Tuner>> tuners;
   std::string error;
-  if (!probe::FindTuners(tuners, error)) return Finish(&trace, kExitNotDriven, error);
-  if (tuners.empty()) return Finish(&trace, kExitNotDriven, kNoTuner);
+  if (!probe::FindTuners(tuners, error)) throw ToolError(kExitNotDriven, error);
+  if (tuners.empty()) throw ToolError(kExitNotDriven, kNoTuner);
   for (std::size_t i = 0; i < tuners.size(); ++i) {
     const std::string path = tuners[i]->path.empty() ? "" : "  " + tuners[i]->path;
     trace.Line(TunerLabel(i, *tuners[i]) + path, TunerFields(i, *tuners[i]));
@@ -125,27 +114,52 @@ struct Tally {
   std::size_t probed = 0;
 };
 
+// The files a run writes, refused before anything is loaded or sent when one of them is a file the
+// run reads or another it writes.
+void CheckOutputs(const probe::Options& options, const std::string& dll) {
+  const bool both = !options.record.empty() && !options.timeline.empty();
+  if (both && tools::SameFile(options.record, options.timeline)) {
+    throw ToolError(kExitBadInput,
+                    "--record and --timeline name the same file " + options.timeline + ": give each its own name");
+  }
+  for (const std::string* output : {&options.record, &options.timeline}) {
+    if (!output->empty() && tools::SameFile(*output, dll)) {
+      throw ToolError(kExitBadInput, (output == &options.record ? "--record " : "--timeline ") + *output +
+                                         " is the plug-in DLL the probe loads: give the file another name");
+    }
+  }
+  if (!options.record.empty()) tools::CheckOutputFile(options.record, probe::kRecordingFile);
+  if (!options.timeline.empty()) tools::CheckOutputFile(options.timeline, probe::kPageFile);
+}
+
+// The plug-in as the trace names it: its file's name, not the folder it is in (the user's own).
+std::string FileName(const std::string& path) {
+  const std::size_t slash = path.find_last_of("\\/");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 int Probe(const probe::Options& options, tools::Trace& trace) {
   std::string error;
   const bool recording = !options.record.empty();
-  if (recording && !probe::CheckRecordingFile(options.record, error)) return Finish(&trace, kExitBadInput, error);
   const bool drawing = !options.timeline.empty();
-  if (drawing && !probe::CheckOutputFile(options.timeline, "the timeline", error)) {
-    return Finish(&trace, kExitBadInput, error);
-  }
   const std::string path = options.dll.empty() ? probe::PluginBesideProgram() : options.dll;
+  CheckOutputs(options, path);
   std::unique_ptr<probe::ProbedPlugin> plugin = probe::ProbedPlugin::Load(path, error);
-  if (!plugin) return Finish(&trace, kExitBadInput, error);
+  if (!plugin) throw ToolError(kExitBadInput, error);
   probe::PluginFile pluginFile;
   if (recording) {
     pluginFile = probe::DescribePluginFile(plugin->path());
-    if (pluginFile.sha256.empty()) return Finish(&trace, kExitBadInput, "cannot record: " + pluginFile.error);
+    if (pluginFile.sha256.empty()) throw ToolError(kExitBadInput, "cannot record: " + pluginFile.error);
   }
 
+  // A crash from here on writes no page; a page of an earlier run under a name this run writes goes
+  // before any tuner is probed.
+  if (drawing) tools::SetCrashReport(kCrashed, "; no timeline page was written");
   trace.Start();
-  trace.Line("# bdaext-probe: the plug-in " + plugin->path(),
-             {{"event", "probe"}, {"dll", plugin->path()}, {"deviceControlTraced", plugin->deviceControlTraced()}});
-  trace.Emit(tools::HostEvent("load", plugin->path() + " (LoadLibrary)"));
+  const std::string name = FileName(plugin->path());
+  trace.Line("# bdaext-probe: the plug-in " + name,
+             {{"event", "probe"}, {"dll", name}, {"deviceControlTraced", plugin->deviceControlTraced()}});
+  trace.Emit(tools::HostEvent("load", name + " (LoadLibrary)"));
   if (!plugin->deviceControlTraced()) {
     tools::Event event;
     event.source = "probe";
@@ -158,13 +172,12 @@ int Probe(const probe::Options& options, tools::Trace& trace) {
   trace.Emit(tools::InfoEvent("BdaExt_GetOfflineInfo", gotInfo, info));
 
   std::vector<std::unique_ptr<probe::Tuner>> tuners;
-  if (!probe::FindTuners(tuners, error)) return Finish(&trace, kExitNotDriven, error);
-  if (tuners.empty()) return Finish(&trace, kExitNotDriven, kNoTuner);
+  if (!probe::FindTuners(tuners, error)) throw ToolError(kExitNotDriven, error);
+  if (tuners.empty()) throw ToolError(kExitNotDriven, kNoTuner);
   if (options.device && static_cast<std::size_t>(*options.device) >= tuners.size()) {
-    return Finish(&trace, kExitNotDriven,
-                  "there is no tuner " + std::to_string(*options.device) + ": the machine has " +
-                      std::to_string(tuners.size()) + " BDA tuner" + (tuners.size() == 1 ? "" : "s") +
-                      ", numbered from 0 (bdaext-probe --list shows them)");
+    throw ToolError(kExitNotDriven, "there is no tuner " + std::to_string(*options.device) + ": the machine has " +
+                                        std::to_string(tuners.size()) + " BDA tuner" + (tuners.size() == 1 ? "" : "s") +
+                                        ", numbered from 0 (bdaext-probe --list shows them)");
   }
 
   // Each tuner's recording and page files, checked before anything is sent to any tuner.
@@ -175,9 +188,14 @@ int Probe(const probe::Options& options, tools::Trace& trace) {
   };
   for (std::size_t i = 0; i < tuners.size(); ++i) {
     if (options.device && static_cast<std::size_t>(*options.device) != i) continue;
-    if (recording && !probe::CheckRecordingFile(recordingPath(i), error)) return Finish(&trace, kExitBadInput, error);
-    if (drawing && !probe::CheckOutputFile(pagePath(i), "the timeline", error)) {
-      return Finish(&trace, kExitBadInput, error);
+    if (recording) tools::CheckOutputFile(recordingPath(i), probe::kRecordingFile);
+    if (drawing) tools::CheckOutputFile(pagePath(i), probe::kPageFile);
+  }
+  for (std::size_t i = 0; drawing && i < tuners.size(); ++i) {
+    if (options.device && static_cast<std::size_t>(*options.device) != i) continue;
+    if (!tools::RemoveFileIfThere(pagePath(i))) {
+      throw ToolError(kExitBadInput,
+                      "cannot write the timeline to " + pagePath(i) + ": the page there cannot be replaced");
     }
   }
 
@@ -199,18 +217,16 @@ int Probe(const probe::Options& options, tools::Trace& trace) {
       tally.unopened.push_back(label);
       trace.Line("verdict: " + label + ": " + error + ".",
                  {{"event", "verdict"}, {"tuner", label}, {"drives", false}, {"reasons", {error}}});
-      if (!page.Write(error)) return Finish(&trace, kExitBadInput, error);
+      page.Write();
       continue;
     }
     probe::TunerResult result = probe::ProbeTuner(*plugin, filter.get(), actions, label, trace);
-    if (!page.Write(error)) return Finish(&trace, kExitBadInput, error);
+    page.Write();
     if (drawing) trace.Line("timeline: " + pagePath(i), {{"event", "timeline"}, {"file", pagePath(i)}});
     if (recording) {
       const tools::Recording made = probe::FinishRecording(std::move(result.recording), {gotInfo, info}, pluginFile,
                                                            label, tuner.name, tuner.path);
-      if (!probe::WriteRecordingFile(recordingPath(i), made, error)) {
-        return Finish(&trace, kExitBadInput, error);
-      }
+      probe::WriteRecordingFile(recordingPath(i), made);
       trace.Line("recording: " + recordingPath(i), {{"event", "recording"}, {"file", recordingPath(i)}});
     }
     if (result.driven) tally.driven.push_back(label);
@@ -239,26 +255,33 @@ int Probe(const probe::Options& options, tools::Trace& trace) {
 
 }  // namespace
 
-int main() {
-  std::string error;
-  const std::optional<probe::Options> options = probe::ParseOptions(Arguments(), error);
-  if (!options) {
+int main(int argc, char** argv) {
+  probe::Options parsed;
+  try {
+    parsed = probe::ParseOptions(tools::ProgramArguments(argc, argv));
+  } catch (const ToolError& error) {
     // A command that cannot be sent is best answered with the commands there are.
-    const bool command = error.rfind("--diseqc \"", 0) == 0;
-    std::fprintf(stderr, "bdaext-probe: %s (bdaext-probe %s)\n", error.c_str(),
-                 command ? "--diseqc help lists the commands" : "--help shows the options");
-    return kExitBadInput;
+    const bool command = std::string(error.what()).rfind("--diseqc \"", 0) == 0;
+    tools::WriteLine(stderr, kProgram + std::string(error.what()) + " (bdaext-probe " +
+                                 (command ? "--diseqc help lists the commands" : "--help shows the options") + ")");
+    return error.code();
   }
-  if (options->help) {
-    std::fputs(probe::UsageText(), stdout);
+  const probe::Options& options = parsed;
+  if (options.help) {
+    tools::WriteText(stdout, probe::UsageText());
     return kExitDriven;
   }
-  if (options->diseqcHelp) {
-    std::fputs(tools::DiSEqCHelp().c_str(), stdout);
+  if (options.version) {
+    tools::WriteLine(stdout, std::string("bdaext-probe ") + tools::ToolsVersion());
+    return kExitDriven;
+  }
+  if (options.diseqcHelp) {
+    tools::WriteText(stdout, tools::DiSEqCHelp());
     return kExitDriven;
   }
 
-  SetUnhandledExceptionFilter(&OnCrash);
+  tools::SetCrashReport(kCrashed);
+  tools::SetCrashFlush(&DrainOnCrash);
   // Modules are never looked for in the current folder; the plug-in is loaded by its full path.
   SetDllDirectoryW(L"");
   g_interrupt = CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -268,12 +291,18 @@ int main() {
   const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   int code = kExitNotDriven;
   {
-    tools::Trace trace(stdout, options->json ? tools::Trace::Format::Json : tools::Trace::Format::Text);
-    if (FAILED(com)) {
-      code = Finish(&trace, kExitNotDriven, "cannot start COM (" + tools::ResultName(com) + ")");
-    } else {
-      code = options->list ? List(trace) : Probe(*options, trace);
+    probe::OutputWriter output(stdout);
+    g_output = &output;
+    tools::Trace trace(output.Sink(), options.json ? tools::Trace::Format::Json : tools::Trace::Format::Text);
+    try {
+      if (FAILED(com)) throw ToolError(kExitNotDriven, "cannot start COM (" + tools::ResultName(com) + ")");
+      code = options.list ? List(trace) : Probe(options, trace);
+    } catch (const ToolError& error) {
+      code = Finish(&trace, error.code(), error.what());
+    } catch (const std::bad_alloc&) {
+      code = Finish(&trace, kExitBadInput, "not enough memory");
     }
+    g_output = nullptr;
   }
   if (SUCCEEDED(com)) CoUninitialize();
   SetEvent(g_finished);

@@ -11,6 +11,7 @@ namespace probe {
 
 struct Options {
   bool help = false;
+  bool version = false;
   bool list = false;
   bool json = false;
   std::optional<int> device;  // none: every tuner in turn
@@ -27,20 +28,21 @@ inline constexpr int kLongestPauseMs = 1000;
 inline constexpr int kLongestRemoteSeconds = 3600;
 inline constexpr int kLargestDevice = 255;
 
-// The options from the arguments after the program's name; none, with a sentence in `error`, for a
-// command line that cannot be carried out.
-std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, std::string& error);
+// The options from the arguments after the program's name (declared once in options.cpp); throws
+// tools::ToolError (kExitBadInput) with the sentence for a command line that cannot be carried out.
+Options ParseOptions(const std::vector<std::string>& arguments);
 
 // --diseqc's value: hex bytes ("E0 10 38 F0", "E0,10,38,F0", "0xE0 0x10" or "E01038F0", 1 to 12 of
-// them) or a command's name ("switch 2 horizontal high"), sent once, with the composer's note; none,
-// with a sentence in `error`, for a bad name, an argument out of range or anything else.
-std::optional<DiSEqCRequest> ParseDiSEqC(const std::string& text, std::string& error);
+// them) or a command's name ("switch 2 horizontal high"), sent once, with the composer's note; a
+// tools::ToolError for a bad name, an argument out of range or anything else.
+DiSEqCRequest ParseDiSEqC(const std::string& text);
 
 // Where the recording (or the timeline page) of a tuner goes: `file` itself when one tuner is
 // probed; with several, the tuner's number before the extension of the file's name (probe.json ->
 // probe-0.json, probe-1.json; recording -> recording-1).
 std::string RecordingPath(const std::string& file, std::size_t tuner, bool severalTuners);
 
-const char* UsageText();
+// The help, made from the options' declarations.
+std::string UsageText();
 
 }  // namespace probe

@@ -11,6 +11,7 @@
 #include "membrane.h"
 #include "tools/trace/host_events.h"
 #include "verdict.h"
+#include "wait_hooks.h"
 
 namespace probe {
 namespace {
@@ -145,8 +146,17 @@ TunerResult ProbeTuner(const ProbedPlugin& plugin, IBaseFilter* filter, const Ho
   RecordingCapture& capture = recorder.capture();
   std::vector<Membrane::Held> kept;
   std::optional<tools::Road> lastRoad;
+  if (!plugin.waitsTraced()) {
+    capture.WithoutWaits();
+    tools::Event event;
+    event.source = "probe";
+    event.text = plugin.waitsUntraced() + ": the plug-in's waits are not recorded";
+    event.fields = {{"event", "waitsUntraced"}, {"reason", plugin.waitsUntraced()}};
+    trace.Emit(std::move(event));
+  }
   {
     const DeviceControlRecording recording(&recorder);
+    const WaitRecording waits(&recorder);
     auto membrane = std::make_unique<Membrane>(&recorder);
     IBaseFilter* wrapped = membrane->Enter(filter);
 
@@ -156,10 +166,7 @@ TunerResult ProbeTuner(const ProbedPlugin& plugin, IBaseFilter* filter, const Ho
     bdaext::IBdaExtInterface* instance = exports.create(&host, nullptr, wrapped);
     lastRoad = trace.lastRoad();
     kept = membrane->held();
-    tools::Event created =
-        HostEvent("BdaExt_CreateInstance2", instance != nullptr ? "-> instance" : "-> null (refused)");
-    created.fields["instance"] = instance != nullptr;
-    trace.Emit(std::move(created));
+    trace.Emit(tools::CreationEvent(instance != nullptr));
     capture.Host(Action(tools::HostAction::Kind::Create, instance != nullptr), creationMs);
     recorder.CreationReturned();
 
@@ -184,7 +191,7 @@ TunerResult ProbeTuner(const ProbedPlugin& plugin, IBaseFilter* filter, const Ho
       trace.Emit(HostEvent("BdaExt_DestroyInstance", ""));
       calledMs = trace.NowMs();
       exports.destroy(instance);
-      trace.Emit(HostEvent("BdaExt_DestroyInstance", "-> returned"));
+      trace.Emit(tools::DestructionEvent());
       capture.Host(Action(tools::HostAction::Kind::Destroy), calledMs);
     }
 

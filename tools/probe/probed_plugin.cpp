@@ -76,10 +76,12 @@ std::unique_ptr<ProbedPlugin> ProbedPlugin::Load(const std::string& path, std::s
   plugin->patch_ = tools::ImportPatch::Apply(plugin->module_, kKsProxyModule, kDeviceControlImport,
                                              reinterpret_cast<void*>(&RecordingDeviceControl), plugin->untraced_);
   if (plugin->patch_) SetDeviceControlTarget(reinterpret_cast<DeviceControlFn>(plugin->patch_->original()));
+  plugin->waits_ = WaitPatches::Apply(plugin->module_, plugin->waitsUntraced_);
   return plugin;
 }
 
 ProbedPlugin::~ProbedPlugin() {
+  waits_.reset();
   patch_.reset();
   SetDeviceControlTarget(nullptr);
   FreeLibrary(module_);

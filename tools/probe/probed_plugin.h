@@ -1,6 +1,7 @@
 // The plug-in DLL as the probe loads it: by its full path, its exports found by name as the host
 // finds them, and its import of KsSynchronousDeviceControl pointed at the recording one for as long
-// as it stays loaded. The import is restored before the DLL is freed.
+// as it stays loaded, and so are its imports of the wait functions (wait_hooks.h). The imports are
+// restored before the DLL is freed.
 #pragma once
 
 #include <platform/platform.h>
@@ -10,6 +11,7 @@
 
 #include "tools/host/import_patch.h"
 #include "tools/host/plugin_exports.h"
+#include "wait_hooks.h"
 
 namespace probe {
 
@@ -32,6 +34,9 @@ class ProbedPlugin {
   // Whether the filter road's requests reach the trace; if not, why.
   bool deviceControlTraced() const { return patch_ != nullptr; }
   const std::string& untraced() const { return untraced_; }
+  // Whether the plug-in's waits and sleeps are recorded; if not, why.
+  bool waitsTraced() const { return waits_ != nullptr; }
+  const std::string& waitsUntraced() const { return waitsUntraced_; }
 
  private:
   ProbedPlugin() = default;
@@ -41,6 +46,8 @@ class ProbedPlugin {
   std::string path_;
   std::unique_ptr<tools::ImportPatch> patch_;
   std::string untraced_;
+  std::unique_ptr<WaitPatches> waits_;
+  std::string waitsUntraced_;
 };
 
 // BdaExtOrlisk.dll in the folder of the running program.

@@ -55,6 +55,7 @@ void Recorder::Traced(tools::Event event, double heldMs) {
     std::lock_guard<std::mutex> lock(mutex_);
     ++observations_.remotePolls;
     if (event.shortPoll) ++observations_.shortPolls;
+    if (event.shortPoll && !event.idle && !event.failed) ++observations_.shortPollsWithKey;
   }
   trace_.Emit(std::move(event));
 }
@@ -69,6 +70,39 @@ void Recorder::Recorded() {
 bool Recorder::WaitForWorker(std::chrono::milliseconds limit) {
   std::unique_lock<std::mutex> lock(mutex_);
   return workerSeen_.wait_for(lock, limit, [this] { return workerRequested_; });
+}
+
+void Recorder::ObjectMade(tools::WaitRequest::Object kind, HANDLE handle) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const int number = kind == tools::WaitRequest::Object::Event ? ++events_ : ++threads_;
+  objects_[handle] = Made{kind, number};
+}
+
+void Recorder::ObjectClosed(HANDLE handle) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  objects_.erase(handle);
+}
+
+void Recorder::Waited(HANDLE handle, DWORD milliseconds, DWORD result) {
+  tools::WaitRequest wait;
+  wait.call = tools::WaitRequest::Call::WaitForSingleObject;
+  wait.timeoutMs = milliseconds;
+  wait.ended = tools::WaitEndedOf(result);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto found = objects_.find(handle);
+    if (found != objects_.end()) {
+      wait.object = found->second.kind;
+      wait.number = found->second.number;
+    }
+  }
+  capture_.Wait(wait);
+}
+
+void Recorder::Slept(DWORD milliseconds) {
+  tools::WaitRequest sleep;
+  sleep.timeoutMs = milliseconds;
+  capture_.Wait(sleep);
 }
 
 void Recorder::EnumeratedPins() {

@@ -74,6 +74,7 @@ struct Observations {
   // The remote's polls, and those the driver answered S_OK with fewer bytes than the value holds.
   int remotePolls = 0;
   int shortPolls = 0;
+  int shortPollsWithKey = 0;  // of those, the ones whose value held a key code after the call
 };
 
 class Recorder {
@@ -113,6 +114,14 @@ class Recorder {
     gate_.PassIfAllowed();
     return trace_.NowMs();
   }
+  // The objects the plug-in makes, so that its waits name them: each event and thread by its number
+  // in the order made (from 1), until its handle is closed.
+  void ObjectMade(tools::WaitRequest::Object kind, HANDLE handle);
+  void ObjectClosed(HANDLE handle);
+  // A WaitForSingleObject or Sleep of the plug-in's, as it asked and as it ended, on the calling
+  // thread's stream.
+  void Waited(HANDLE handle, DWORD milliseconds, DWORD result);
+  void Slept(DWORD milliseconds);
   // Waits until the plug-in's worker has made a request and it is in the trace, up to `limit`, so
   // that what the host does next does not race the worker's first lines.
   bool WaitForWorker(std::chrono::milliseconds limit);
@@ -133,6 +142,13 @@ class Recorder {
   Observations observations_;
   bool created_ = false;
   bool workerRequested_ = false;
+  struct Made {
+    tools::WaitRequest::Object kind;
+    int number;
+  };
+  std::map<HANDLE, Made> objects_;  // open handles of the objects the plug-in made
+  int events_ = 0;
+  int threads_ = 0;
 };
 
 }  // namespace probe

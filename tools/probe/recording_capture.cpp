@@ -80,7 +80,7 @@ void RecordingCapture::Request(tools::DriverRequest request, double nowMs, doubl
   event.stream = stream;
   event.what = std::move(request);
   event.heldMs = heldMs;
-  recording_.Add(std::move(event));
+  AddEvent(std::move(event));
 }
 
 void RecordingCapture::Host(tools::HostAction action, double calledMs) {
@@ -90,12 +90,32 @@ void RecordingCapture::Host(tools::HostAction action, double calledMs) {
   event.timeMs = Since(calledMs);
   event.stream = stream;
   event.what = std::move(action);
+  AddEvent(std::move(event));
+}
+
+void RecordingCapture::AddEvent(tools::RecordedEvent event) {
+  event.waits.swap(pending_[static_cast<int>(event.stream)]);
   recording_.Add(std::move(event));
+}
+
+void RecordingCapture::Wait(const tools::WaitRequest& wait) {
+  const tools::Stream stream = tools::StreamOf(host_);
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (recording_.waitsRecorded()) pending_[static_cast<int>(stream)].push_back(wait);
+}
+
+void RecordingCapture::WithoutWaits() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  recording_.version = tools::kFirstRecordingVersion;
 }
 
 tools::Recording RecordingCapture::recording() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  return recording_;
+  tools::Recording made = recording_;
+  for (tools::Stream stream : {tools::Stream::Host, tools::Stream::Worker}) {
+    made.WaitsAfter(stream) = pending_[static_cast<int>(stream)];
+  }
+  return made;
 }
 
 }  // namespace probe

@@ -1,6 +1,7 @@
 #include "tuner_page.h"
 
 #include "recording_file.h"
+#include "tools/files/files.h"
 
 namespace probe {
 
@@ -14,10 +15,10 @@ TunerPage::~TunerPage() {
   if (!path_.empty()) trace_.Observe(nullptr);
 }
 
-bool TunerPage::Write(std::string& error) {
-  if (path_.empty()) return true;
+void TunerPage::Write() {
+  if (path_.empty()) return;
   trace_.Observe(nullptr);
-  return WriteOutputFile(path_, timeline_.Html(), "the timeline", error);
+  tools::WriteOutputFile(path_, timeline_.Html(), kPageFile);
 }
 
 }  // namespace probe

@@ -17,9 +17,9 @@ class TunerPage {
   TunerPage(const TunerPage&) = delete;
   TunerPage& operator=(const TunerPage&) = delete;
 
-  // Stops watching and writes the page: true when it was written or none was asked for; false, with
-  // a sentence in `error`, when the file cannot be written.
-  bool Write(std::string& error);
+  // Stops watching and writes the page, if one was asked for; a tools::ToolError when the file cannot
+  // be written.
+  void Write();
 
  private:
   tools::Trace& trace_;

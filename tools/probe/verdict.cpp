@@ -151,15 +151,31 @@ Verdict Judge(const TunerResult& result, const std::string& label, const std::st
       fields["diseqcAccepted"] = *result.diseqcAccepted;
     }
     fields["commands"] = result.commands;
-    // A driver that answers a poll with less than the value: the plug-in reads what its buffer held
-    // before (on the pin road, the last key again). Said when seen; the JSON has the counts either way.
+    // A driver that answers a poll with less than the value: the plug-in presets the code to no key
+    // before each poll (0xFF on the filter road, 0xFFFF on the pin road), so a poll whose code the
+    // driver did not write is no key; one that left a code in the value (a part of it written, or a
+    // plug-in that does not preset the code) is taken as a key. Said when seen; the JSON has the
+    // counts either way.
     const Observations& seen = result.observations;
     if (seen.shortPolls > 0) {
+      const int noKey = seen.shortPolls - seen.shortPollsWithKey;
+      const int withKey = seen.shortPollsWithKey;
+      std::string taken;
+      if (withKey == 0) {
+        taken = ", which the plug-in took for no key, as they wrote no key code";
+      } else if (noKey == 0) {
+        taken = ", which the plug-in took for a key by the code left in the value";
+      } else {
+        taken = ": the plug-in took " + std::to_string(noKey) + " of them for no key, as they wrote no key code, and " +
+                std::to_string(withKey) + " for a key by the code left in the value";
+      }
       clauses.push_back("the driver answered " + std::to_string(seen.shortPolls) + " of its " +
-                        std::to_string(seen.remotePolls) + " remote polls S_OK with fewer bytes than the value holds");
+                        std::to_string(seen.remotePolls) + " remote polls S_OK with fewer bytes than the value holds" +
+                        taken);
     }
     fields["remotePolls"] = seen.remotePolls;
     fields["shortPolls"] = seen.shortPolls;
+    fields["shortPollsWithKey"] = seen.shortPollsWithKey;
   } else {
     const std::vector<std::string> reasons = RefusalReasons(result.observations);
     clauses.push_back("the plug-in does not drive it" + (reasons.empty() ? "" : ": " + Join(reasons, "; ")));

@@ -1,8 +1,10 @@
-// Parsing a document from someone else's file. A syntax error names its place in the text; a number
-// too large for a double names the field that holds it, found by a second pass that follows the
-// document's keys and array places up to where the parser stopped.
+// Parsing a document from someone else's file. A first pass follows the document's keys and array
+// places without building it: a key given twice in one object is refused there, naming it (the
+// parser would keep the last one silently). A syntax error names its place in the text; a number
+// too large for a double names the field that holds it, from the place where the first pass stopped.
 #include <nlohmann/json.hpp>
 
+#include <set>
 #include <vector>
 
 #include "tools/recording/json_field.h"
@@ -17,7 +19,7 @@ namespace {
 constexpr int kNumberOverflow = 406;
 
 // Follows the parser through the document and keeps the path ("host.actions[0].time", as Field
-// spells it) of the value where it failed.
+// spells it) of the value where it failed, or of a key given twice.
 class PathFinder final : public nlohmann::json_sax<json> {
  public:
   bool null() override { return Value(); }
@@ -29,7 +31,13 @@ class PathFinder final : public nlohmann::json_sax<json> {
   bool binary(binary_t&) override { return Value(); }
   bool start_object(std::size_t) override { return Open(false); }
   bool key(string_t& name) override {
-    frames_.back().key = name;
+    Frame& frame = frames_.back();
+    frame.key = name;
+    if (!frame.keys.insert(name).second) {
+      duplicate_ = name;
+      path_ = Path();
+      return false;
+    }
     return true;
   }
   bool end_object() override { return Close(); }
@@ -44,12 +52,14 @@ class PathFinder final : public nlohmann::json_sax<json> {
 
   const std::string& path() const { return path_; }
   const std::string& token() const { return token_; }
+  const std::string& duplicate() const { return duplicate_; }
 
  private:
   struct Frame {
     bool array = false;
-    std::size_t next = 0;  // an array's: the place of its next value
-    std::string key;       // an object's: the key of its current value
+    std::size_t next = 0;        // an array's: the place of its next value
+    std::string key;             // an object's: the key of its current value
+    std::set<std::string> keys;  // an object's: every key so far
   };
 
   bool Value() {
@@ -58,7 +68,7 @@ class PathFinder final : public nlohmann::json_sax<json> {
   }
   bool Open(bool array) {
     Value();
-    frames_.push_back({array, 0, ""});
+    frames_.push_back({array, 0, "", {}});
     return true;
   }
   bool Close() {
@@ -80,11 +90,17 @@ class PathFinder final : public nlohmann::json_sax<json> {
   std::vector<Frame> frames_;
   std::string path_;
   std::string token_;
+  std::string duplicate_;
 };
 
 }  // namespace
 
 json ParseJsonDocument(const std::string& text) {
+  PathFinder finder;
+  if (!json::sax_parse(text, &finder, json::input_format_t::json, /*strict=*/true, /*ignore_comments=*/true) &&
+      !finder.duplicate().empty()) {
+    throw FieldError(finder.path(), "the key \"" + finder.duplicate() + "\" is given twice");
+  }
   try {
     return json::parse(text, nullptr, true, /*ignore_comments=*/true);
   } catch (const json::parse_error& error) {
@@ -95,8 +111,6 @@ json ParseJsonDocument(const std::string& text) {
     throw FieldError("", "not JSON: " + reason);
   } catch (const json::out_of_range& error) {
     if (error.id != kNumberOverflow) throw;
-    PathFinder finder;
-    json::sax_parse(text, &finder, json::input_format_t::json, /*strict=*/true, /*ignore_comments=*/true);
     throw FieldError(finder.path(), "the number " + finder.token() + " is too large to be read");
   }
 }

@@ -30,11 +30,9 @@ Field Field::Required(const char* key) const {
   return (*this)[key];
 }
 
-std::vector<Field> Field::Array() const {
+FieldArray Field::Array() const {
   if (!value_.is_array()) Fail("expected an array, found " + TypeName(value_));
-  std::vector<Field> items;
-  for (std::size_t i = 0; i < value_.size(); ++i) items.emplace_back(value_[i], path_ + "[" + std::to_string(i) + "]");
-  return items;
+  return FieldArray(value_, path_);
 }
 
 std::string Field::String() const {

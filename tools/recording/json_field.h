@@ -26,6 +26,38 @@ class FieldError : public std::runtime_error {
 // Parses `text` as JSON (comments allowed); FieldError with field "" and "not JSON: ..." otherwise.
 nlohmann::json ParseJsonDocument(const std::string& text);
 
+class Field;
+
+// An array's items as Fields, each made as it is reached: a document of millions of items keeps no
+// path string for each (their paths are made for the one whose error is reported).
+class FieldArray {
+ public:
+  FieldArray(const nlohmann::json& value, std::string path) : value_(value), path_(std::move(path)) {}
+  class Iterator {
+   public:
+    Iterator(const FieldArray& array, std::size_t at) : array_(array), at_(at) {}
+    Field operator*() const;
+    Iterator& operator++() {
+      ++at_;
+      return *this;
+    }
+    bool operator!=(const Iterator& other) const { return at_ != other.at_; }
+
+   private:
+    const FieldArray& array_;
+    std::size_t at_;
+  };
+  std::size_t size() const { return value_.size(); }
+  bool empty() const { return value_.empty(); }
+  Field operator[](std::size_t at) const;
+  Iterator begin() const { return Iterator(*this, 0); }
+  Iterator end() const { return Iterator(*this, size()); }
+
+ private:
+  const nlohmann::json& value_;
+  std::string path_;
+};
+
 class Field {
  public:
   Field(const nlohmann::json& value, std::string path) : value_(value), path_(std::move(path)) {}
@@ -41,7 +73,7 @@ class Field {
   // The key, which must be there: "missing key ..." otherwise.
   Field Required(const char* key) const;
 
-  std::vector<Field> Array() const;
+  FieldArray Array() const;
   std::string String() const;
   bool IsString() const { return value_.is_string(); }
   bool Bool() const;
@@ -66,5 +98,10 @@ class Field {
   const nlohmann::json& value_;
   std::string path_;
 };
+
+inline Field FieldArray::operator[](std::size_t at) const {
+  return Field(value_[at], path_ + "[" + std::to_string(at) + "]");
+}
+inline Field FieldArray::Iterator::operator*() const { return array_[at_]; }
 
 }  // namespace tools

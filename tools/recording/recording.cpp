@@ -205,7 +205,8 @@ void Recording::Add(RecordedEvent event) {
       if (it->stream != event.stream) continue;
       const auto* last = std::get_if<DriverRequest>(&it->what);
       // Only the same request again is asked, and only once: an event already folded is idle.
-      if (last != nullptr && *last == *request && (it->count > 1 || IsIdleRecorded(*request))) {
+      if (last != nullptr && *last == *request && it->waits == event.waits &&
+          (it->count > 1 || IsIdleRecorded(*request))) {
         it->count += event.count;
         if (event.heldMs && (!it->heldMs || *it->heldMs < *event.heldMs)) it->heldMs = event.heldMs;
         return;

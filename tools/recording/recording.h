@@ -18,7 +18,9 @@
 
 namespace tools {
 
-inline constexpr int kRecordingVersion = 1;
+// Version 2 holds the waits and sleeps the plug-in asked for; version 1, without them, still reads.
+inline constexpr int kRecordingVersion = 2;
+inline constexpr int kFirstRecordingVersion = 1;
 
 // Who asked: "host" for what creation and the host's calls ask (the host's thread), "worker" for
 // the plug-in's own thread.
@@ -90,14 +92,51 @@ HostAction DiSEqCAction(std::vector<std::uint8_t> bytes, const bdaext::DiSEqCCom
 // OnCommand: the name handed to the host's callback (none records as empty).
 HostAction CommandAction(const char* name);
 
+// A wait or sleep the plug-in asked of the system, as it asked it and as it ended: what the plug-in
+// does with time, which a machine cannot change (how late the wait came back is the machine's).
+struct WaitRequest {
+  enum class Call { WaitForSingleObject, Sleep };
+  // What a WaitForSingleObject waited for: an event or a thread the plug-in made, by its number in
+  // the order made (from 1), or a handle it did not make.
+  enum class Object { Event, Thread, Other };
+  // How a WaitForSingleObject ended.
+  enum class Ended { Signalled, TimedOut, Abandoned, Failed };
+
+  Call call = Call::Sleep;
+  Object object = Object::Other;
+  int number = 0;                 // Event, Thread: from 1
+  DWORD timeoutMs = 0;            // INFINITE: no time-out
+  Ended ended = Ended::TimedOut;  // WaitForSingleObject
+
+  bool operator==(const WaitRequest& other) const;
+  bool operator!=(const WaitRequest& other) const { return !(*this == other); }
+};
+// A WaitForSingleObject's object ("event 1", "thread 1", "other") and its end ("signalled",
+// "timedOut", "abandoned", "failed") as in the JSON, and back.
+std::string WaitObjectName(const WaitRequest& wait);
+bool WaitObjectFromName(const std::string& name, WaitRequest& wait);
+const char* WaitEndedName(WaitRequest::Ended ended);
+std::optional<WaitRequest::Ended> WaitEndedFromName(const std::string& name);
+// A WaitForSingleObject's result as it ended.
+WaitRequest::Ended WaitEndedOf(DWORD result);
+// For sentences: "waited 100 ms for its stop event (timed out)", "slept 20 ms"; and its parts, the
+// object ("its stop event"), the end ("timed out") and the time-out ("100 ms", "without a time-out").
+std::string WaitWords(const WaitRequest& wait);
+std::string WaitObjectWords(const WaitRequest& wait);
+const char* WaitEndedWords(WaitRequest::Ended ended);
+std::string TimeoutWords(DWORD timeoutMs);
+
 struct RecordedEvent {
   double timeMs = 0;  // from the start of creation
   Stream stream = Stream::Host;
-  int count = 1;  // idle remote polls in a row, alike but for their times, are one event
+  int count = 1;  // idle remote polls in a row, alike but for their times (and waits), are one event
   std::variant<DriverRequest, HostAction> what;
   // A request the probe passed on: how long the driver held the call (for idle polls in a row, the
   // longest); none in a recording made before the probe measured it.
   std::optional<double> heldMs{};
+  // The waits and sleeps the plug-in asked for on this event's thread since the previous event of
+  // its stream, in order (for idle polls in a row, those before each).
+  std::vector<WaitRequest> waits{};
 };
 
 // The filter as detection met it.
@@ -133,10 +172,19 @@ struct RecordingOrigin {
 };
 
 struct Recording {
+  int version = kRecordingVersion;
   std::string description;
   RecordingOrigin origin;
   RecordedDevice device;
   std::vector<RecordedEvent> events;  // in the order they happened
+  // Per stream (host, worker): the waits its thread asked for after the stream's last event (the
+  // worker's last wait on the filter road, which the stop event ends).
+  std::vector<WaitRequest> waitsAfter[2];
+
+  // Whether the plug-in's waits were recorded (not in version 1).
+  bool waitsRecorded() const { return version >= 2; }
+  std::vector<WaitRequest>& WaitsAfter(Stream stream) { return waitsAfter[static_cast<int>(stream)]; }
+  const std::vector<WaitRequest>& WaitsAfter(Stream stream) const { return waitsAfter[static_cast<int>(stream)]; }
 
   // Appends an event; an idle remote poll that repeats the last event of its stream (all but the
   // time) only counts one more on it.

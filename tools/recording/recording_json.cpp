@@ -86,6 +86,22 @@ ordered_json HostJson(const HostAction& action) {
   return out;
 }
 
+ordered_json WaitJson(const WaitRequest& wait) {
+  ordered_json out;
+  const bool sleep = wait.call == WaitRequest::Call::Sleep;
+  out["call"] = sleep ? "Sleep" : "WaitForSingleObject";
+  if (!sleep) out["object"] = WaitObjectName(wait);
+  out["timeoutMs"] = wait.timeoutMs == INFINITE ? ordered_json("infinite") : ordered_json(wait.timeoutMs);
+  if (!sleep) out["ended"] = WaitEndedName(wait.ended);
+  return out;
+}
+
+ordered_json WaitsJson(const std::vector<WaitRequest>& waits) {
+  ordered_json out = ordered_json::array();
+  for (const WaitRequest& wait : waits) out.push_back(WaitJson(wait));
+  return out;
+}
+
 ordered_json PinJson(const RecordedPin& pin) {
   ordered_json out = ordered_json::object();
   if (pin.direction) out["direction"] = PinDirectionName(*pin.direction);
@@ -113,7 +129,7 @@ std::string RecordingJson(const Recording& recording) {
                                    {"tuner", origin.tunerName},
                                    {"devicePath", origin.devicePath}};
   std::ostringstream out;
-  out << "{\n  \"version\": " << kRecordingVersion << ",\n";
+  out << "{\n  \"version\": " << recording.version << ",\n";
   out << "  \"description\": " << Dump(ordered_json(recording.description)) << ",\n";
   out << "  \"origin\": " << Dump(originJson) << ",\n";
   out << "  \"recorded\": {\n    \"device\": {\n      \"pins\": [";
@@ -140,9 +156,18 @@ std::string RecordingJson(const Recording& recording) {
                                   ? RequestJson(std::get<DriverRequest>(event.what))
                                   : HostJson(std::get<HostAction>(event.what));
     for (auto it = what.begin(); it != what.end(); ++it) line[it.key()] = it.value();
+    // Last on the line, after the trace's words: the waits that came before the event.
+    if (!event.waits.empty()) line["waits"] = WaitsJson(event.waits);
     out << (i == 0 ? "\n" : ",\n") << "      " << Dump(line);
   }
-  out << (recording.events.empty() ? "]\n" : "\n    ]\n") << "  }\n}\n";
+  out << (recording.events.empty() ? "]" : "\n    ]");
+  // The waits after each stream's last event, on a line of their own.
+  ordered_json after = ordered_json::object();
+  for (Stream stream : {Stream::Host, Stream::Worker}) {
+    if (!recording.WaitsAfter(stream).empty()) after[StreamName(stream)] = WaitsJson(recording.WaitsAfter(stream));
+  }
+  if (!after.empty()) out << ",\n    \"waitsAfter\": " << Dump(after);
+  out << "\n  }\n}\n";
   return out.str();
 }
 

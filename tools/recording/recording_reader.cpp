@@ -1,9 +1,11 @@
 // Reading a recording back: it comes from someone else's machine, so every field is checked for its
 // type and range, and each error names the field.
+#include <cstdio>
+
 #include "plugin/host_interface.h"
 #include "tools/recording/host_limits.h"
-#include "tools/trace/names.h"
 #include "tools/recording/recording_json.h"
+#include "tools/trace/names.h"
 
 namespace tools {
 namespace {
@@ -135,21 +137,62 @@ HostAction ReadHostAction(const Field& field, HostAction::Kind kind, std::vector
   return action;
 }
 
-RecordedEvent ReadEvent(const Field& field) {
+WaitRequest ReadWait(const Field& field) {
+  const Field call = field.Required("call");
+  WaitRequest wait;
+  if (call.String() == "Sleep") {
+    field.Object({"call", "timeoutMs"});
+    wait.call = WaitRequest::Call::Sleep;
+  } else if (call.String() == "WaitForSingleObject") {
+    field.Object({"call", "object", "timeoutMs", "ended"});
+    wait.call = WaitRequest::Call::WaitForSingleObject;
+    const Field object = field.Required("object");
+    if (!WaitObjectFromName(object.String(), wait)) {
+      object.Fail("unknown object \"" + object.String() + "\" (event N, thread N or other)");
+    }
+    wait.ended = field.Required("ended").Named(&WaitEndedFromName, "end (signalled, timedOut, abandoned or failed)");
+  } else {
+    call.Fail("unknown call \"" + call.String() + "\" (WaitForSingleObject or Sleep)");
+  }
+  const Field timeout = field.Required("timeoutMs");
+  if (timeout.IsString() && timeout.String() == "infinite") {
+    wait.timeoutMs = INFINITE;
+  } else if (timeout.IsString() && timeout.String().rfind("0x", 0) != 0) {
+    timeout.Fail("expected a time-out in ms or \"infinite\", found \"" + timeout.String() + "\"");
+  } else {
+    wait.timeoutMs = ReadU32(timeout);
+  }
+  return wait;
+}
+
+std::vector<WaitRequest> ReadWaits(const Field& field) {
+  std::vector<WaitRequest> waits;
+  for (const Field& wait : field.Array()) waits.push_back(ReadWait(wait));
+  return waits;
+}
+
+RecordedEvent ReadEvent(const Field& field, int version) {
   if (!field.value().is_object()) field.Fail("expected an object, found " + std::string(field.value().type_name()));
   RecordedEvent event;
   event.timeMs = field.Required("time").Time(kLongestRecordingMs);
   event.stream = field.Required("stream").Named(&StreamFromName, "stream (host or worker)");
   if (field.Has("times")) event.count = static_cast<int>(field["times"].Integer(1, kLargestCount));
+  // Version 1 has no waits: the key is refused there as any unknown one.
+  const bool waits = version >= 2;
+  if (waits && field.Has("waits")) event.waits = ReadWaits(field["waits"]);
   const Field kind = field.Required("event");
   const std::string name = kind.String();
   if (std::optional<DriverRequest::Kind> request = RequestKindFromName(name)) {
     if (field.Has("heldMs")) event.heldMs = field["heldMs"].Time(kLongestRecordingMs);
-    event.what = ReadRequest(field, *request, {"time", "stream", "times", "heldMs"});
+    std::vector<const char*> keys = {"time", "stream", "times", "heldMs"};
+    if (waits) keys.push_back("waits");
+    event.what = ReadRequest(field, *request, keys);
   } else if (std::optional<HostAction::Kind> host = HostKindFromName(name)) {
     if (field.Has("times")) field["times"].Fail("only a request takes \"times\"");
     if (field.Has("heldMs")) field["heldMs"].Fail("only a request takes \"heldMs\"");
-    event.what = ReadHostAction(field, *host, {"time", "stream"});
+    std::vector<const char*> keys = {"time", "stream"};
+    if (waits) keys.push_back("waits");
+    event.what = ReadHostAction(field, *host, keys);
   } else {
     kind.Fail("unknown event \"" + name + "\"");
   }
@@ -205,23 +248,80 @@ RecordingOrigin ReadOrigin(const Field& field) {
   return origin;
 }
 
+std::string EventPath(std::size_t index) { return "recorded.events[" + std::to_string(index) + "]"; }
+
+std::string MsText(double ms) {
+  char text[32];
+  std::snprintf(text, sizeof(text), "%.1f ms", ms);
+  return text;
+}
+
+// Where the events read so far stand, per stream: the last request and the last host call.
+struct Order {
+  std::optional<std::size_t> last[2][2];  // [stream][host call]
+  std::optional<std::size_t> destroyed;
+};
+
+// The last event, which `field` holds, against those before it. Each stream's requests come in the
+// order they reached the driver, and its host calls in the order they were made, each at the time it
+// began (a call's requests come before it in the file, since it is written when it returns); the
+// instance is destroyed once, and the host calls nothing on it after that.
+void CheckOrder(const std::vector<RecordedEvent>& events, const Field& field, Order& order) {
+  const std::size_t index = events.size() - 1;
+  const RecordedEvent& event = events[index];
+  const auto* host = std::get_if<HostAction>(&event.what);
+  if (host != nullptr && order.destroyed &&
+      (host->kind == HostAction::Kind::Destroy ||
+       (event.stream == Stream::Host && host->kind != HostAction::Kind::OfflineInfo))) {
+    field.Fail(std::string(host->kind == HostAction::Kind::Destroy ? "a second \"destroy\""
+                                                                   : "a call on the instance after its \"destroy\"") +
+               " (the first is " + EventPath(*order.destroyed) + "): the events are out of order");
+  }
+  if (host != nullptr && host->kind == HostAction::Kind::Destroy) order.destroyed = index;
+  std::optional<std::size_t>& last = order.last[static_cast<int>(event.stream)][host != nullptr ? 1 : 0];
+  if (last && event.timeMs < events[*last].timeMs) {
+    field["time"].Fail("the " + std::string(StreamName(event.stream)) + " stream goes back in time, from " +
+                       MsText(events[*last].timeMs) + " (" + EventPath(*last) + ") to " + MsText(event.timeMs) +
+                       ": the events are out of order");
+  }
+  last = index;
+}
+
 }  // namespace
 
 Recording ReadRecording(const Field& root) {
   // The version first: a file of another version may well have other keys.
   const Field version = root.Required("version");
-  if (!version.value().is_number_integer() || version.value().get<std::int64_t>() != kRecordingVersion) {
-    version.Fail("version " + version.value().dump() + " is not the version this program reads (" +
-                 std::to_string(kRecordingVersion) + ")");
+  const nlohmann::json& number = version.value();
+  if (!number.is_number_integer() || number.get<std::int64_t>() < kFirstRecordingVersion ||
+      number.get<std::int64_t>() > kRecordingVersion) {
+    version.Fail("version " + number.dump() + " is not a version this program reads (" +
+                 std::to_string(kFirstRecordingVersion) + " to " + std::to_string(kRecordingVersion) + ")");
   }
   root.Object({"version", "description", "origin", "recorded"});
   Recording recording;
+  recording.version = static_cast<int>(number.get<std::int64_t>());
   if (root.Has("description")) recording.description = root["description"].String();
   recording.origin = ReadOrigin(root.Required("origin"));
   const Field recorded = root.Required("recorded");
-  recorded.Object({"device", "events"});
+  if (recording.waitsRecorded()) {
+    recorded.Object({"device", "events", "waitsAfter"});
+  } else {
+    recorded.Object({"device", "events"});
+  }
   recording.device = ReadDevice(recorded.Required("device"));
-  for (const Field& event : recorded.Required("events").Array()) recording.events.push_back(ReadEvent(event));
+  Order order;
+  for (const Field& event : recorded.Required("events").Array()) {
+    recording.events.push_back(ReadEvent(event, recording.version));
+    CheckOrder(recording.events, event, order);
+  }
+  if (recording.waitsRecorded() && recorded.Has("waitsAfter")) {
+    const Field after = recorded["waitsAfter"];
+    after.Object({"host", "worker"});
+    for (Stream stream : {Stream::Host, Stream::Worker}) {
+      if (after.Has(StreamName(stream))) recording.WaitsAfter(stream) = ReadWaits(after[StreamName(stream)]);
+    }
+  }
   return recording;
 }
 

@@ -144,7 +144,7 @@ class SimHost : public bdaext::IBdaExtCallback {
     Say(*trace_, [&] { return HostEvent("BdaExt_DestroyInstance", ""); });
     plugin_.destroy(instance);
     if (gate_ != nullptr) gate_->MarkDestroyed();
-    Say(*trace_, [&] { return HostEvent("BdaExt_DestroyInstance", "-> returned"); });
+    Say(*trace_, [] { return tools::DestructionEvent(); });
     HostAction destroyed;
     destroyed.kind = HostAction::Kind::Destroy;
     log_->Host(calledMs, destroyed);
@@ -222,11 +222,7 @@ bool RunScenario(const Scenario& scenario, const PluginExports& plugin, Trace& t
     // Detection stops at the first road that answers, so the last request before the instance came
     // back went by the road the instance keeps (the worker's first requests, if any, take it too).
     if (instance != nullptr) detected = trace.lastRoad();
-    Say(trace, [&] {
-      Event created = HostEvent("BdaExt_CreateInstance2", instance != nullptr ? "-> instance" : "-> null (refused)");
-      created.fields["instance"] = instance != nullptr;
-      return created;
-    });
+    Say(trace, [&] { return tools::CreationEvent(instance != nullptr); });
     HostAction creation;
     creation.callback = scenario.callback;
     creation.result = instance != nullptr;

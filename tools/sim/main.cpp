@@ -1,16 +1,11 @@
 // bdaext-sim: plays the host application and the vendor's tuner around the plug-in, from a scenario
-// file or a recording, and prints what the driver receives and what the host is told.
-//   bdaext-sim [--json] [--check] [--real-time] [--schedules N] [--seed S] [--timeline FILE.html]
-//              [--dll PATH] SCENARIO
-// Exit codes: 0 the scenario ran (and with --check, the plug-in did as recorded); 1 the plug-in left
-// references behind or made a request of the driver after its destruction returned; 2 a bad command
-// line or scenario; 3 the plug-in could not be loaded; 4 --check found a difference; 5 the
-// simulation hangs (every thread waits with no time limit) or does not end. With --schedules, the
-// code of the first run that fails.
+// file or a recording, and prints what the driver receives and what the host is told. Its options
+// are declared in options.cpp, its exit codes in tools/command_line/exit_codes.h; every failure
+// reaches main() as a ToolError and leaves as one sentence on stderr with its code.
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,109 +17,154 @@
 #include "schedules.h"
 #include "simulation.h"
 #include "tools/clock/random_priority_policy.h"
-#include "tools/timeline/page_file.h"
+#include "tools/command_line/command_line.h"
+#include "tools/command_line/tool_error.h"
+#include "tools/files/files.h"
+#include "tools/host/crash_report.h"
+#include "tools/system_text/terminal_text.h"
 #include "tools/timeline/timeline.h"
 #include "tools/trace/trace.h"
 
 namespace {
 
 using sim::kExitBadInput;
-using sim::kExitNoPlugin;
 using sim::kExitRan;
+using tools::ToolError;
 
-}  // namespace
+constexpr const char* kProgram = "bdaext-sim: ";
+constexpr const char* kPage = "the timeline";
 
-int main(int argc, char** argv) {
-  std::string error;
-  const std::optional<sim::Options> options = sim::ParseOptions(std::vector<std::string>(argv + 1, argv + argc), error);
-  if (!options) {
-    std::fprintf(stderr, "bdaext-sim: %s\n%s", error.c_str(), sim::UsageText());
-    return kExitBadInput;
-  }
-  if (options->help) {
-    std::fputs(sim::UsageText(), stdout);
-    return kExitRan;
-  }
-  const std::string& path = options->scenario;
-  const bool json = options->json;
-  const bool check = options->check;
-  const std::optional<std::uint64_t>& seed = options->seed;
-  const std::string& timelinePath = options->timeline;
-  if (!timelinePath.empty() && !tools::CheckPageFile(timelinePath, error)) {
-    std::fprintf(stderr, "bdaext-sim: %s\n", error.c_str());
-    return kExitBadInput;
-  }
+void Say(const std::string& sentence) {
+  std::fflush(stdout);
+  tools::WriteLine(stderr, kProgram + sentence);
+}
 
-  sim::Scenario scenario;
+// The scenario, or the ToolError naming the file, the field and the reason.
+sim::Scenario Load(const std::string& path) {
+  const std::string text = tools::ReadTextFile(path);
   try {
-    scenario = sim::LoadScenario(path);
+    return sim::ParseScenario(text);
   } catch (const sim::ScenarioError& error) {
-    if (error.field().empty()) {
-      std::fprintf(stderr, "bdaext-sim: %s: %s\n", path.c_str(), error.what());
-    } else {
-      std::fprintf(stderr, "bdaext-sim: %s: %s: %s\n", path.c_str(), error.field().c_str(), error.what());
-    }
-    return kExitBadInput;
+    throw ToolError(kExitBadInput, path + ": " + (error.field().empty() ? "" : error.field() + ": ") + error.what());
   }
-  if (check && !scenario.recording) {
-    std::fprintf(stderr, "bdaext-sim: %s: --check needs a recording (a scenario with a \"version\")\n", path.c_str());
-    return kExitBadInput;
-  }
+}
 
-  std::string reason;
-  std::optional<sim::PluginExports> plugin = sim::LoadPlugin(options->dll, reason);
-  if (!plugin) {
-    std::fprintf(stderr, "bdaext-sim: %s\n", reason.c_str());
-    return kExitNoPlugin;
+// An output the run would write over one of its inputs is refused before anything is read or run.
+void CheckOutputs(const sim::Options& options) {
+  if (options.timeline.empty()) return;
+  for (const std::string* input : {&options.scenario, &options.dll}) {
+    if (!input->empty() && tools::SameFile(options.timeline, *input)) {
+      throw ToolError(kExitBadInput, "--timeline " + options.timeline + " is the file " + *input +
+                                         " the run reads: give the page another name");
+    }
   }
+  tools::CheckOutputFile(options.timeline, kPage);
+}
+
+int Run(const sim::Options& options) {
+  const std::string& path = options.scenario;
+  const bool json = options.json;
+  const std::optional<std::uint64_t>& seed = options.seed;
+  const std::string& timelinePath = options.timeline;
+  CheckOutputs(options);
+
+  const sim::Scenario scenario = Load(path);
+  if (options.check && !scenario.recording) {
+    throw ToolError(kExitBadInput, path + ": --check needs a recording (a scenario with a \"version\")");
+  }
+  std::string reason;
+  const std::optional<sim::PluginExports> plugin = sim::LoadPlugin(options.dll, reason);
+  if (!plugin) throw ToolError(kExitBadInput, reason);
 
   const tools::Trace::Format format = json ? tools::Trace::Format::Json : tools::Trace::Format::Text;
   sim::RunRequest request;
   request.scenario = &scenario;
   request.plugin = &*plugin;
   request.path = path;
-  request.check = check;
-  if (options->schedules)
-    return sim::RunSchedules(request, seed.value_or(sim::kFirstSeed), *options->schedules, format);
+  request.check = options.check;
+  if (options.schedules) {
+    return sim::RunSchedules(request, seed.value_or(sim::kFirstSeed), *options.schedules, format);
+  }
 
+  tools::Trace trace(stdout, format);
+  tools::Timeline timeline;
+  timeline.SetTitle(scenario.description.empty() ? path : scenario.description);
+  // A page of an earlier run goes before this one starts: a crash leaves none, and says so.
+  const bool drawing = !timelinePath.empty();
+  if (drawing && !tools::RemoveFileIfThere(timelinePath)) {
+    throw ToolError(kExitBadInput,
+                    "cannot write the timeline to " + timelinePath + ": the page there cannot be replaced");
+  }
   std::unique_ptr<simtime::RandomPriorityPolicy> seeded;
   if (seed) seeded = std::make_unique<simtime::RandomPriorityPolicy>(*seed, sim::DefaultOrderPoints(request));
-  if (!options->realTime) {
+  if (!options.realTime) {
     request.policy = seeded ? static_cast<simtime::SchedulePolicy*>(seeded.get()) : &sim::DefaultPolicy();
-    request.onHang = [&path](const std::string& sentence) {
-      std::fflush(stdout);
-      std::fprintf(stderr, "bdaext-sim: %s: %s\n", path.c_str(), sentence.c_str());
-      std::fflush(stderr);
+    request.onHang = [&](const std::string& sentence) {
+      // The page of the run up to the hang, marked so; the threads stay where they are.
+      if (drawing) {
+        trace.Observe(nullptr);
+        timeline.SetIncomplete(sentence);
+        try {
+          tools::WriteOutputFile(timelinePath, timeline.Html(), kPage);
+        } catch (const ToolError& error) {
+          Say(error.what());
+        }
+      }
+      Say(path + ": " + sentence);
       // The plug-in's threads are stuck where the sentence says: nothing may wait for them.
       std::_Exit(sim::kExitHangs);
     };
   }
-  tools::Trace trace(stdout, format);
-  if (!json && !scenario.description.empty()) std::printf("# %s\n", scenario.description.c_str());
-  tools::Timeline timeline;
-  timeline.SetTitle(scenario.description.empty() ? path : scenario.description);
-  if (!timelinePath.empty()) trace.Observe(&timeline);
-  // The page is written however the run ends (but for a hang, which ends the process at once); a
-  // page that cannot be written after all is the command line's fault, as when it was tried.
-  auto finish = [&](int code) {
-    trace.Observe(nullptr);
-    if (timelinePath.empty() || tools::WritePageFile(timelinePath, timeline.Html(), error)) return code;
-    std::fprintf(stderr, "bdaext-sim: %s\n", error.c_str());
-    return kExitBadInput;
-  };
-  sim::SetCrashSentence("bdaext-sim: " + path + ": the plug-in crashed" +
-                        (seed ? " (seed " + std::to_string(*seed) + ")" : std::string()));
+  if (!json && !scenario.description.empty()) tools::WriteLine(stdout, "# " + scenario.description);
+  if (drawing) trace.Observe(&timeline);
+  tools::SetCrashReport(
+      kProgram + path + ": the plug-in crashed" + (seed ? " (seed " + std::to_string(*seed) + ")" : std::string()),
+      drawing ? "; no timeline page was written" : "");
   const sim::RunResult result = sim::RunOnce(request, trace);
-  sim::SetCrashSentence("");
-  if (result.code != kExitRan && result.code != sim::kExitLeak) {
-    std::fflush(stdout);
-    if (result.code == kExitNoPlugin) {
-      std::fprintf(stderr, "bdaext-sim: %s\n", result.failure.c_str());
-    } else {
-      const std::string sentence = "bdaext-sim: " + path + ": " + result.failure;
-      std::fprintf(stderr, "%s\n", sentence.c_str());
-      if (result.code == sim::kExitDiffers) timeline.SetDifference({result.differenceMs, sentence});
+  tools::SetCrashReport("");
+  trace.Observe(nullptr);
+  std::optional<std::string> failure;
+  if (result.code != kExitRan) {
+    failure = result.code == kExitBadInput ? result.failure : path + ": " + result.failure;
+    if (result.code == sim::kExitDiffers) {
+      timeline.SetDifference({result.differenceMs, kProgram + *failure});
+      trace.Line("check: " + *failure,
+                 {{"event", "check"}, {"agrees", false}, {"difference", result.failure}, {"ms", result.differenceMs}});
     }
   }
-  return finish(result.code);
+  // The page is written however the run ends; one that cannot be written after all is the command
+  // line's fault, as when it was tried.
+  if (drawing) tools::WriteOutputFile(timelinePath, timeline.Html(), kPage);
+  if (failure) throw ToolError(result.code, *failure);
+  return result.code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    sim::Options options;
+    try {
+      options = sim::ParseOptions(tools::ProgramArguments(argc, argv));
+    } catch (const ToolError& error) {
+      Say(error.what());
+      tools::WriteText(stderr, sim::UsageText());
+      return error.code();
+    }
+    if (options.help) {
+      tools::WriteText(stdout, sim::UsageText());
+      return kExitRan;
+    }
+    if (options.version) {
+      tools::WriteLine(stdout, std::string("bdaext-sim ") + tools::ToolsVersion());
+      return kExitRan;
+    }
+    return Run(options);
+  } catch (const ToolError& error) {
+    Say(error.what());
+    return error.code();
+  } catch (const std::bad_alloc&) {
+    Say("not enough memory to run this scenario");
+    return kExitBadInput;
+  }
 }

@@ -1,5 +1,5 @@
-// bdaext-sim's command line: each option once, --dll with a path, --schedules and --seed with their
-// numbers in range, one scenario.
+// bdaext-sim's command line: each option once, --dll and --timeline with a path, --schedules and
+// --seed with their numbers in range, one scenario.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,7 @@ inline constexpr std::uint64_t kMostSchedules = 1000000;
 
 struct Options {
   bool help = false;
+  bool version = false;
   bool json = false;
   bool check = false;
   bool realTime = false;
@@ -26,10 +27,11 @@ struct Options {
   std::string scenario;
 };
 
-// The options from the arguments after the program's name; none, with a sentence in `error`, for a
-// command line that cannot be carried out.
-std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, std::string& error);
+// The options from the arguments after the program's name; throws tools::ToolError (kExitBadInput)
+// with the sentence for a command line that cannot be carried out.
+Options ParseOptions(const std::vector<std::string>& arguments);
 
-const char* UsageText();
+// The help, made from the same declarations.
+std::string UsageText();
 
 }  // namespace sim

@@ -81,38 +81,3 @@ std::optional<PluginExports> LoadPlugin(const std::string& path, std::string& er
 }
 
 }  // namespace sim
-
-namespace sim {
-namespace {
-
-// A crash: the sentence on stderr, then the end of a crashed process with the exception's code as
-// its exit status, without the system's crash dialog or debugger (Wine would wait for its debugger).
-char g_crashSentence[1024];
-volatile LONG g_crashLength = 0;
-
-LONG WINAPI OnCrash(EXCEPTION_POINTERS* /*exception*/) {
-  const LONG length = g_crashLength;
-  if (length > 0) {
-    DWORD written = 0;
-    WriteFile(GetStdHandle(STD_ERROR_HANDLE), g_crashSentence, static_cast<DWORD>(length), &written, nullptr);
-  }
-  return EXCEPTION_EXECUTE_HANDLER;
-}
-
-}  // namespace
-
-void SetCrashSentence(const std::string& sentence) {
-  static const bool installed = [] {
-    SetUnhandledExceptionFilter(&OnCrash);
-    return true;
-  }();
-  (void)installed;
-  g_crashLength = 0;
-  const std::size_t length = std::min(sentence.size(), sizeof(g_crashSentence) - 2);
-  std::memcpy(g_crashSentence, sentence.data(), length);
-  g_crashSentence[length] = '\r';
-  g_crashSentence[length + 1] = '\n';
-  g_crashLength = sentence.empty() ? 0 : static_cast<LONG>(length + 2);
-}
-
-}  // namespace sim

@@ -1,8 +1,9 @@
 // The comparison behind --check. Each side becomes, per stream, a list of what is compared: a key
-// (what must be equal) and the words the sentence shows, with its time and, on the replay's side,
-// how its thread spent the time before it. Idle polls are left out of the order; the layout of each
-// is still checked against the recording's idle polls in the same place, between the same two
-// events, and their waits count towards the next event's interval (the timing rule, replay_check.h).
+// (what must be equal), the waits the plug-in asked for before it, and the words the sentence shows,
+// with its time and, on the replay's side, how its thread spent the time before it. Idle polls are
+// left out of the order; the layout of each, with the waits before it, is still checked against the
+// recording's idle polls in the same place, between the same two events, and in a recording without
+// waits their time counts towards the next event's interval (the timing rule, replay_check.h).
 #include "replay_check.h"
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 
 #include "device/property_sets.h"
 #include "replay_answers.h"
+#include "replay_waits.h"
 #include "tools/trace/names.h"
 
 namespace sim {
@@ -24,9 +26,11 @@ struct Item {
   double timeMs;
   std::string key;
   std::string words;
-  std::string layout;               // a request's: what the plug-in sent that its words need not show
-  bool byPlugin = false;            // a driver request or an OnCommand: the plug-in's own timing
-  simtime::Scheduler::Waits waits;  // the replay's: since the previous item of the stream
+  std::string layout;                     // a request's: what the plug-in sent that its words need not show
+  bool byPlugin = false;                  // a driver request or an OnCommand: the plug-in's own timing
+  simtime::Scheduler::Waits waits;        // the replay's: since the previous item of the stream
+  std::vector<tools::WaitRequest> asked;  // the waits the plug-in asked for right before it
+  std::string pollKey;                    // a poll's: its key with those waits, where they are compared
 };
 
 // The request's layout as the plug-in made it (not the driver's answer); with its kind, pin, set and
@@ -83,15 +87,18 @@ struct IdleRun {
   std::vector<Item> layouts;
   int polls = 0;
 
-  bool Has(const std::string& key) const {
-    return std::any_of(layouts.begin(), layouts.end(), [&](const Item& item) { return item.key == key; });
+  bool Has(const std::string& pollKey) const {
+    return std::any_of(layouts.begin(), layouts.end(), [&](const Item& item) { return item.pollKey == pollKey; });
   }
 };
 
 struct StreamItems {
   std::vector<Item> items;
   std::vector<IdleRun> idle{1};  // idle[i]: the run before items[i]; idle.back(): after the last
-  std::vector<Item> polls;       // the first poll of each layout, idle or not
+  std::vector<Item> polls;       // the first poll of each layout (with its waits), idle or not
+  // The stream's last event of any kind (idle polls too): its number and time; 0 for none.
+  std::size_t lastNumber = 0;
+  double lastMs = 0;
 };
 
 struct Streams {
@@ -99,7 +106,9 @@ struct Streams {
   const StreamItems& operator[](tools::Stream stream) const { return streams[static_cast<int>(stream)]; }
 };
 
-Streams Flatten(const tools::Recording& recording, const std::vector<simtime::Scheduler::Waits>& waits) {
+// `withWaits`: the waits before each event are compared, idle polls' too.
+Streams Flatten(const tools::Recording& recording, const std::vector<simtime::Scheduler::Waits>& waits,
+                bool withWaits) {
   Streams flat;
   simtime::Scheduler::Waits since[2];
   for (std::size_t i = 0; i < recording.events.size(); ++i) {
@@ -110,21 +119,24 @@ Streams Flatten(const tools::Recording& recording, const std::vector<simtime::Sc
       since[s].timedOut += waits[i].timedOut;
       since[s].woken = since[s].woken || waits[i].woken;
     }
-    Item item{i + 1, event.timeMs, "", "", "", false, since[s]};
+    stream.lastNumber = i + 1;
+    stream.lastMs = event.timeMs;
+    Item item{i + 1, event.timeMs, "", "", "", false, since[s], AskedWaits(event.waits), ""};
     if (const auto* request = std::get_if<DriverRequest>(&event.what)) {
       item.byPlugin = true;
       item.layout = RequestLayout(*request);
       item.key = tools::RequestKindText(*request) + " " + item.layout;
+      item.pollKey = withWaits ? item.key + " after " + WaitsKey(item.asked) : item.key;
       const tools::Event decoded = tools::DecodeRecorded(*request);
       item.words = decoded.text;
       if (IsRemotePoll(*request)) {
         const auto& polls = stream.polls;
-        if (std::none_of(polls.begin(), polls.end(), [&](const Item& poll) { return poll.key == item.key; })) {
+        if (std::none_of(polls.begin(), polls.end(), [&](const Item& poll) { return poll.pollKey == item.pollKey; })) {
           stream.polls.push_back(item);
         }
         if (decoded.idle) {
           IdleRun& run = stream.idle.back();
-          if (!run.Has(item.key)) run.layouts.push_back(item);
+          if (!run.Has(item.pollKey)) run.layouts.push_back(item);
           run.polls += event.count;
           continue;
         }
@@ -155,7 +167,8 @@ std::string Ms(double ms) {
   return text;
 }
 
-// The timing rule (replay_check.h) for item i of a stream, whose keys agree; none when it holds.
+// The timing rule for a recording without waits (replay_check.h), for item i of a stream, whose
+// keys agree; none when it holds.
 std::optional<std::string> TimingDifference(const std::vector<Item>& want, const std::vector<Item>& got, std::size_t i,
                                             tools::Stream stream) {
   const Item& replay = got[i];
@@ -163,36 +176,39 @@ std::optional<std::string> TimingDifference(const std::vector<Item>& want, const
   // The first event of a stream is timed from the start of creation.
   const double recordedMs = want[i].timeMs - (i > 0 ? want[i - 1].timeMs : 0);
   const double replayedMs = replay.timeMs - (i > 0 ? got[i - 1].timeMs : 0);
-  const int waits = replay.waits.timedOut;
-  const double latestMs = (1 + kLateShare) * replayedMs + waits * kTimerTickMs + kTimingSlackMs;
-  const std::string recordedWords = "at " + At(want[i], stream) + ": recorded " + want[i].words + " " + Ms(recordedMs) +
-                                    " after the stream's previous event";
-  if (recordedMs < replayedMs - kTimingSlackMs) {
-    return recordedWords + ", but the replay took " + Ms(replayedMs) + ": a recording's waits never come back early";
-  }
-  if (recordedMs > latestMs) {
-    return recordedWords + ", but the replay's " + std::to_string(waits) + " wait(s) took " + Ms(replayedMs) +
-           ", which waits late by a tick and half their length make " + Ms(latestMs) + " at most";
-  }
-  return std::nullopt;
+  if (recordedMs >= replayedMs - kTimingSlackMs) return std::nullopt;
+  return "at " + At(want[i], stream) + ": recorded " + want[i].words + " " + Ms(recordedMs) +
+         " after the stream's previous event, but the replay's plug-in waited " + Ms(replayedMs) +
+         " before it: a recording's waits never come back early";
 }
 
-// The first difference in the order of a stream's events, or in the times the plug-in took to
-// them (`timed`), if any. `ms` is where the difference lies on the replay's clock.
+// How --check compares a recording: the waits asked before each event, or for a recording without
+// them the times (simulated time only), or neither (real time).
+enum class Compared { Waits, Times, Neither };
+
+// The first difference in the order of a stream's events, or in the waits or times the plug-in took
+// to them, if any. `ms` is where the difference lies on the replay's clock.
 std::optional<std::string> CompareOrder(const StreamItems& want, const StreamItems& got, tools::Stream stream,
-                                        bool timed, std::size_t& compared, double& ms) {
+                                        Compared compared, std::size_t& count, double& ms) {
   const std::vector<Item>& a = want.items;
   const std::vector<Item>& b = got.items;
   for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
     if (i < a.size() && i < b.size() && a[i].key == b[i].key) {
-      if (timed) {
+      if (compared == Compared::Waits) {
+        std::optional<std::string> waited = WaitsDifference(a[i].asked, b[i].asked, stream);
+        if (waited) {
+          ms = b[i].timeMs;
+          return "at " + At(a[i], stream) + ": before " + a[i].words + ", " + *waited;
+        }
+      }
+      if (compared == Compared::Times) {
         std::optional<std::string> late = TimingDifference(a, b, i, stream);
         if (late) {
           ms = b[i].timeMs;
           return late;
         }
       }
-      ++compared;
+      ++count;
       continue;
     }
     if (i >= a.size()) {
@@ -225,14 +241,20 @@ std::optional<std::string> CompareIdle(const StreamItems& want, const StreamItem
                                   : "before " + At(want.items[i], stream);
     for (const Item& poll : got.idle[i].layouts) {
       // Where the recording has no idle poll (a gap too short for one), any layout it polled with will do.
-      const bool known = recorded.layouts.empty()
-                             ? std::any_of(want.polls.begin(), want.polls.end(),
-                                           [&](const Item& other) { return other.key == poll.key; })
-                             : recorded.Has(poll.key);
+      const std::vector<Item>& candidates = recorded.layouts.empty() ? want.polls : recorded.layouts;
+      const bool known = std::any_of(candidates.begin(), candidates.end(),
+                                     [&](const Item& other) { return other.pollKey == poll.pollKey; });
       if (known) continue;
       ms = poll.timeMs;
       if (want.polls.empty()) {
         return where + ": the recording has no poll in this stream but replayed " + Shown(poll, true);
+      }
+      // The same request after other waits: the waits are the difference.
+      const auto alike =
+          std::find_if(candidates.begin(), candidates.end(), [&](const Item& other) { return other.key == poll.key; });
+      if (alike != candidates.end()) {
+        std::optional<std::string> waited = WaitsDifference(alike->asked, poll.asked, stream);
+        if (waited) return where + ": before an idle poll, " + *waited;
       }
       const Item& like = recorded.layouts.empty() ? want.polls.front() : recorded.layouts.front();
       return where + ": an idle poll has a layout the recording's polls there did not have: recorded " +
@@ -247,20 +269,46 @@ std::optional<std::string> CompareIdle(const StreamItems& want, const StreamItem
   return std::nullopt;
 }
 
+// The waits after each stream's last event (the worker's last wait on the filter road), once all
+// else agrees.
+std::optional<std::string> CompareWaitsAfter(const tools::Recording& recorded, const StreamItems& want,
+                                             const tools::Recording& replayed, const StreamItems& got,
+                                             tools::Stream stream, double& ms) {
+  std::optional<std::string> waited =
+      WaitsDifference(AskedWaits(recorded.WaitsAfter(stream)), AskedWaits(replayed.WaitsAfter(stream)), stream);
+  if (!waited) return std::nullopt;
+  ms = got.lastMs;
+  char time[32];
+  std::snprintf(time, sizeof(time), "%.1f", want.lastMs);
+  const std::string where = want.lastNumber == 0 ? std::string("in the ") + tools::StreamName(stream) + " stream"
+                                                 : "after the " + std::string(tools::StreamName(stream)) +
+                                                       " stream's last event (event " +
+                                                       std::to_string(want.lastNumber) + ", " + time + " ms)";
+  return where + ": " + *waited;
+}
+
 }  // namespace
 
-CheckResult CompareWithRecording(const tools::Recording& recorded, const tools::Recording& replayed,
+CheckResult CompareWithRecording(const tools::Recording& recorded, const tools::Recording& replayed, bool simulated,
                                  const std::vector<simtime::Scheduler::Waits>& waits) {
-  const Streams want = Flatten(recorded, {});
-  const Streams got = Flatten(replayed, waits);
+  const Compared compared = !simulated                 ? Compared::Neither
+                            : recorded.waitsRecorded() ? Compared::Waits
+                                                       : Compared::Times;
+  const bool withWaits = compared == Compared::Waits;
+  const Streams want = Flatten(recorded, {}, withWaits);
+  const Streams got = Flatten(replayed, waits, withWaits);
   CheckResult result;
   for (tools::Stream stream : {tools::Stream::Host, tools::Stream::Worker}) {
-    result.difference =
-        CompareOrder(want[stream], got[stream], stream, !waits.empty(), result.compared, result.differenceMs);
+    result.difference = CompareOrder(want[stream], got[stream], stream, compared, result.compared, result.differenceMs);
     if (result.difference) return result;
   }
   for (tools::Stream stream : {tools::Stream::Host, tools::Stream::Worker}) {
     result.difference = CompareIdle(want[stream], got[stream], stream, result.differenceMs);
+    if (result.difference) return result;
+  }
+  if (!withWaits) return result;
+  for (tools::Stream stream : {tools::Stream::Host, tools::Stream::Worker}) {
+    result.difference = CompareWaitsAfter(recorded, want[stream], replayed, got[stream], stream, result.differenceMs);
     if (result.difference) return result;
   }
   return result;

@@ -1,8 +1,10 @@
 // What a run did, kept as a recording of its own: every request the simulated driver received and
 // every host call with its result, by stream, so that --check can set it against the recording
-// that was replayed. In simulated time each event also keeps how its thread spent the time since
-// the previous event of its stream (the waits that ran out, whether another thread woke it), which
-// --check's timing rule needs. Shared by the driver models (any thread) and the host (its thread).
+// that was replayed. In simulated time each event also holds the waits and sleeps the plug-in asked
+// for on its thread since the previous event of its stream (those after a stream's last event are
+// the recording's waitsAfter), and how its thread spent that time (the waits that ran out, whether
+// another thread woke it), which --check's timing rule for recordings without waits needs. Shared
+// by the driver models (any thread) and the host (its thread).
 #pragma once
 
 #include <mutex>
@@ -18,16 +20,28 @@ class ReplayLog {
  public:
   // Made on the host's thread: requests of other threads are the worker's.
   ReplayLog(const tools::Trace& trace, Simulation* simulation)
-      : trace_(trace), simulation_(simulation), host_(std::this_thread::get_id()) {}
+      : trace_(trace), simulation_(simulation), host_(std::this_thread::get_id()) {
+    if (simulation_ != nullptr) simulation_->ObserveWaits([this](const simtime::WaitCall& call) { Wait(call); });
+  }
+  ~ReplayLog() {
+    if (simulation_ != nullptr) simulation_->ObserveWaits(nullptr);
+  }
+  ReplayLog(const ReplayLog&) = delete;
+  ReplayLog& operator=(const ReplayLog&) = delete;
 
   tools::Stream CallerStream() const { return tools::StreamOf(host_); }
   void Request(const tools::DriverRequest& request) { Add(trace_.NowMs(), CallerStream(), request); }
   // A host call that began at `startMs`, added when it returned.
   void Host(double startMs, const tools::HostAction& action) { Add(startMs, CallerStream(), action); }
 
+  // What the run did so far, the waits not yet followed by an event of their stream as its waitsAfter.
   tools::Recording recording() const {
     std::lock_guard<std::mutex> lock(mutex_);
-    return recording_;
+    tools::Recording made = recording_;
+    for (tools::Stream stream : {tools::Stream::Host, tools::Stream::Worker}) {
+      made.WaitsAfter(stream) = pending_[static_cast<int>(stream)];
+    }
+    return made;
   }
   // Per event of recording(), in simulated time; empty in real time.
   std::vector<simtime::Scheduler::Waits> waits() const {
@@ -36,12 +50,30 @@ class ReplayLog {
   }
 
  private:
+  void Wait(const simtime::WaitCall& call) {
+    tools::WaitRequest wait;
+    wait.call = call.sleep ? tools::WaitRequest::Call::Sleep : tools::WaitRequest::Call::WaitForSingleObject;
+    wait.timeoutMs = call.timeoutMs;
+    if (!call.sleep) {
+      wait.object = call.object == simtime::WaitCall::Object::Event    ? tools::WaitRequest::Object::Event
+                    : call.object == simtime::WaitCall::Object::Thread ? tools::WaitRequest::Object::Thread
+                                                                       : tools::WaitRequest::Object::Other;
+      wait.number = wait.object == tools::WaitRequest::Object::Other ? 0 : call.number;
+      wait.ended = tools::WaitEndedOf(call.result);
+    }
+    const tools::Stream stream = CallerStream();
+    std::lock_guard<std::mutex> lock(mutex_);
+    pending_[static_cast<int>(stream)].push_back(wait);
+  }
+
   void Add(double ms, tools::Stream stream, std::variant<tools::DriverRequest, tools::HostAction> what) {
     const simtime::Scheduler::Waits waits =
         simulation_ != nullptr ? simulation_->TakeWaits() : simtime::Scheduler::Waits{};
     std::lock_guard<std::mutex> lock(mutex_);
     const std::size_t before = recording_.events.size();
-    recording_.Add({ms, stream, 1, std::move(what)});
+    std::vector<tools::WaitRequest> asked;
+    asked.swap(pending_[static_cast<int>(stream)]);
+    recording_.Add({ms, stream, 1, std::move(what), std::nullopt, std::move(asked)});
     if (simulation_ == nullptr) return;
     if (recording_.events.size() > before) {
       waits_.push_back(waits);
@@ -61,6 +93,7 @@ class ReplayLog {
   mutable std::mutex mutex_;
   tools::Recording recording_;
   std::vector<simtime::Scheduler::Waits> waits_;
+  std::vector<tools::WaitRequest> pending_[2];  // per stream: asked since its last event
 };
 
 }  // namespace sim

@@ -33,7 +33,7 @@ RunResult RunOnce(const RunRequest& request, tools::Trace& trace) {
   if (request.policy != nullptr) {
     simulation = std::make_unique<Simulation>(*request.policy, request.onHang);
     std::string reason;
-    if (!simulation->Start(reason)) return {kExitNoPlugin, reason};
+    if (!simulation->Start(reason)) return {kExitBadInput, reason};
     trace.SetClock([&simulation] { return simulation->NowMs(); });
   }
   RunResult result;
@@ -46,7 +46,8 @@ RunResult RunOnce(const RunRequest& request, tools::Trace& trace) {
     return result;
   }
   if (!request.check) return result;
-  const CheckResult check = CompareWithRecording(*request.scenario->recording, log.recording(), log.waits());
+  const CheckResult check =
+      CompareWithRecording(*request.scenario->recording, log.recording(), simulation != nullptr, log.waits());
   if (check.difference) return {kExitDiffers, "the replay differs " + *check.difference, check.differenceMs};
   trace.Line("check: " + request.path + ": the plug-in did as recorded (" + std::to_string(check.compared) +
                  " events compared)",

@@ -1,6 +1,5 @@
 // One run of a scenario or recording, as the command line asks for it: in real time, or in simulated
-// time under a given order of the threads; with --check, compared with the recording. The simulator's
-// exit codes, named once for the program, its many-orders mode and the fuzzer.
+// time under a given order of the threads; with --check, compared with the recording.
 #pragma once
 
 #include <string>
@@ -9,17 +8,19 @@
 #include "scenario.h"
 #include "tools/clock/schedule_policy.h"
 #include "tools/clock/scheduler.h"
+#include "tools/command_line/exit_codes.h"
 #include "tools/recording/recording.h"
 #include "tools/trace/trace.h"
 
 namespace sim {
 
-inline constexpr int kExitRan = 0;
-inline constexpr int kExitLeak = 1;  // references left or over-released, or a request after destruction
-inline constexpr int kExitBadInput = 2;
-inline constexpr int kExitNoPlugin = 3;
-inline constexpr int kExitDiffers = 4;
-inline constexpr int kExitHangs = 5;
+// The tools' table (tools/command_line/exit_codes.h) by the names of what a run can end in.
+inline constexpr int kExitRan = tools::kExitSuccess;
+inline constexpr int kExitLeak =
+    tools::kExitFaulty;  // references left or over-released, or a request after destruction
+using tools::kExitBadInput;
+using tools::kExitDiffers;
+using tools::kExitHangs;
 
 struct RunRequest {
   const Scenario* scenario = nullptr;

@@ -36,7 +36,15 @@ RemoteReport ReadReport(const Field& field) {
 void ReadRemote(const Field& field, Scenario& scenario) {
   field.Object({"polls", "presses", "held", "noKey"});
   if (field.Has("polls")) {
-    for (const Field& poll : field["polls"].Array()) scenario.remote.polls.push_back(ReadReport(poll));
+    // One a poll period from the first: the reports alone must fit in the longest scenario.
+    const tools::FieldArray polls = field["polls"].Array();
+    if (static_cast<double>(polls.size()) * kPollPeriodMs > kLongestScenarioMs) {
+      field["polls"].Fail(std::to_string(polls.size()) + " polls, one every " +
+                          std::to_string(static_cast<int>(kPollPeriodMs)) + " ms, last longer than a scenario may (" +
+                          std::to_string(static_cast<long long>(kLongestScenarioMs / kPollPeriodMs)) +
+                          " polls at most)");
+    }
+    for (const Field& poll : polls) scenario.remote.polls.push_back(ReadReport(poll));
   }
   if (field.Has("presses")) {
     for (const Field& item : field["presses"].Array()) {
@@ -46,6 +54,10 @@ void ReadRemote(const Field& field, Scenario& scenario) {
       press.timeMs = item["time"].Time(kLongestScenarioMs);
       press.code = static_cast<std::int32_t>(item["code"].Integer(kSmallestDriverValue, kLargestDriverValue));
       if (item.Has("heldMs")) press.heldMs = item["heldMs"].Time(kLongestScenarioMs);
+      if (press.timeMs + press.heldMs > kLongestScenarioMs) {
+        item["heldMs"].Fail("the key is held past " + std::to_string(static_cast<long long>(kLongestScenarioMs)) +
+                            " ms, the longest a scenario may last");
+      }
       scenario.remote.presses.push_back(press);
     }
   }
@@ -110,7 +122,7 @@ Action ReadAction(const Field& field) {
     action.bytes = composed.bytes;
     action.note = composed.note;
   } else {
-    const std::vector<Field> bytes = field["bytes"].Array();
+    const tools::FieldArray bytes = field["bytes"].Array();
     if (bytes.empty() || bytes.size() > bdaext::kDiSEqCCommandMessageCapacity) {
       field["bytes"].Fail("a DiSEqC message has 1.." + std::to_string(bdaext::kDiSEqCCommandMessageCapacity) +
                           " bytes, found " + std::to_string(bytes.size()));

@@ -7,20 +7,25 @@
 #include <cstdlib>
 #include <set>
 
+#include "tools/command_line/tool_error.h"
+#include "tools/host/crash_report.h"
+#include "tools/system_text/terminal_text.h"
+
 #include "tools/clock/order_record.h"
 #include "tools/clock/random_priority_policy.h"
 
 namespace sim {
 namespace {
 
+constexpr const char* kProgram = "bdaext-sim: ";
+
 void Report(const std::string& text) {
   std::fflush(stdout);
-  std::fprintf(stderr, "%s\n", text.c_str());
-  std::fflush(stderr);
+  tools::WriteLine(stderr, kProgram + text);
 }
 
 // Runs once under `policy` with the trace going nowhere; a hang or a crash ends the program with
-// `label` leading its sentence.
+// `label` leading its sentence (a hang: the plug-in's threads are stuck, nothing may wait for them).
 RunResult RunQuietly(const RunRequest& base, simtime::SchedulePolicy& policy, const std::string& label,
                      const std::string& replay) {
   tools::Trace quiet(tools::Trace::LineSink{}, tools::Trace::Format::Text);
@@ -31,10 +36,8 @@ RunResult RunQuietly(const RunRequest& base, simtime::SchedulePolicy& policy, co
     // The plug-in's threads are stuck where the sentence says: nothing may wait for them.
     std::_Exit(kExitHangs);
   };
-  SetCrashSentence(label + "the plug-in crashed" + replay);
-  RunResult result = RunOnce(request, quiet);
-  SetCrashSentence("");
-  return result;
+  tools::SetCrashReport(kProgram + label + "the plug-in crashed", replay);
+  return RunOnce(request, quiet);
 }
 
 }  // namespace
@@ -42,11 +45,10 @@ RunResult RunQuietly(const RunRequest& base, simtime::SchedulePolicy& policy, co
 std::uint64_t DefaultOrderPoints(const RunRequest& request) {
   simtime::RunUntilBlockedPolicy order;
   simtime::OrderRecord record(order);
-  const std::string label = "bdaext-sim: " + request.path + ": in the default order ";
+  const std::string label = request.path + ": in the default order ";
   const RunResult result = RunQuietly(request, record, label, "");
   if (result.code != kExitRan) {
-    Report(label + (result.failure.empty() ? "the run fails" : result.failure));
-    std::exit(result.code);
+    throw tools::ToolError(result.code, label + (result.failure.empty() ? "the run fails" : result.failure));
   }
   return record.points();
 }
@@ -58,14 +60,11 @@ int RunSchedules(const RunRequest& request, std::uint64_t firstSeed, std::uint64
     const std::uint64_t seed = firstSeed + i;
     simtime::RandomPriorityPolicy order(seed, points);
     simtime::OrderRecord record(order);
-    const std::string label = "bdaext-sim: " + request.path + ": seed " + std::to_string(seed) + " (run " +
-                              std::to_string(i + 1) + " of " + std::to_string(runs) + ") fails: ";
+    const std::string label = request.path + ": seed " + std::to_string(seed) + " (run " + std::to_string(i + 1) +
+                              " of " + std::to_string(runs) + ") fails: ";
     const std::string replay = "; replay it with --seed " + std::to_string(seed);
     const RunResult result = RunQuietly(request, record, label, replay);
-    if (result.code != kExitRan) {
-      Report(label + result.failure + replay);
-      return result.code;
-    }
+    if (result.code != kExitRan) throw tools::ToolError(result.code, label + result.failure + replay);
     orders.insert(record.hash());
   }
   tools::Trace out(stdout, format);

@@ -9,13 +9,13 @@
 namespace sim {
 
 // How many scheduling points the run has in the default order: the length that spreads a seeded
-// order's change points. The run's trace goes nowhere; a failure of the default order is reported
-// as the run's own and ends the program with its code.
+// order's change points. The run's trace goes nowhere; a failure of the default order is the run's
+// own: a tools::ToolError with its code.
 std::uint64_t DefaultOrderPoints(const RunRequest& request);
 
-// Runs `runs` orders, seeds `firstSeed` onwards, each trace going nowhere. Prints the first failing
-// run's seed with what failed and returns its code; else prints one line with the runs, the distinct
-// orders seen and the seeds (in `format`) and returns 0.
+// Runs `runs` orders, seeds `firstSeed` onwards, each trace going nowhere. The first failing run is a
+// tools::ToolError with its code, naming its seed and what failed; else prints one line with the
+// runs, the distinct orders seen and the seeds (in `format`) and returns 0.
 int RunSchedules(const RunRequest& request, std::uint64_t firstSeed, std::uint64_t runs, tools::Trace::Format format);
 
 }  // namespace sim

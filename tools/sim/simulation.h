@@ -31,6 +31,9 @@ class Simulation {
   void Point() { scheduler_.Point(); }
   void SleepUntilMs(double ms);
   simtime::Scheduler::Waits TakeWaits() { return scheduler_.TakeWaits(); }
+  // Tells `observer` each wait and sleep the plug-in asks for, once ended, on the thread that asked
+  // (null: nobody). Only after Start.
+  void ObserveWaits(simtime::SimKernel::WaitObserver observer) { kernel_->ObserveWaits(std::move(observer)); }
   // Waits for every thread the plug-in started to end. Time may pass `limitMs` no further: a thread
   // still waiting then is a run that does not end, reported as a hang.
   void AwaitPluginThreads(double limitMs);

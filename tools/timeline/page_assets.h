@@ -1,5 +1,5 @@
-// The timeline page's style sheet, script and legend, kept as files of their own beside the writer
-// (page.css, page.js, legend.html) and built into the library as strings.
+// The timeline page's style sheet, script, legend and the chart's patterns, kept as files of their own
+// beside the writer (page.css, page.js, legend.html, chart_defs.svg) and built into the library as strings.
 #pragma once
 
 namespace tools {
@@ -7,5 +7,6 @@ namespace tools {
 extern const char kTimelineCss[];
 extern const char kTimelineScript[];
 extern const char kTimelineLegend[];
+extern const char kTimelineDefs[];
 
 }  // namespace tools

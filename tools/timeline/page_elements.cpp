@@ -24,10 +24,12 @@ std::string Ms(double ms) {
   return text;
 }
 
-std::string StringField(const Event& event, const char* name) {
-  const auto found = event.fields.find(name);
-  return found != event.fields.end() && found->is_string() ? found->get<std::string>() : std::string();
+std::string StringField(const nlohmann::json& fields, const char* name) {
+  const auto found = fields.find(name);
+  return found != fields.end() && found->is_string() ? found->get<std::string>() : std::string();
 }
+
+std::string StringField(const Event& event, const char* name) { return StringField(event.fields, name); }
 
 // "0x00000009" as "0x09", the held value of the pin road as "held".
 std::string KeyLabel(const Event& event, const std::string& code) {
@@ -52,6 +54,12 @@ class Builder {
       PageElement command = Element("command", entry, entry.ms, 0, *event.command);
       elements_.push_back(std::move(command));
     }
+  }
+
+  void Remark(const TimelineRemark& remark) {
+    const std::string said = StringField(remark.fields, "event");
+    if (said == "road") facts_.roads.push_back(remark.line);
+    if (said == "verdict" || said == "check") facts_.verdicts.push_back(remark.line);
   }
 
   PageContent Finish(const std::optional<TimelineDifference>& difference) {
@@ -82,23 +90,21 @@ class Builder {
   }
 
   void Host(const TimelineEntry& entry) {
-    const std::string verb = StringField(entry.event, "event");
+    const Event& event = entry.event;
+    const std::string verb = StringField(event, "event");
     if (!IsHostCall(verb)) return;
-    const std::string& text = entry.event.text;
-    const std::size_t arrow = text.find("-> ", verb.size());
-    if (arrow != verb.size() + 1) {  // the call, before it returned
+    if (!event.returned) {  // the call, before it returned
       calls_[verb] = entry.ms;
       return;
     }
     const auto open = calls_.find(verb);
     const double start = open != calls_.end() ? open->second : entry.ms;
     if (open != calls_.end()) calls_.erase(open);
-    const std::string result = text.substr(arrow + 3, text.find_first_of(" ,", arrow + 3) - (arrow + 3));
-    PageElement call = Element("host-call", entry, start, entry.ms - start, verb + " \u2192 " + result);
-    if (result == "false" || result == "null") call.classes.push_back("refused");
+    PageElement call = Element("host-call", entry, start, entry.ms - start, verb + " \u2192 " + *event.returned);
+    if (event.failed) call.classes.push_back("refused");
     if (verb == "BdaExt_CreateInstance2") {
-      if (result == "instance") facts_.createdMs = start;
-      facts_.refused = result != "instance";
+      if (!event.failed) facts_.createdMs = start;
+      facts_.refused = event.failed;
     }
     if (verb == "BdaExt_DestroyInstance") facts_.destroyedMs = entry.ms;
     elements_.push_back(std::move(call));
@@ -141,6 +147,7 @@ class Builder {
     if (event.idle) {
       poll = Element("idle-polls", entry, entry.ms, entry.lastMs - entry.ms,
                      std::to_string(entry.repeats) + " idle poll" + (entry.repeats == 1 ? "" : "s"));
+      poll.count = entry.repeats;
     } else if (!event.failed && !code.empty()) {
       poll = Element("key", entry, entry.ms, 0, KeyLabel(event, code));
     } else {
@@ -198,9 +205,11 @@ class Builder {
 
 }  // namespace
 
-PageContent BuildPage(const std::vector<TimelineEntry>& entries, const std::optional<TimelineDifference>& difference) {
+PageContent BuildPage(const std::vector<TimelineEntry>& entries, const std::vector<TimelineRemark>& remarks,
+                      const std::optional<TimelineDifference>& difference) {
   Builder builder;
   for (const TimelineEntry& entry : entries) builder.Add(entry);
+  for (const TimelineRemark& remark : remarks) builder.Remark(remark);
   return builder.Finish(difference);
 }
 

@@ -1,6 +1,6 @@
-// What the timeline page draws, from the trace's lines: each element with its kind, its trace line,
-// where it lies in time and its label, and the facts the page's head states (the instance's life, how
-// long the driver held its DiSEqC requests).
+// What the timeline page draws, from the trace's events: each element with its kind, its trace line,
+// where it lies in time and its label, and the facts the page's head states (the instance's life, the
+// road, the verdicts, how long the driver held its DiSEqC requests).
 #pragma once
 
 #include <optional>
@@ -26,6 +26,7 @@ struct PageElement {
   std::vector<std::string> classes;  // marks: repeat, failed, early, short, held, refused
   std::optional<double> heldMs;      // a transmission: how long the driver held its request
   std::optional<double> gapFromMs;   // a transmission: when the request before it returned
+  int count = 1;                     // idle polls: how many the band stands for
 };
 
 struct PageFacts {
@@ -33,6 +34,8 @@ struct PageFacts {
   std::optional<double> destroyedMs;  // its destruction returned
   bool refused = false;               // creation returned null
   std::string holding;                // how long the driver held its DiSEqC requests, in words
+  std::vector<std::string> roads;     // the summary's lines of the road detected
+  std::vector<std::string> verdicts;  // the lines of the probe's verdict and the check's
 };
 
 struct PageContent {
@@ -40,6 +43,7 @@ struct PageContent {
   PageFacts facts;
 };
 
-PageContent BuildPage(const std::vector<TimelineEntry>& entries, const std::optional<TimelineDifference>& difference);
+PageContent BuildPage(const std::vector<TimelineEntry>& entries, const std::vector<TimelineRemark>& remarks,
+                      const std::optional<TimelineDifference>& difference);
 
 }  // namespace tools

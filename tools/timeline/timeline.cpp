@@ -7,6 +7,6 @@ void Timeline::Traced(const TracedEvent& traced) {
   entries_.push_back({traced.ms, traced.lastMs, traced.repeats, *traced.event, traced.line});
 }
 
-void Timeline::Remark(const std::string& line) { remarks_.push_back(line); }
+void Timeline::Remark(const std::string& line, const nlohmann::json& fields) { remarks_.push_back({line, fields}); }
 
 }  // namespace tools

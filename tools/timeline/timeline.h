@@ -21,6 +21,12 @@ struct TimelineEntry {
   std::string line;
 };
 
+// One of the tool's own lines (a heading, the summary, a verdict), with what it says as fields.
+struct TimelineRemark {
+  std::string line;
+  nlohmann::json fields;
+};
+
 // The first difference --check found: where on the run's time axis, and its sentence.
 struct TimelineDifference {
   double ms = 0;
@@ -30,13 +36,12 @@ struct TimelineDifference {
 class Timeline : public TraceObserver {
  public:
   void Traced(const TracedEvent& traced) override;
-  void Remark(const std::string& line) override;
+  void Remark(const std::string& line, const nlohmann::json& fields) override;
 
   void SetTitle(const std::string& title) { title_ = title; }
   void SetDifference(TimelineDifference difference) { difference_ = std::move(difference); }
-
-  const std::vector<TimelineEntry>& entries() const { return entries_; }
-  const std::vector<std::string>& remarks() const { return remarks_; }
+  // The run did not come to its end (it hangs): the page shows what happened up to then, and says so.
+  void SetIncomplete(std::string sentence) { incomplete_ = std::move(sentence); }
 
   // The whole page.
   std::string Html() const;
@@ -44,8 +49,9 @@ class Timeline : public TraceObserver {
  private:
   std::string title_;
   std::vector<TimelineEntry> entries_;
-  std::vector<std::string> remarks_;  // the tool's own lines: headings, the summary, the verdict
+  std::vector<TimelineRemark> remarks_;
   std::optional<TimelineDifference> difference_;
+  std::optional<std::string> incomplete_;
 };
 
 }  // namespace tools

@@ -12,12 +12,28 @@ Event HostEvent(const std::string& verb, const std::string& details) {
   return event;
 }
 
+Event HostReturnEvent(const std::string& verb, const std::string& result, bool refused, const std::string& details) {
+  Event event = HostEvent(verb, "-> " + result + (details.empty() ? "" : " " + details));
+  event.returned = result;
+  event.failed = refused;
+  return event;
+}
+
+Event CreationEvent(bool instance) {
+  Event event = instance ? HostReturnEvent("BdaExt_CreateInstance2", "instance", false)
+                         : HostReturnEvent("BdaExt_CreateInstance2", "null", true, "(refused)");
+  event.fields["instance"] = instance;
+  return event;
+}
+
+Event DestructionEvent() { return HostReturnEvent("BdaExt_DestroyInstance", "returned", false); }
+
 std::string RecordText(const bdaext::BdaExtInfo& info) {
   return Hex(reinterpret_cast<const std::uint8_t*>(&info), sizeof(info));
 }
 
 Event InfoEvent(const std::string& verb, bool result, const bdaext::BdaExtInfo& info) {
-  Event event = HostEvent(verb, std::string("-> ") + (result ? "true " : "false ") + RecordText(info));
+  Event event = HostReturnEvent(verb, result ? "true" : "false", !result, RecordText(info));
   event.fields["returned"] = result;
   event.fields["record"] = RecordText(info);
   return event;
@@ -42,6 +58,8 @@ Event DiSEqCCallEvent(const bdaext::DiSEqCCommand& command, std::size_t shown, c
 Event DiSEqCResultEvent(bool result, const bdaext::DiSEqCCommand& command, std::size_t shown) {
   const std::string after = Hex(command.message, shown);
   Event event = HostEvent("SendDiSEqC", std::string("-> ") + (result ? "true" : "false") + ", record now " + after);
+  event.returned = result ? "true" : "false";
+  event.failed = !result;
   event.fields.update({{"returned", result}, {"recordAfter", after}});
   return event;
 }

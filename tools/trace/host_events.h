@@ -13,6 +13,16 @@ namespace tools {
 // "BdaExt_CreateInstance2", "load C:\...", ...: a verb and what follows it.
 Event HostEvent(const std::string& verb, const std::string& details);
 
+// The return of a host call, "VERB -> RESULT DETAILS": what it returned in the trace's words, and
+// whether that is a refusal (false, null).
+Event HostReturnEvent(const std::string& verb, const std::string& result, bool refused,
+                      const std::string& details = {});
+
+// BdaExt_CreateInstance2's return: an instance, or null when the plug-in refused the tuner.
+Event CreationEvent(bool instance);
+// BdaExt_DestroyInstance's return.
+Event DestructionEvent();
+
 // The 33 bytes of an information record, in hex.
 std::string RecordText(const bdaext::BdaExtInfo& info);
 // "GetInfo -> true 21 00 ..." or "BdaExt_GetOfflineInfo -> ...".

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "tools/system_text/terminal_text.h"
+
 namespace tools {
 namespace {
 
@@ -15,13 +17,7 @@ std::string JsonLine(const nlohmann::json& line) {
 
 }  // namespace
 
-Trace::Trace(std::FILE* out, Format format)
-    : Trace(
-          [out](const std::string& line) {
-            std::fprintf(out, "%s\n", line.c_str());
-            std::fflush(out);
-          },
-          format) {}
+Trace::Trace(std::FILE* out, Format format) : Trace([out](const std::string& line) { WriteLine(out, line); }, format) {}
 
 Trace::Trace(LineSink sink, Format format)
     : sink_(std::move(sink)), format_(format), start_(std::chrono::steady_clock::now()) {}
@@ -93,12 +89,12 @@ void Trace::Line(const std::string& text, const nlohmann::json& fields) {
   std::lock_guard<std::mutex> lock(mutex_);
   FlushFolded();
   if (format_ == Format::Json) Write(JsonLine(fields));
-  Remark(text);
+  Remark(text, fields);
 }
 
-void Trace::Remark(const std::string& text) {
+void Trace::Remark(const std::string& text, const nlohmann::json& fields) {
   if (format_ == Format::Text) Write(text);
-  if (observer_ != nullptr) observer_->Remark(text);
+  if (observer_ != nullptr) observer_->Remark(text, fields);
 }
 
 void Trace::Write(const std::string& line) { sink_(line); }
@@ -118,7 +114,7 @@ void Trace::PrintJson(double ms, const Event& event) {
 
 void Trace::Print(double ms, const Event& event, int repeats) {
   char stamp[32];
-  std::snprintf(stamp, sizeof(stamp), "[%8.1f ms] %-6s ", ms, event.source.c_str());
+  std::snprintf(stamp, sizeof(stamp), "[%10.1f ms] %-6s ", ms, event.source.c_str());
   std::string line = stamp + event.text;
   if (repeats > 1) line += " (x" + std::to_string(repeats) + ")";
   if (format_ == Format::Text) Write(line);
@@ -159,27 +155,29 @@ void Trace::Summary(const std::optional<Road>& detected) {
     if (counts.failedPolls > 0) line["remotePollsFailed"] = counts.failedPolls;
     Write(JsonLine(line));
   }
-  Remark("== summary ==");
-  Remark(std::string("road detected: ") + (detected ? RoadName(*detected) : "none (no instance)"));
-  Remark("requests by kind:");
-  char row[160];
+  const nlohmann::json row = {{"event", "summary"}};
+  Remark("== summary ==", row);
+  Remark(std::string("road detected: ") + (detected ? RoadName(*detected) : "none (no instance)"),
+         {{"event", "road"}, {"road", detected ? nlohmann::json(RoadName(*detected)) : nlohmann::json(nullptr)}});
+  Remark("requests by kind:", row);
+  char text[160];
   for (const auto& [kind, count] : counts.kinds) {
     if (count.failed > 0) {
-      std::snprintf(row, sizeof(row), "  %-62s %4d (%d failed)", kind.c_str(), count.requests, count.failed);
+      std::snprintf(text, sizeof(text), "  %-62s %4d (%d failed)", kind.c_str(), count.requests, count.failed);
     } else {
-      std::snprintf(row, sizeof(row), "  %-62s %4d", kind.c_str(), count.requests);
+      std::snprintf(text, sizeof(text), "  %-62s %4d", kind.c_str(), count.requests);
     }
-    Remark(row);
+    Remark(text, row);
   }
   std::string polls =
       "remote polls: " + std::to_string(counts.remotePolls) + " (with a key: " + std::to_string(counts.keyPolls);
   if (counts.failedPolls > 0) polls += ", failed: " + std::to_string(counts.failedPolls);
-  Remark(polls + ")");
+  Remark(polls + ")", row);
   std::string names;
   for (const auto& [name, count] : counts.commands) {
     names += (names.empty() ? " " : ", ") + ("\"" + name + "\" x" + std::to_string(count));
   }
-  Remark("host commands: " + std::to_string(counts.commandCount) + names);
+  Remark("host commands: " + std::to_string(counts.commandCount) + names, row);
 }
 
 }  // namespace tools

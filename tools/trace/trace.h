@@ -26,7 +26,10 @@ struct Event {
   nlohmann::json fields = nlohmann::json::object();  // the same, for --json
   // Driver requests only: the summary's kind, whether it failed, the road it came by.
   std::string requestKind;
-  bool failed = false;
+  bool failed = false;  // a driver request that failed, or a host call that returned false or null
+  // Host calls only: set on the event of a call's return, with what it returned in the trace's words
+  // ("instance", "null", "true", "false", "returned"); the event of the call itself has none.
+  std::optional<std::string> returned;
   std::optional<Road> road;
   bool remotePoll = false;             // a remote read (counted apart: how many there are depends on timing)
   bool idle = false;                   // a remote read that found no key
@@ -48,13 +51,15 @@ struct TracedEvent {
 };
 
 // Sees every line of the text trace as it is made, in either format: the events (idle polls folded
-// as the text folds them) and the tool's own lines (headings, the summary, a verdict). Called with
-// the trace's lock held, from whichever thread emitted.
+// as the text folds them) and the tool's own lines (headings, the summary, a verdict), each of those
+// with what it says as fields: a verdict's or a check's as the JSON trace has them ("event" names
+// which), the summary's road as {"event": "road", "road": name or null}, the summary's other lines
+// with {"event": "summary"}. Called with the trace's lock held, from whichever thread emitted.
 class TraceObserver {
  public:
   virtual ~TraceObserver() = default;
   virtual void Traced(const TracedEvent& traced) = 0;
-  virtual void Remark(const std::string& line) = 0;
+  virtual void Remark(const std::string& line, const nlohmann::json& fields) = 0;
 };
 
 class Trace {
@@ -94,8 +99,8 @@ class Trace {
  private:
   void Print(double ms, const Event& event, int repeats);
   void PrintJson(double ms, const Event& event);
-  // The tool's own line of text: written in the text format, and told to the observer.
-  void Remark(const std::string& text);
+  // The tool's own line of text: written in the text format, and told to the observer with `fields`.
+  void Remark(const std::string& text, const nlohmann::json& fields);
   void Write(const std::string& line);
   void FlushFolded();
 

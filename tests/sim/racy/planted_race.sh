@@ -55,7 +55,10 @@ else
   run replay "${racy[@]}" --seed "$seed" "$scenario"
   [[ $status == "$code" ]] || fail "--seed $seed exits $status, the failing run $code"
   late="the plug-in made 1 request of the driver after BdaExt_DestroyInstance returned"
-  [[ $what == "$late" && $code == 1 ]] || fail "the failure is not the late request (exit 1): $what (exit $code)"
+  [[ $what == "$late" && $code == 3 ]] || fail "the failure is not the late request (exit 3): $what (exit $code)"
+  # The replay says it on stderr too, as every failing run does.
+  [[ $(tr -d '\r' <"$dir/err" | tail -n 1) == "bdaext-sim: $scenario: $what" ]] ||
+    fail "--seed $seed: stderr does not say \"$what\": $(tr -d '\r' <"$dir/err")"
   if ! grep -qF "error $what" "$dir/replay.txt"; then
     fail "the trace of --seed $seed does not hold \"$what\""
   fi

@@ -68,8 +68,8 @@ void Heading(const char* what, const Road& road) {
   Print(" road\n");
 }
 
-void Delete(IBdaExtInterface* p) {
-  WithinBound([p] { delete p; });
+void Delete(IBdaExtInterface* p, win32::DWORD boundMs) {
+  WithinBound([p] { delete p; }, boundMs);
 }
 
 }  // namespace host

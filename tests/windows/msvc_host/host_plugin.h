@@ -80,7 +80,7 @@ class Tuner {
 void Heading(const char* what, const Road& road);
 
 // The host's own way of ending an instance, under the watchdog.
-void Delete(IBdaExtInterface* p);
+void Delete(IBdaExtInterface* p, win32::DWORD boundMs = kDestructionBoundMs);
 
 // This plug-in's record, as the host documents it.
 inline constexpr u8 kPluginRecord[33] = {33,   0,    0,    0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 0, 1, 1, 0xFF,

@@ -27,21 +27,27 @@ namespace host {
 namespace {
 
 int g_failures = 0;
+constexpr unsigned int kAbortExitCode = 100;
 
-// GetTickCount() when the destruction in progress began (made odd, so never 0), or 0.
+// GetTickCount() when the destruction in progress began (made odd, so never 0), or 0; and its bound.
 win32::DWORD g_destructionStarted = 0;
-constexpr win32::DWORD kDestructionBoundMs = 5000;
+win32::DWORD g_destructionBoundMs = kDestructionBoundMs;
 
 win32::DWORD Watchdog(void* /*parameter*/) {
   for (;;) {
     Sleep(100);
     const win32::DWORD started = __atomic_load_n(&g_destructionStarted, __ATOMIC_SEQ_CST);
+    const win32::DWORD bound = __atomic_load_n(&g_destructionBoundMs, __ATOMIC_SEQ_CST);
     // Signed: the odd start may lie a millisecond ahead of the clock.
     const long elapsed = static_cast<long>(GetTickCount() - started);
-    if (started != 0 && elapsed > static_cast<long>(kDestructionBoundMs)) {
-      Abort(
-          "the instance's destruction did not return within 5000 ms: its worker never ended (the stop event "
-          "was not signalled, or the worker never saw it)");
+    // The start is read again: on a busy machine this thread may have been held between reading it and
+    // reading the clock while that destruction returned, and the next one is not over its bound.
+    if (started != 0 && elapsed > static_cast<long>(bound) &&
+        __atomic_load_n(&g_destructionStarted, __ATOMIC_SEQ_CST) == started) {
+      Print("FAILED: the instance's destruction did not return within ");
+      PrintNumber(bound);
+      Print(" ms: its worker never ended (the stop event was not signalled, or the worker never saw it)\n");
+      ExitProcess(kAbortExitCode);
     }
   }
 }
@@ -81,7 +87,7 @@ bool Check(bool condition, const char* what) {
   Print("FAILED: ");
   Print(why);
   Print("\n");
-  ExitProcess(100);
+  ExitProcess(kAbortExitCode);
 }
 
 bool SameBytes(const void* a, const void* b, int length) { return memcmp(a, b, length) == 0; }
@@ -96,7 +102,10 @@ void StartWatchdog() {
   CloseHandle(thread);
 }
 
-void BoundStarts() { __atomic_store_n(&g_destructionStarted, GetTickCount() | 1, __ATOMIC_SEQ_CST); }
+void BoundStarts(win32::DWORD boundMs) {
+  __atomic_store_n(&g_destructionBoundMs, boundMs, __ATOMIC_SEQ_CST);
+  __atomic_store_n(&g_destructionStarted, GetTickCount() | 1, __ATOMIC_SEQ_CST);
+}
 void BoundEnds() { __atomic_store_n(&g_destructionStarted, 0, __ATOMIC_SEQ_CST); }
 
 HeapFigures WalkHeaps() {

@@ -24,15 +24,21 @@ int Failures();
 bool SameBytes(const void* a, const void* b, int length);
 
 // Destruction waits for the worker without a limit. A watchdog thread ends the program, saying so,
-// once a destruction has taken longer than five seconds, rather than leaving the test to the runner's
-// limit.
+// once a destruction has taken longer than its bound (five seconds), rather than leaving the test to
+// the runner's limit.
+inline constexpr win32::DWORD kDestructionBoundMs = 5000;
+// The cycles' bound for each of their destructions: ten thousand of them in a row, three programs at
+// once, on the one wine server that every wine program of a busy machine shares. A destruction that
+// never returns is still told within half a minute; one that a busy server kept waiting a few seconds
+// is not taken for it.
+inline constexpr win32::DWORD kCycleDestructionBoundMs = 30000;
 void StartWatchdog();
-void BoundStarts();
+void BoundStarts(win32::DWORD boundMs);
 void BoundEnds();
 // Runs `end`, which ends an instance, under the watchdog.
 template <class End>
-void WithinBound(End end) {
-  BoundStarts();
+void WithinBound(End end, win32::DWORD boundMs = kDestructionBoundMs) {
+  BoundStarts(boundMs);
   end();
   BoundEnds();
 }

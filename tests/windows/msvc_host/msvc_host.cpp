@@ -183,7 +183,7 @@ void CaseCycles(const char* roadName, i64 cycles) {
     Heading("create and delete p, cycles", road);
     Tuner tuner(road);
     for (int i = 0; i < 100; ++i) {
-      Delete(tuner.Create());
+      Delete(tuner.Create(), kCycleDestructionBoundMs);
       g_fakes.clearRequests(tuner.fakes());
     }
     const int threadsBefore = ThreadsOfThisProcess();
@@ -193,7 +193,7 @@ void CaseCycles(const char* roadName, i64 cycles) {
     for (i64 i = 0; i < cycles && created; ++i) {
       IBdaExtInterface* p = tuner.Create();
       created = p != nullptr;
-      Delete(p);
+      Delete(p, kCycleDestructionBoundMs);
       g_fakes.clearRequests(tuner.fakes());
     }
     const win32::DWORD took = GetTickCount() - start;

@@ -1,0 +1,64 @@
+// The fixture of the probe's recording tests: the shipping DLL loaded as the probe loads it, and a
+// recording made of a fake tuner by the code bdaext-probe --record runs.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "options.h"
+#include "probe_fixture.h"
+#include "probe_session.h"
+#include "recording_file.h"
+#include "recording_origin.h"
+
+namespace probe_test {
+
+// A DiSEqC command by name, sent `count` times with `pauseMs` between.
+inline probe::DiSEqCRequest Command(const char* name, int count, int pauseMs) {
+  probe::DiSEqCRequest request = probe::ParseDiSEqC(name);
+  request.count = count;
+  request.pauseMs = pauseMs;
+  return request;
+}
+
+// One committed recording: the fake tuner, and what the host does with it.
+struct Case {
+  const char* name;  // tests/sim/recorded/<name>.json
+  std::function<IBaseFilter*()> tuner;
+  probe::HostActions actions;
+};
+
+class ProbeRecording : public testing::Test {
+ protected:
+  void SetUp() override {
+    plugin_ = probe_test::LoadShipped();
+    ASSERT_TRUE(plugin_);
+    pluginFile_ = probe::DescribePluginFile(plugin_->path());
+    ASSERT_EQ("", pluginFile_.error);
+    offline_.result = plugin_->exports().offlineInfo(nullptr, &offline_.info);
+  }
+
+  // The recording as bdaext-probe --record writes it for tuner 0, and the trace it printed meanwhile.
+  tools::Recording Record(const Case& c, IBaseFilter* filter, CapturedTrace& captured) {
+    captured.trace().Start();
+    const std::string label = std::string("tuner 0 \"fake ") + c.name + "\"";
+    probe::TunerResult result = probe::ProbeTuner(*plugin_, filter, c.actions, label, captured.trace());
+    EXPECT_TRUE(result.referencesBack());
+    return probe::FinishRecording(std::move(result.recording), offline_, pluginFile_, label,
+                                  std::string("fake ") + c.name, std::string("\\\\?\\fake#") + c.name);
+  }
+  tools::Recording Record(const Case& c, IBaseFilter* filter) {
+    CapturedTrace captured;
+    return Record(c, filter, captured);
+  }
+
+  std::unique_ptr<probe::ProbedPlugin> plugin_;
+  probe::PluginFile pluginFile_;
+  probe::OfflineInfo offline_;
+};
+
+}  // namespace probe_test

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# scripts/demo --native --json, as a user pipes it into another program: the standard output holds
+# the simulator's JSON lines and nothing else, and only the native build is made (nothing of the
+# Windows build is configured or built). Usage: demo.sh SOURCE-TREE BUILD-ROOT (whose native/ is
+# this build).
+set -u
+source_tree=$1
+build_root=$2
+out=$(mktemp)
+err=$(mktemp)
+trap 'rm -f "$out" "$err"' EXIT
+BDAEXT_DEMO_BUILD=$build_root "$source_tree/scripts/demo" --native --json >"$out" 2>"$err" </dev/null
+status=$?
+failures=0
+if [[ $status != 0 ]]; then
+  echo "FAIL: scripts/demo --native --json exited $status; stderr:"
+  sed 's/^/  /' "$err"
+  failures=1
+fi
+if [[ ! -s $out ]] || grep -qv '^{.*}$' "$out"; then
+  echo "FAIL: the standard output holds more than JSON lines:"
+  grep -v '^{.*}$' "$out" | head -n 5 | sed 's/^/  /'
+  failures=1
+fi
+if [[ $(tail -n 1 "$out") != '{"commands":{},"event":"summary",'* ]]; then
+  echo "FAIL: the JSON does not end with the summary: $(tail -n 1 "$out")"
+  failures=1
+fi
+if grep -q "$build_root/windows\|preset windows\|BdaExtOrlisk.dll ==" "$out" "$err"; then
+  echo "FAIL: --native made the Windows build too:"
+  grep "$build_root/windows\|preset windows" "$out" "$err" | head -n 3 | sed 's/^/  /'
+  failures=1
+fi
+((failures == 0)) && echo "scripts/demo --native --json: JSON alone, the native build alone"
+exit "$failures"

@@ -1,0 +1,25 @@
+// The tools' exit codes, one table for bdaext-sim and bdaext-probe: an outcome has the same code in
+// both, and every code but 0 comes with its sentence on the error output.
+#pragma once
+
+namespace tools {
+
+// The run did what was asked: the simulator's scenario ran (with --check, as recorded); the probe's
+// plug-in drives the tuner (each of those probed that it drives) and took the DiSEqC command.
+inline constexpr int kExitSuccess = 0;
+// The probe found no BDA tuner, no tuner of that number, or none that the plug-in drives or that
+// could be opened.
+inline constexpr int kExitNotDriven = 1;
+// A bad command line, an input file that cannot be read or is not a scenario or recording, an output
+// file that cannot be written, or a plug-in DLL that cannot be loaded or lacks the plug-in's exports.
+inline constexpr int kExitBadInput = 2;
+// The plug-in misbehaved: it crashed, left references on the tuner's objects or released one it did
+// not hold, made a request of the driver after its destruction returned, or (the probe) refused the
+// DiSEqC command of a tuner it drives.
+inline constexpr int kExitFaulty = 3;
+// The simulator's --check found a difference from the recording.
+inline constexpr int kExitDiffers = 4;
+// The simulation hangs (every thread waits with no time limit) or does not end.
+inline constexpr int kExitHangs = 5;
+
+}  // namespace tools

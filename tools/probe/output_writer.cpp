@@ -1,0 +1,61 @@
+#include "output_writer.h"
+
+#include "tools/system_text/terminal_text.h"
+
+namespace probe {
+
+OutputWriter::OutputWriter(Write write, std::function<void()> flush)
+    : write_(std::move(write)), flush_(std::move(flush)), thread_([this] { Run(); }) {}
+
+// Each line shown as the tools show text (a console written wide, control characters escaped).
+OutputWriter::OutputWriter(std::FILE* out)
+    : OutputWriter([out](const std::string& line) { tools::WriteLine(out, line); }, [out] { std::fflush(out); }) {}
+
+OutputWriter::~OutputWriter() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ending_ = true;
+  }
+  queued_.notify_all();
+  thread_.join();
+}
+
+void OutputWriter::Queue(std::string line) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    lines_.push_back(std::move(line));
+    ++queuedCount_;
+  }
+  queued_.notify_one();
+}
+
+bool OutputWriter::Drain(std::chrono::milliseconds limit) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  const std::size_t wanted = queuedCount_;
+  return written_.wait_for(lock, limit, [&] { return writtenCount_ >= wanted; });
+}
+
+void OutputWriter::Drain() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  const std::size_t wanted = queuedCount_;
+  written_.wait(lock, [&] { return writtenCount_ >= wanted; });
+}
+
+void OutputWriter::Run() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  while (true) {
+    queued_.wait(lock, [this] { return ending_ || !lines_.empty(); });
+    if (lines_.empty()) return;  // ending, and everything written
+    // The batch is written without the lock, so that queueing never waits for the output.
+    std::deque<std::string> batch;
+    batch.swap(lines_);
+    lock.unlock();
+    for (const std::string& line : batch) write_(line);
+    flush_();
+    lock.lock();
+    writtenCount_ += batch.size();
+    written_.notify_all();
+  }
+}
+
+}  // namespace probe

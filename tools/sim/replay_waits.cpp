@@ -1,0 +1,75 @@
+// Comparing the plug-in's waits: the call, its object, the time-out asked and how it ended.
+#include "replay_waits.h"
+
+namespace sim {
+namespace {
+
+using tools::WaitRequest;
+
+std::string Subject(tools::Stream stream) {
+  return stream == tools::Stream::Worker ? "the worker" : "the plug-in, on the host's thread,";
+}
+
+// How a wait ended, as a verb: "was signalled", "timed out".
+std::string Ended(WaitRequest::Ended ended) {
+  const bool passive = ended == WaitRequest::Ended::Signalled || ended == WaitRequest::Ended::Abandoned;
+  return (passive ? "was " : "") + std::string(tools::WaitEndedWords(ended));
+}
+
+std::string Differs(const WaitRequest& recorded, const WaitRequest& replayed, tools::Stream stream) {
+  const std::string subject = Subject(stream);
+  const bool sameCall = recorded.call == replayed.call;
+  const bool sleep = sameCall && recorded.call == WaitRequest::Call::Sleep;
+  const bool sameObject =
+      sameCall && (sleep || (recorded.object == replayed.object && recorded.number == replayed.number));
+  if (sameObject && recorded.timeoutMs != replayed.timeoutMs) {
+    if (sleep) {
+      return subject + " slept " + tools::TimeoutWords(replayed.timeoutMs) + " where the recording's plug-in slept " +
+             tools::TimeoutWords(recorded.timeoutMs);
+    }
+    return subject + " waited " + tools::TimeoutWords(replayed.timeoutMs) + " for " + tools::WaitObjectWords(replayed) +
+           " where the recording's plug-in waited " + tools::TimeoutWords(recorded.timeoutMs);
+  }
+  if (sameObject) {
+    return subject + "'s wait of " + tools::TimeoutWords(replayed.timeoutMs) + " for " +
+           tools::WaitObjectWords(replayed) + " " + Ended(replayed.ended) + " where the recording's " +
+           Ended(recorded.ended);
+  }
+  return subject + " " + tools::WaitWords(replayed) + " where the recording's plug-in " + tools::WaitWords(recorded);
+}
+
+}  // namespace
+
+std::vector<WaitRequest> AskedWaits(const std::vector<WaitRequest>& waits) {
+  std::vector<WaitRequest> asked;
+  for (const WaitRequest& wait : waits) {
+    const bool recheck =
+        wait.call == WaitRequest::Call::Sleep && !asked.empty() && asked.back().call == WaitRequest::Call::Sleep;
+    if (!recheck) asked.push_back(wait);
+  }
+  return asked;
+}
+
+std::string WaitsKey(const std::vector<WaitRequest>& asked) {
+  std::string key;
+  for (const WaitRequest& wait : asked) key += (key.empty() ? "" : ", ") + tools::WaitWords(wait);
+  return key.empty() ? "no wait" : key;
+}
+
+std::optional<std::string> WaitsDifference(const std::vector<WaitRequest>& recorded,
+                                           const std::vector<WaitRequest>& replayed, tools::Stream stream) {
+  for (std::size_t i = 0; i < std::max(recorded.size(), replayed.size()); ++i) {
+    if (i < recorded.size() && i < replayed.size()) {
+      if (recorded[i] == replayed[i]) continue;
+      return Differs(recorded[i], replayed[i], stream);
+    }
+    if (i >= replayed.size()) {
+      return Subject(stream) + " did not wait where the recording's plug-in " + tools::WaitWords(recorded[i]);
+    }
+    return Subject(stream) + " " + tools::WaitWords(replayed[i]) + " where the recording's plug-in " +
+           (recorded.empty() ? "did not wait" : "waited no more");
+  }
+  return std::nullopt;
+}
+
+}  // namespace sim

@@ -1,0 +1,26 @@
+// Text as the tools show it to a person: UTF-8 inside, control characters (a terminal's escapes, the
+// bell) written as \u001b so that a name from a driver or a file cannot clear the screen or ring, and
+// in the Windows build the console's own wide text where the output is a console, so that a name
+// shows as Windows shows it whatever the console's code page; UTF-8 bytes where it is a file or pipe.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace tools {
+
+// `text` with every control character but the line end (C0, DEL and C1) as \u00XX; bytes that are
+// not UTF-8 are kept as they are.
+std::string TerminalText(const std::string& text);
+
+// Writes `line` and a line end to `out` (stdout or stderr), shown as TerminalText, and flushes.
+void WriteLine(std::FILE* out, const std::string& line);
+// The same without the line end, for text that holds its own (the help).
+void WriteText(std::FILE* out, const std::string& text);
+
+// The program's arguments after its name, UTF-8: argv natively, the wide command line in the
+// Windows build (whose argv holds the ANSI code page's rendering, '?' for what it lacks).
+std::vector<std::string> ProgramArguments(int argc, char** argv);
+
+}  // namespace tools
