@@ -258,21 +258,25 @@ DWORD SleepFor(LPVOID ms) {
 }  // namespace
 
 // A run may go on to its limit, the limit itself included: a thread whose wait ends there ends in
-// time; one nanosecond earlier a limit is a run that does not end.
+// time; one nanosecond earlier a limit is a run that does not end. (The two are separate tests: a
+// death test forks, which ThreadSanitizer refuses once a thread has run.)
 TEST_F(Clock, TheTimeLimitItselfIsStillInTime) {
   HANDLE worker = Start(&SleepFor, Timeout(250));
   scheduler_.LimitTime(250 * simtime::kNanosecondsPerMs);
   Join(worker);
   EXPECT_EQ(NowMs(), 250);
+}
+
+TEST_F(Clock, ALimitOneNanosecondShortIsARunThatDoesNotEnd) {
   EXPECT_EXIT(
       {
         HANDLE late = Start(&SleepFor, Timeout(250));
-        scheduler_.LimitTime(500 * simtime::kNanosecondsPerMs - 1);
+        scheduler_.LimitTime(250 * simtime::kNanosecondsPerMs - 1);
         k().WaitForSingleObject(late, INFINITE);
       },
       testing::ExitedWithCode(kExitHangs),
-      "^the simulation does not end: at 500.0 ms, the latest it may end, its threads still wait: the host thread waits "
-      "for the worker 2 thread to end in WaitForSingleObject; the worker 2 thread waits for time up to 500.0 ms in "
+      "^the simulation does not end: at 250.0 ms, the latest it may end, its threads still wait: the host thread waits "
+      "for the worker thread to end in WaitForSingleObject; the worker thread waits for time up to 250.0 ms in "
       "Sleep\n$");
 }
 
