@@ -16,7 +16,7 @@
 #include "scenario.h"
 #include "schedules.h"
 #include "simulation.h"
-#include "tools/clock/random_priority_policy.h"
+#include "tools/simulated_time/random_priority_policy.h"
 #include "tools/command_line/command_line.h"
 #include "tools/command_line/tool_error.h"
 #include "tools/files/files.h"

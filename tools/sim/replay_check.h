@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/clock/scheduler.h"
+#include "tools/simulated_time/scheduler.h"
 #include "tools/recording/recording.h"
 
 namespace sim {

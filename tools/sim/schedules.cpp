@@ -11,8 +11,8 @@
 #include "tools/host/crash_report.h"
 #include "tools/system_text/terminal_text.h"
 
-#include "tools/clock/order_record.h"
-#include "tools/clock/random_priority_policy.h"
+#include "tools/simulated_time/order_record.h"
+#include "tools/simulated_time/random_priority_policy.h"
 
 namespace sim {
 namespace {

@@ -1,4 +1,4 @@
-// One run's simulated time: the scheduler and clock (tools/clock/) with the default order, the
+// One run's simulated time: the scheduler and clock (tools/simulated_time/) with the default order, the
 // platform's thread, event, wait and time functions put in the plug-in's place for the run, and what
 // the host needs of them (sleeping until an action's time, naming what it is inside for a hang,
 // waiting for the plug-in's threads to end). Without one the run is in real time, as --real-time has it.
@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "tools/clock/schedule_policy.h"
-#include "tools/clock/scheduler.h"
-#include "tools/clock/sim_kernel.h"
+#include "tools/simulated_time/schedule_policy.h"
+#include "tools/simulated_time/scheduler.h"
+#include "tools/simulated_time/sim_kernel.h"
 
 namespace sim {
 

@@ -13,8 +13,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "tools/clock/scheduler.h"
-#include "tools/clock/sim_kernel.h"
+#include "tools/simulated_time/scheduler.h"
+#include "tools/simulated_time/sim_kernel.h"
 
 namespace fakes {
 

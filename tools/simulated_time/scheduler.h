@@ -4,6 +4,13 @@
 // every thread is blocked it jumps to the earliest deadline. When every thread waits with no
 // deadline left, the run hangs: the hang handler gets one sentence naming each thread, what it waits
 // for and in which call.
+//
+// The locking rule: one mutex guards the scheduler's state, and besides it the turn orders the
+// threads. A function below marked "the caller holds the turn" is called only by the simulation's
+// thread that is running now (it has come out of its Enter or Adopt and not yet called Finish): it gives the turn up
+// and takes it back, or it orders things (a new thread's number, the policy's state) that only the turn keeps in one
+// order. Code above the scheduler relies on the same rule to keep state of its own without a lock (the kernel's counts,
+// a policy's priorities).
 #pragma once
 
 #include <condition_variable>
@@ -16,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/clock/schedule_policy.h"
+#include "tools/simulated_time/schedule_policy.h"
 
 namespace simtime {
 
@@ -45,26 +52,30 @@ class Scheduler {
 
   // The calling thread joins as the first thread, holding the turn.
   int Adopt(const std::string& name);
-  // By the thread holding the turn: a new thread joins, runnable from now on; its end is `end`.
+  // A new thread joins, runnable from now on; its end is `end`. The caller holds the turn, so that
+  // threads are numbered in the order the run starts them.
   int Add(const std::string& name, std::shared_ptr<Waitable> end);
   // On the new thread: waits for its first turn.
   void Enter(int id);
-  // The thread that was added never started: it leaves without having run.
+  // The thread that was added never started: it leaves without having run. The caller holds the turn
+  // (it is the one that added it).
   void Abandon(int id);
-  // The calling thread ends: its end is signalled and the turn passes on.
+  // The calling thread ends: its end is signalled and the turn passes on. The caller holds the turn.
   void Finish();
 
-  // A scheduling point: the policy may let another thread go on first.
+  // A scheduling point: the policy may let another thread go on first. The caller holds the turn, and
+  // holds it again on return. (A thread outside the simulation returns at once.)
   void Point();
   enum class WaitResult { Signalled, TimedOut };
   // Waits for `object` (null: for time only) up to `timeout` (none: without limit); a scheduling point
-  // in any case. `where` says where it waits, for the hang's sentence: "in WaitForSingleObject".
+  // in any case. `where` says where it waits, for the hang's sentence: "in WaitForSingleObject". The
+  // caller holds the turn, and holds it again on return.
   WaitResult Wait(const std::shared_ptr<Waitable>& object, std::optional<Nanoseconds> timeout, const char* where);
   // From now on time may not pass `limit`: a run whose threads would go on waiting past it does not
   // end, and the hang handler says so with what each thread waits for.
   void LimitTime(Nanoseconds limit);
   // Sets or resets an event; setting wakes its waiters (an auto-reset event only its first). A
-  // scheduling point.
+  // scheduling point: the caller holds the turn, and holds it again on return.
   void Set(const std::shared_ptr<Waitable>& object);
   void Reset(const std::shared_ptr<Waitable>& object);
 
@@ -87,8 +98,11 @@ class Scheduler {
  private:
   struct Thread;
   Thread* Self() const;
+  // Gives the turn to the thread the policy picks and waits for it to come back (not once `self` has
+  // finished). With `lock` held; the caller holds the turn: `self` is the thread running now.
   void Switch(std::unique_lock<std::mutex>& lock, Thread* self);
   enum class Advance { Done, NoDeadline, PastLimit };
+  // With the lock held, by the thread that holds the turn (from Switch, Set and Finish).
   Advance AdvanceTime();
   void Wake(Waitable& object);
   std::string HangSentence(Advance why) const;

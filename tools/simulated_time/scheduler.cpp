@@ -1,6 +1,6 @@
 // The turn, the clock and the hang. One lock guards everything; a thread that does not hold the turn
 // waits on its own condition variable until the policy names it.
-#include "tools/clock/scheduler.h"
+#include "tools/simulated_time/scheduler.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -10,7 +10,7 @@
 #include <map>
 #include <vector>
 
-#include "tools/clock/schedule_policy.h"
+#include "tools/simulated_time/schedule_policy.h"
 
 namespace simtime {
 

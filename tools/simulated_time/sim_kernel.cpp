@@ -1,5 +1,5 @@
 // The simulation's events, threads, waits and time behind the platform's signatures.
-#include "tools/clock/sim_kernel.h"
+#include "tools/simulated_time/sim_kernel.h"
 
 #include <cstdlib>
 #include <string>
@@ -123,6 +123,8 @@ HANDLE SimKernel::CreateEventW(BOOL manualReset, BOOL initialState, LPCWSTR name
   scheduler_.Point();
   // Named events are not part of the simulation, as they are not of the native layer.
   if (name != nullptr) return nullptr;
+  // The caller holds the turn (it is back from its scheduling point): events are numbered in the
+  // run's order, without a lock.
   const int number = ++events_;
   return Publish(
       std::make_shared<Waitable>("event " + std::to_string(number), manualReset != FALSE, initialState != FALSE),
@@ -170,6 +172,8 @@ HANDLE SimKernel::CreateThread(LPSECURITY_ATTRIBUTES attributes, SIZE_T stackSiz
     scheduler_.Point();
     return nullptr;
   }
+  // The caller holds the turn: only it adds to threadEnds_, so reading it here needs no lock (the lock
+  // is for threadEnds(), which anyone may call).
   std::string name = "worker";
   if (!threadEnds_.empty()) name += " " + std::to_string(threadEnds_.size() + 1);
   auto end = std::make_shared<Waitable>("the " + name + " thread to end", true, false);

@@ -14,7 +14,7 @@
 #include <mutex>
 #include <vector>
 
-#include "tools/clock/scheduler.h"
+#include "tools/simulated_time/scheduler.h"
 
 namespace simtime {
 
@@ -51,10 +51,12 @@ class SimKernel {
   // The end of each thread the plug-in started, in the order started.
   std::vector<std::shared_ptr<Waitable>> threadEnds();
   const platform::KernelFunctions& own() const { return own_; }
-  // From now on each wait and sleep is told to `observer` once it has ended (null: to nobody).
+  // From now on each wait and sleep is told to `observer` once it has ended (null: to nobody), on the
+  // thread that waited, which holds the turn: the observer needs no lock. The caller holds the turn.
   void ObserveWaits(WaitObserver observer) { waitObserver_ = std::move(observer); }
 
-  // The platform functions, for the table (static trampolines call these).
+  // The platform functions, for the table (static trampolines call these). Each is a scheduling point,
+  // called by a thread of the simulation in its turn: the caller holds the turn.
   HANDLE CreateEventW(BOOL manualReset, BOOL initialState, LPCWSTR name);
   BOOL SetEvent(HANDLE event);
   BOOL ResetEvent(HANDLE event);

@@ -11,7 +11,8 @@ class SchedulePolicy {
   virtual ~SchedulePolicy() = default;
   // `runnable`: the threads that may go on, by identifier in the order they joined (never empty).
   // `current`: the thread at the scheduling point if it may go on itself, else 0 (it blocked or
-  // ended). Returns one of `runnable`.
+  // ended). Returns one of `runnable`. Called with the scheduler's lock held, by the thread that
+  // holds the turn: a policy keeps its state without a lock of its own.
   virtual int Pick(const std::vector<int>& runnable, int current) = 0;
 };
 

@@ -1,4 +1,4 @@
-// The seeded orders of --schedules (tools/clock/random_priority_policy.h), asked for their choices
+// The seeded orders of --schedules (tools/simulated_time/random_priority_policy.h), asked for their choices
 // as the scheduler asks: where the change points fall among the run's k points, both ends included,
 // and what a drop does there, the thread at the point going below every other, below a thread
 // dropped at an earlier point too.
@@ -9,7 +9,7 @@
 #include <set>
 #include <vector>
 
-#include "tools/clock/random_priority_policy.h"
+#include "tools/simulated_time/random_priority_policy.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "tools/clock/schedule_policy.h"
+#include "tools/simulated_time/schedule_policy.h"
 
 namespace simtime {
 

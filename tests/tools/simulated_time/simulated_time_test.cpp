@@ -1,4 +1,4 @@
-// The simulated clock and scheduler (tools/clock/) through the platform's signatures, as the plug-in
+// The simulated clock and scheduler (tools/simulated_time/) through the platform's signatures, as the plug-in
 // meets them: time that stands still while a thread runs and jumps to the earliest deadline, events
 // and thread ends that wake their waiters, every call a scheduling point of the policy, and a hang or
 // a run that does not end told in one sentence with exit code 5.
@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/clock/scheduler.h"
-#include "tools/clock/sim_kernel.h"
+#include "tools/simulated_time/scheduler.h"
+#include "tools/simulated_time/sim_kernel.h"
 
 namespace {
 

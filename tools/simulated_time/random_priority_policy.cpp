@@ -1,5 +1,5 @@
 // Random priorities with change points, on the policy's own generator.
-#include "tools/clock/random_priority_policy.h"
+#include "tools/simulated_time/random_priority_policy.h"
 
 #include <algorithm>
 
