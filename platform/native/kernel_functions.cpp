@@ -9,36 +9,20 @@
 namespace native {
 namespace own {
 
-HANDLE CreateEventW(LPSECURITY_ATTRIBUTES attributes, BOOL manualReset, BOOL initialState, LPCWSTR name);
-BOOL SetEvent(HANDLE event);
-BOOL ResetEvent(HANDLE event);
-DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
-HANDLE CreateThread(LPSECURITY_ATTRIBUTES attributes, SIZE_T stackSize, LPTHREAD_START_ROUTINE start, LPVOID parameter,
-                    DWORD creationFlags, LPDWORD threadId);
-BOOL CloseHandle(HANDLE handle);
-DWORD GetCurrentThreadId();
-void Sleep(DWORD milliseconds);
-BOOL QueryPerformanceCounter(LARGE_INTEGER* count);
-BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency);
-BOOL GetModuleHandleExW(DWORD flags, LPCWSTR moduleName, HMODULE* module);
-[[noreturn]] void FreeLibraryAndExitThread(HMODULE module, DWORD exitCode);
+// This layer's own (kernel_objects.cpp, threads.cpp, module.cpp).
+#define BDAEXT_OWN_DECLARATION(result, name, parameters, arguments) result name parameters;
+#define BDAEXT_OWN_DECLARATION_ENDING(result, name, parameters, arguments) [[noreturn]] result name parameters;
+BDAEXT_KERNEL_FUNCTIONS(BDAEXT_OWN_DECLARATION, BDAEXT_OWN_DECLARATION_ENDING)
+#undef BDAEXT_OWN_DECLARATION
+#undef BDAEXT_OWN_DECLARATION_ENDING
 
 }  // namespace own
 
 namespace {
 
-const platform::KernelFunctions kOwnFunctions = {&own::CreateEventW,
-                                                 &own::SetEvent,
-                                                 &own::ResetEvent,
-                                                 &own::WaitForSingleObject,
-                                                 &own::CreateThread,
-                                                 &own::CloseHandle,
-                                                 &own::GetCurrentThreadId,
-                                                 &own::Sleep,
-                                                 &own::QueryPerformanceCounter,
-                                                 &own::QueryPerformanceFrequency,
-                                                 &own::GetModuleHandleExW,
-                                                 &own::FreeLibraryAndExitThread};
+#define BDAEXT_OWN_ENTRY(result, name, parameters, arguments) &own::name,
+const platform::KernelFunctions kOwnFunctions = {BDAEXT_KERNEL_FUNCTIONS(BDAEXT_OWN_ENTRY, BDAEXT_OWN_ENTRY)};
+#undef BDAEXT_OWN_ENTRY
 
 std::atomic<const platform::KernelFunctions*> g_functions{&kOwnFunctions};
 
@@ -54,30 +38,15 @@ void SetKernelFunctions(const platform::KernelFunctions* functions) {
 
 }  // namespace native
 
-HANDLE CreateEventW(LPSECURITY_ATTRIBUTES attributes, BOOL manualReset, BOOL initialState, LPCWSTR name) {
-  return native::Functions().CreateEventW(attributes, manualReset, initialState, name);
-}
-BOOL SetEvent(HANDLE event) { return native::Functions().SetEvent(event); }
-BOOL ResetEvent(HANDLE event) { return native::Functions().ResetEvent(event); }
-DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
-  return native::Functions().WaitForSingleObject(handle, milliseconds);
-}
-HANDLE CreateThread(LPSECURITY_ATTRIBUTES attributes, SIZE_T stackSize, LPTHREAD_START_ROUTINE start, LPVOID parameter,
-                    DWORD creationFlags, LPDWORD threadId) {
-  return native::Functions().CreateThread(attributes, stackSize, start, parameter, creationFlags, threadId);
-}
-BOOL CloseHandle(HANDLE handle) { return native::Functions().CloseHandle(handle); }
-DWORD GetCurrentThreadId() { return native::Functions().GetCurrentThreadId(); }
-void Sleep(DWORD milliseconds) { native::Functions().Sleep(milliseconds); }
-BOOL QueryPerformanceCounter(LARGE_INTEGER* count) { return native::Functions().QueryPerformanceCounter(count); }
-BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
-  return native::Functions().QueryPerformanceFrequency(frequency);
-}
-BOOL GetModuleHandleExW(DWORD flags, LPCWSTR moduleName, HMODULE* module) {
-  return native::Functions().GetModuleHandleExW(flags, moduleName, module);
-}
-void FreeLibraryAndExitThread(HMODULE module, DWORD exitCode) {
-  native::Functions().FreeLibraryAndExitThread(module, exitCode);
-  // A replacement must end the thread as the platform's does; if it returned, this one does.
-  native::own::FreeLibraryAndExitThread(module, exitCode);
-}
+// The platform's functions, each to the table in force.
+#define BDAEXT_FORWARD(result, name, parameters, arguments) \
+  result name parameters { return native::Functions().name arguments; }
+// A replacement must end the thread as the platform's does; if it returned, this layer's own does.
+#define BDAEXT_FORWARD_ENDING(result, name, parameters, arguments) \
+  result name parameters {                                         \
+    native::Functions().name arguments;                            \
+    native::own::name arguments;                                   \
+  }
+BDAEXT_KERNEL_FUNCTIONS(BDAEXT_FORWARD, BDAEXT_FORWARD_ENDING)
+#undef BDAEXT_FORWARD
+#undef BDAEXT_FORWARD_ENDING

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include <platform/kernel_functions.h>
+
 #include "recorder.h"
 #include "recorder_gate.h"
 
@@ -10,26 +12,25 @@ namespace {
 
 constexpr const char* kKernelModule = "KERNEL32.dll";
 
-using CreateEventFn = HANDLE(WINAPI*)(LPSECURITY_ATTRIBUTES, BOOL, BOOL, LPCWSTR);
-using CreateThreadFn = HANDLE(WINAPI*)(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE, LPVOID, DWORD, LPDWORD);
-using CloseHandleFn = BOOL(WINAPI*)(HANDLE);
-using WaitFn = DWORD(WINAPI*)(HANDLE, DWORD);
-using SleepFn = void(WINAPI*)(DWORD);
+// The platform's kernel functions the recording stands in for: those that make and close the
+// plug-in's objects, and its waits, the makers first, since a wait must never find a handle made
+// before its maker was recorded. Each is named as in the one list of them (platform::KernelFunctions),
+// whose types the compiler holds them to.
+#define BDAEXT_RECORDED_KERNEL_FUNCTIONS(X) \
+  X(CreateEventW) X(CreateThread) X(CloseHandle) X(WaitForSingleObject) X(Sleep)
 
-// Process-wide, as the imports are: one plug-in is patched at a time.
+// Process-wide, as the imports are: one plug-in is patched at a time. What each import held before.
 struct Targets {
-  std::atomic<CreateEventFn> createEvent{nullptr};
-  std::atomic<CreateThreadFn> createThread{nullptr};
-  std::atomic<CloseHandleFn> closeHandle{nullptr};
-  std::atomic<WaitFn> wait{nullptr};
-  std::atomic<SleepFn> sleep{nullptr};
+#define BDAEXT_TARGET(name) std::atomic<decltype(platform::KernelFunctions::name)> name{nullptr};
+  BDAEXT_RECORDED_KERNEL_FUNCTIONS(BDAEXT_TARGET)
+#undef BDAEXT_TARGET
 };
 Targets g_targets;
 RecorderGate g_gate;
 
 HANDLE WINAPI RecordingCreateEventW(LPSECURITY_ATTRIBUTES attributes, BOOL manualReset, BOOL initialState,
                                     LPCWSTR name) {
-  const HANDLE event = g_targets.createEvent.load()(attributes, manualReset, initialState, name);
+  const HANDLE event = g_targets.CreateEventW.load()(attributes, manualReset, initialState, name);
   RecorderGate::Lease lease = g_gate.Enter();
   if (lease.get() != nullptr && event != nullptr) lease.get()->ObjectMade(tools::WaitRequest::Object::Event, event);
   return event;
@@ -40,7 +41,7 @@ HANDLE WINAPI RecordingCreateThread(LPSECURITY_ATTRIBUTES attributes, SIZE_T sta
   // Named before the thread can run and wait: the plug-in's own thread never waits on itself, and
   // the host's thread waits on it only after this has returned.
   RecorderGate::Lease lease = g_gate.Enter();
-  const HANDLE thread = g_targets.createThread.load()(attributes, stackSize, start, parameter, flags, threadId);
+  const HANDLE thread = g_targets.CreateThread.load()(attributes, stackSize, start, parameter, flags, threadId);
   if (lease.get() != nullptr && thread != nullptr) lease.get()->ObjectMade(tools::WaitRequest::Object::Thread, thread);
   return thread;
 }
@@ -51,18 +52,18 @@ BOOL WINAPI RecordingCloseHandle(HANDLE handle) {
     RecorderGate::Lease lease = g_gate.Enter();
     if (lease.get() != nullptr) lease.get()->ObjectClosed(handle);
   }
-  return g_targets.closeHandle.load()(handle);
+  return g_targets.CloseHandle.load()(handle);
 }
 
 DWORD WINAPI RecordingWaitForSingleObject(HANDLE handle, DWORD milliseconds) {
-  const DWORD result = g_targets.wait.load()(handle, milliseconds);
+  const DWORD result = g_targets.WaitForSingleObject.load()(handle, milliseconds);
   RecorderGate::Lease lease = g_gate.Enter();
   if (lease.get() != nullptr) lease.get()->Waited(handle, milliseconds, result);
   return result;
 }
 
 void WINAPI RecordingSleep(DWORD milliseconds) {
-  g_targets.sleep.load()(milliseconds);
+  g_targets.Sleep.load()(milliseconds);
   RecorderGate::Lease lease = g_gate.Enter();
   if (lease.get() != nullptr) lease.get()->Slept(milliseconds);
 }
@@ -82,13 +83,11 @@ bool Patch(HMODULE module, const char* name, Fn replacement, std::atomic<Fn>& ta
 
 std::unique_ptr<WaitPatches> WaitPatches::Apply(HMODULE module, std::string& error) {
   std::unique_ptr<WaitPatches> made(new WaitPatches());
-  // The objects' makers first: a wait must never find a handle made before its maker was recorded.
-  const bool patched =
-      Patch(module, "CreateEventW", &RecordingCreateEventW, g_targets.createEvent, made->patches_, error) &&
-      Patch(module, "CreateThread", &RecordingCreateThread, g_targets.createThread, made->patches_, error) &&
-      Patch(module, "CloseHandle", &RecordingCloseHandle, g_targets.closeHandle, made->patches_, error) &&
-      Patch(module, "WaitForSingleObject", &RecordingWaitForSingleObject, g_targets.wait, made->patches_, error) &&
-      Patch(module, "Sleep", &RecordingSleep, g_targets.sleep, made->patches_, error);
+  bool patched = true;
+#define BDAEXT_RECORD(name) \
+  patched = patched && Patch(module, #name, &Recording##name, g_targets.name, made->patches_, error);
+  BDAEXT_RECORDED_KERNEL_FUNCTIONS(BDAEXT_RECORD)
+#undef BDAEXT_RECORD
   if (!patched) return nullptr;  // the patches made so far are undone with `made`
   return made;
 }

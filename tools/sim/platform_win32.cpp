@@ -50,13 +50,11 @@ std::unique_ptr<KernelPatch> PatchKernel(const platform::KernelFunctions& functi
     error = "no plug-in is loaded whose imports could run on simulated time";
     return nullptr;
   }
-// Each of the table's functions by its name in the import table.
-#define BDAEXT_PATCH(name) patch->Patch(#name, functions.name, own.name, error)
-  const bool patched = BDAEXT_PATCH(CreateEventW) && BDAEXT_PATCH(SetEvent) && BDAEXT_PATCH(ResetEvent) &&
-                       BDAEXT_PATCH(WaitForSingleObject) && BDAEXT_PATCH(CreateThread) && BDAEXT_PATCH(CloseHandle) &&
-                       BDAEXT_PATCH(GetCurrentThreadId) && BDAEXT_PATCH(Sleep) &&
-                       BDAEXT_PATCH(QueryPerformanceCounter) && BDAEXT_PATCH(QueryPerformanceFrequency) &&
-                       BDAEXT_PATCH(GetModuleHandleExW) && BDAEXT_PATCH(FreeLibraryAndExitThread);
+  // Each of the table's functions by its name in the import table.
+  bool patched = true;
+#define BDAEXT_PATCH(result, name, parameters, arguments) \
+  patched = patched && patch->Patch(#name, functions.name, own.name, error);
+  BDAEXT_KERNEL_FUNCTIONS(BDAEXT_PATCH, BDAEXT_PATCH)
 #undef BDAEXT_PATCH
   if (!patched) return nullptr;
   return patch;

@@ -29,46 +29,15 @@ DWORD WINAPI ThreadMain(LPVOID parameter) {
   return code;
 }
 
-HANDLE WINAPI SimCreateEventW(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, LPCWSTR name) {
-  return g_kernel->CreateEventW(manualReset, initialState, name);
-}
-BOOL WINAPI SimSetEvent(HANDLE event) { return g_kernel->SetEvent(event); }
-BOOL WINAPI SimResetEvent(HANDLE event) { return g_kernel->ResetEvent(event); }
-DWORD WINAPI SimWaitForSingleObject(HANDLE handle, DWORD milliseconds) {
-  return g_kernel->WaitForSingleObject(handle, milliseconds);
-}
-HANDLE WINAPI SimCreateThread(LPSECURITY_ATTRIBUTES attributes, SIZE_T stackSize, LPTHREAD_START_ROUTINE start,
-                              LPVOID parameter, DWORD creationFlags, LPDWORD threadId) {
-  return g_kernel->CreateThread(attributes, stackSize, start, parameter, creationFlags, threadId);
-}
-BOOL WINAPI SimCloseHandle(HANDLE handle) { return g_kernel->CloseHandle(handle); }
-DWORD WINAPI SimGetCurrentThreadId() { return g_kernel->GetCurrentThreadId(); }
-void WINAPI SimSleep(DWORD milliseconds) { g_kernel->Sleep(milliseconds); }
-BOOL WINAPI SimQueryPerformanceCounter(LARGE_INTEGER* count) { return g_kernel->QueryPerformanceCounter(count); }
-BOOL WINAPI SimQueryPerformanceFrequency(LARGE_INTEGER* frequency) {
-  if (frequency == nullptr) return FALSE;
-  frequency->QuadPart = SimKernel::kCounterFrequency;
-  return TRUE;
-}
-BOOL WINAPI SimGetModuleHandleExW(DWORD flags, LPCWSTR moduleName, HMODULE* module) {
-  return g_kernel->GetModuleHandleExW(flags, moduleName, module);
-}
-void WINAPI SimFreeLibraryAndExitThread(HMODULE module, DWORD exitCode) {
-  g_kernel->FreeLibraryAndExitThread(module, exitCode);
-}
+// The table's functions, each on the one simulation there is.
+#define BDAEXT_SIM_TRAMPOLINE(result, name, parameters, arguments) \
+  result WINAPI Sim##name parameters { return g_kernel->name arguments; }
+BDAEXT_KERNEL_FUNCTIONS(BDAEXT_SIM_TRAMPOLINE, BDAEXT_SIM_TRAMPOLINE)
+#undef BDAEXT_SIM_TRAMPOLINE
 
-const platform::KernelFunctions kSimFunctions = {&SimCreateEventW,
-                                                 &SimSetEvent,
-                                                 &SimResetEvent,
-                                                 &SimWaitForSingleObject,
-                                                 &SimCreateThread,
-                                                 &SimCloseHandle,
-                                                 &SimGetCurrentThreadId,
-                                                 &SimSleep,
-                                                 &SimQueryPerformanceCounter,
-                                                 &SimQueryPerformanceFrequency,
-                                                 &SimGetModuleHandleExW,
-                                                 &SimFreeLibraryAndExitThread};
+#define BDAEXT_SIM_ENTRY(result, name, parameters, arguments) &Sim##name,
+const platform::KernelFunctions kSimFunctions = {BDAEXT_KERNEL_FUNCTIONS(BDAEXT_SIM_ENTRY, BDAEXT_SIM_ENTRY)};
+#undef BDAEXT_SIM_ENTRY
 
 }  // namespace
 
@@ -119,7 +88,8 @@ void SimKernel::Told(const WaitCall& call) {
   if (waitObserver_) waitObserver_(call);
 }
 
-HANDLE SimKernel::CreateEventW(BOOL manualReset, BOOL initialState, LPCWSTR name) {
+HANDLE SimKernel::CreateEventW(LPSECURITY_ATTRIBUTES /*attributes*/, BOOL manualReset, BOOL initialState,
+                               LPCWSTR name) {
   scheduler_.Point();
   // Named events are not part of the simulation, as they are not of the native layer.
   if (name != nullptr) return nullptr;
@@ -247,6 +217,12 @@ BOOL SimKernel::QueryPerformanceCounter(LARGE_INTEGER* count) {
   scheduler_.Point();
   if (count == nullptr) return FALSE;
   count->QuadPart = scheduler_.Now() / kNanosecondsPerTick;
+  return TRUE;
+}
+
+BOOL SimKernel::QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
+  if (frequency == nullptr) return FALSE;
+  frequency->QuadPart = kCounterFrequency;
   return TRUE;
 }
 

@@ -55,20 +55,12 @@ class SimKernel {
   // thread that waited, which holds the turn: the observer needs no lock. The caller holds the turn.
   void ObserveWaits(WaitObserver observer) { waitObserver_ = std::move(observer); }
 
-  // The platform functions, for the table (static trampolines call these). Each is a scheduling point,
-  // called by a thread of the simulation in its turn: the caller holds the turn.
-  HANDLE CreateEventW(BOOL manualReset, BOOL initialState, LPCWSTR name);
-  BOOL SetEvent(HANDLE event);
-  BOOL ResetEvent(HANDLE event);
-  DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
-  HANDLE CreateThread(LPSECURITY_ATTRIBUTES attributes, SIZE_T stackSize, LPTHREAD_START_ROUTINE start,
-                      LPVOID parameter, DWORD creationFlags, LPDWORD threadId);
-  BOOL CloseHandle(HANDLE handle);
-  DWORD GetCurrentThreadId();
-  void Sleep(DWORD milliseconds);
-  BOOL QueryPerformanceCounter(LARGE_INTEGER* count);
-  BOOL GetModuleHandleExW(DWORD flags, LPCWSTR moduleName, HMODULE* module);
-  void FreeLibraryAndExitThread(HMODULE module, DWORD exitCode);
+  // The platform functions, for the table (static trampolines call these). Each but
+  // QueryPerformanceFrequency is a scheduling point, called by a thread of the simulation in its
+  // turn: the caller holds the turn.
+#define BDAEXT_SIM_MEMBER(result, name, parameters, arguments) result name parameters;
+  BDAEXT_KERNEL_FUNCTIONS(BDAEXT_SIM_MEMBER, BDAEXT_SIM_MEMBER)
+#undef BDAEXT_SIM_MEMBER
 
  private:
   struct Object {
