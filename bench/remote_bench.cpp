@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "remote/poll_period.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ constexpr std::uint32_t kVolumeUp = 0x09;
 constexpr int kRepetitions = 10;
 constexpr int kInstances = 64;
 constexpr auto kPollingRun = std::chrono::seconds(3);
-constexpr double kPeriodMs = 100.0;
+constexpr double kPeriodMs = bdaext::kRemotePollPeriodMs;
 
 void Refill(bench::Rig& rig) {
   rig.ClearRequests();

@@ -12,12 +12,13 @@
 #include <optional>
 #include <string>
 
+#include "remote/poll_period.h"
 #include "simulation_input.h"
 #include "simulation_invariants.h"
-#include "tools/simulated_time/random_priority_policy.h"
 #include "tools/sim/platform_access.h"
 #include "tools/sim/run.h"
 #include "tools/sim/scenario.h"
+#include "tools/simulated_time/random_priority_policy.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   simtime::RunUntilBlockedPolicy defaultOrder;
   std::optional<simtime::RandomPriorityPolicy> seeded;
   if (input.seed) {
-    const auto polls = static_cast<std::uint64_t>(input.scenario.actions.back().timeMs / 100);
+    const auto polls = static_cast<std::uint64_t>(input.scenario.actions.back().timeMs / bdaext::kRemotePollPeriodMs);
     seeded.emplace(*input.seed, kPointsAtCreation + kPointsPerPoll * polls);
   }
   sim::RunRequest request;

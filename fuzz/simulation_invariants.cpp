@@ -7,6 +7,7 @@
 
 #include "device/property_sets.h"
 #include "plugin/host_interface.h"
+#include "remote/poll_period.h"
 
 namespace fuzz {
 namespace {
@@ -15,7 +16,7 @@ using tools::DriverRequest;
 using tools::HostAction;
 using tools::RecordedEvent;
 
-constexpr double kPollPeriodMs = 100;
+constexpr double kPollPeriodMs = bdaext::kRemotePollPeriodMs;
 constexpr double kTimeSlackMs = 1e-6;  // times are whole nanoseconds, written as ms in a double
 constexpr std::uint8_t kFramingFirst = 0xE0;
 constexpr std::uint8_t kFramingRepeat = 0xE1;

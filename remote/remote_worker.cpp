@@ -1,4 +1,4 @@
-// The remote-control worker: every 100 ms it asks the driver for the last key code and hands the
+// The remote-control worker: every poll period (100 ms) it asks the driver for the last key code and hands the
 // host's command name for it to OnCommand, on this thread only. On the pin road it switches the
 // receiver on first and off last, and thins the driver's key-held reports. Nothing is allocated in
 // the loops. The host may destroy the instance from inside OnCommand: the worker then leaves without
@@ -7,11 +7,11 @@
 #include "device/property_sets.h"
 #include "plugin/ext_api_orlisk.h"
 #include "remote/key_map.h"
+#include "remote/poll_period.h"
 
 namespace bdaext {
 namespace {
 
-constexpr DWORD kRemotePollPeriodMs = 100;
 // Key-held reports swallowed after a press before each further report repeats the key.
 constexpr std::int32_t kSwallowedKeyHeldReports = 5;
 

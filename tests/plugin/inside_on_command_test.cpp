@@ -23,6 +23,7 @@
 #include "fakes/roads.h"
 #include "plugin/exports.h"
 #include "plugin/ext_api_orlisk.h"
+#include "remote/poll_period.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ TEST(InsideOnCommand, DestructionReturnsAtOnceAndTheWorkerLeavesWithoutTouchingT
                          [&] { return returned.load(); });
       AwaitWorkerEnd();
       // Three more poll periods: the keys still scripted would have reached the host by then.
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      std::this_thread::sleep_for(3 * std::chrono::milliseconds(bdaext::kRemotePollPeriodMs));
 
       EXPECT_EQ(1u, host.commands().size());
       EXPECT_EQ(pollsAtDestruction, tuner.polls()) << "the worker polled after its instance was destroyed";

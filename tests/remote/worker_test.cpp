@@ -19,6 +19,7 @@
 #include "fakes/native/tuners.h"
 #include "fakes/roads.h"
 #include "plugin/exports.h"
+#include "remote/poll_period.h"
 #include "remote_cases.h"
 
 namespace {
@@ -202,7 +203,7 @@ std::vector<std::chrono::steady_clock::time_point> PollTimes(fakes::Road road, s
 
 TEST(RemoteWorker, PollsEveryHundredMilliseconds) {
   constexpr std::size_t kPolls = 6;
-  constexpr auto kPeriod = std::chrono::milliseconds(100);
+  constexpr auto kPeriod = std::chrono::milliseconds(bdaext::kRemotePollPeriodMs);
   // A wait never ends early here, so no gap is shorter than the period; a loaded machine makes some
   // longer, but hardly every one of them by half a period.
   constexpr auto kLatestShortestGap = kPeriod + std::chrono::milliseconds(50);

@@ -15,6 +15,7 @@
 #include "fakes/fake_host.h"
 #include "fakes/native/destroy.h"
 #include "plugin/exports.h"
+#include "remote/poll_period.h"
 #include "remote/remote_cases.h"
 #include "stress_tuner.h"
 
@@ -28,7 +29,7 @@ constexpr std::int32_t kTransmissions = 2;
 constexpr int kKeyReports = 12;
 constexpr std::uint8_t kFramingFirst = 0xE0;
 constexpr std::uint8_t kFramingRepeat = 0xE1;
-constexpr auto kScriptTimeout = std::chrono::milliseconds(100 * (kKeyReports + 1) + 5000);
+constexpr auto kScriptTimeout = std::chrono::milliseconds(bdaext::kRemotePollPeriodMs * (kKeyReports + 1) + 5000);
 
 // A sent message as the driver saw it: framing byte, sending thread, sequence number, last flag.
 struct Sent {

@@ -13,6 +13,7 @@
 #include "fakes/fake_host.h"
 #include "fakes/key_tuner.h"
 #include "plugin_dll.h"
+#include "remote/poll_period.h"
 
 namespace {
 
@@ -83,7 +84,9 @@ void PrintFigures(Road road, const char* way, const InsideCall& call, LONGLONG e
 // What every case must see once the worker has ended: one command, no poll after the destruction, the
 // receiver switched off once (pin road), every reference back.
 void ExpectEndedCleanly(const KeyTuner& tuner, const fakes::FakeHost& host, const InsideCall& call, Road road) {
-  Sleep(300);  // three poll periods: the keys still scripted would have reached the host by then
+  Sleep(
+      3 *
+      bdaext::kRemotePollPeriodMs);  // three poll periods: the keys still scripted would have reached the host by then
   EXPECT_EQ(1u, host.commands().size());
   EXPECT_EQ(call.pollsThen, tuner.polls()) << "the worker polled after its instance was destroyed";
   if (road != Road::Filter) {

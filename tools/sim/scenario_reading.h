@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "remote/poll_period.h"
 #include "scenario.h"
 #include "tools/recording/json_field.h"
 #include "tools/recording/recording_json.h"
@@ -12,7 +13,7 @@ namespace sim {
 namespace reading {
 
 inline constexpr double kLongestScenarioMs = tools::kLongestRecordingMs;
-inline constexpr double kPollPeriodMs = 100;
+inline constexpr double kPollPeriodMs = bdaext::kRemotePollPeriodMs;
 // Without a destroy action the host destroys the instance this long after the last thing planned,
 // so the worker gets a few idle polls in.
 inline constexpr double kTailMs = 300;
