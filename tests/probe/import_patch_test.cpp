@@ -9,6 +9,7 @@
 #include "device_control_hook.h"
 #include "probed_plugin.h"
 #include "tools/host/import_patch.h"
+#include "tools/host/plugin_exports.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ TEST(ProbedPlugin, RoutesTheDllsDeviceControlThroughTheRecordingOne) {
 
 TEST(ProbedPlugin, SaysWhyADllCannotBeLoaded) {
   const std::string folder = probe::PluginBesideProgram().substr(
-      0, probe::PluginBesideProgram().size() - std::string(probe::kPluginFileName).size());
+      0, probe::PluginBesideProgram().size() - std::string(tools::kPluginFileName).size());
   struct Case {
     std::string path;
     std::string error;

@@ -9,6 +9,9 @@
 
 namespace tools {
 
+// The plug-in's file name, as the build names the DLL: what a tool loads when given no other.
+inline constexpr const char* kPluginFileName = BDAEXT_PLUGIN_FILE_NAME;
+
 using CreateInstanceFn = bdaext::IBdaExtInterface* (*)(bdaext::IBdaExtCallback* callback, void* reserved,
                                                        IBaseFilter* filter);
 using DestroyInstanceFn = void (*)(bdaext::IBdaExtInterface* instance);

@@ -6,6 +6,7 @@
 #include "tools/command_line/exit_codes.h"
 #include "tools/command_line/tool_error.h"
 #include "tools/diseqc_words/diseqc_words.h"
+#include "tools/host/plugin_exports.h"
 
 namespace probe {
 namespace {
@@ -46,7 +47,8 @@ struct Declared {
     line.Flag("--list", options.list, "list the BDA tuners (nothing is opened)");
     line.Number("--device", "N", device, 0, kLargestDevice, "only tuner N of the list (default: each in turn)",
                 Expected("a tuner number", 0, kLargestDevice));
-    line.Text("--dll", "PATH", dll, "the plug-in DLL (default: BdaExtOrlisk.dll beside this program)",
+    line.Text("--dll", "PATH", dll,
+              std::string("the plug-in DLL (default: ") + tools::kPluginFileName + " beside this program)",
               "--dll needs a path");
     line.Text("--diseqc", "COMMAND", diseqc,
               "send this DiSEqC command through the plug-in: 1 to 12 hexadecimal bytes\n"

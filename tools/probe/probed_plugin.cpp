@@ -39,7 +39,7 @@ std::string PluginBesideProgram() {
   std::wstring program(MAX_PATH, L'\0');
   while (true) {
     const DWORD written = GetModuleFileNameW(nullptr, program.data(), static_cast<DWORD>(program.size()));
-    if (written == 0) return kPluginFileName;
+    if (written == 0) return tools::kPluginFileName;
     if (written < program.size()) {
       program.resize(written);
       break;
@@ -48,7 +48,7 @@ std::string PluginBesideProgram() {
   }
   const std::size_t slash = program.find_last_of(L"\\/");
   const std::wstring folder = slash == std::wstring::npos ? L"" : program.substr(0, slash + 1);
-  return tools::Narrow(folder) + kPluginFileName;
+  return tools::Narrow(folder) + tools::kPluginFileName;
 }
 
 std::unique_ptr<ProbedPlugin> ProbedPlugin::Load(const std::string& path, std::string& error) {

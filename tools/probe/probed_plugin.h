@@ -15,7 +15,6 @@
 
 namespace probe {
 
-inline constexpr const char* kPluginFileName = "BdaExtOrlisk.dll";
 inline constexpr const char* kKsProxyModule = "ksproxy.ax";
 inline constexpr const char* kDeviceControlImport = "KsSynchronousDeviceControl";
 

@@ -5,6 +5,7 @@
 #include "tools/command_line/command_line.h"
 #include "tools/command_line/exit_codes.h"
 #include "tools/command_line/tool_error.h"
+#include "tools/host/plugin_exports.h"
 
 namespace sim {
 namespace {
@@ -51,7 +52,9 @@ struct Declared {
     line.MissingValue("--timeline", timelineMissing);
     const std::string dllMissing = "--dll needs the path of a plug-in DLL";
     line.Text("--dll", "PATH", dll,
-              "the plug-in DLL to load (Windows build; default BdaExtOrlisk.dll beside the program)", dllMissing);
+              std::string("the plug-in DLL to load (Windows build; default ") + tools::kPluginFileName +
+                  " beside the program)",
+              dllMissing);
     line.MissingValue("--dll", dllMissing);
     line.Operands("SCENARIO", scenarios, "the scenario or recording to run");
   }

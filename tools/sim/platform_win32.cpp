@@ -10,6 +10,7 @@
 #include "platform_access.h"
 #include "standin_ksproxy.h"
 #include "tools/host/import_patch.h"
+#include "tools/host/plugin_exports.h"
 #include "tools/host/plugin_library.h"
 
 namespace sim {
@@ -72,7 +73,7 @@ bool PluginPathSupported() { return true; }
 
 std::optional<PluginExports> LoadPlugin(const std::string& path, std::string& error) {
   std::optional<tools::PluginLibrary> library =
-      tools::LoadPluginLibrary(path.empty() ? "BdaExtOrlisk.dll" : path, error);
+      tools::LoadPluginLibrary(path.empty() ? tools::kPluginFileName : path, error);
   if (!library) return std::nullopt;
   g_plugin = library->module;
   return library->exports;
