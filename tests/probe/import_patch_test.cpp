@@ -1,6 +1,7 @@
 // The import patch on the shipping DLL: the entry it rewrites is the DLL's import of
 // KsSynchronousDeviceControl from ksproxy.ax, the page keeps its protection, the original comes back
-// at the end unless something else changed the entry meanwhile, and a missing import is said.
+// at the end unless something else changed the entry meanwhile, and a missing import is said; the
+// probed plug-in's waits and the makers of what it waits on go through the recording ones.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -101,6 +102,22 @@ TEST(ProbedPlugin, RoutesTheDllsDeviceControlThroughTheRecordingOne) {
   EXPECT_NE(nullptr, plugin->exports().create);
   EXPECT_NE(nullptr, plugin->exports().destroy);
   EXPECT_NE(nullptr, plugin->exports().offlineInfo);
+}
+
+// The recording of the waits needs each wait and sleep and each object made or closed: were one of
+// these imports left as it was, a wait would go unrecorded or name an object closed long ago.
+TEST(ProbedPlugin, RoutesTheDllsWaitsAndTheirObjectsThroughTheRecordingOnes) {
+  std::string error;
+  auto plugin = probe::ProbedPlugin::Load(probe::PluginBesideProgram(), error);
+  ASSERT_NE(nullptr, plugin) << error;
+  const HMODULE kernel = GetModuleHandleA("KERNEL32.dll");
+  ASSERT_NE(nullptr, kernel);
+  for (const char* name : {"CreateEventW", "CreateThread", "CloseHandle", "WaitForSingleObject", "Sleep"}) {
+    SCOPED_TRACE(name);
+    void** entry = tools::FindImportEntry(plugin->module(), "KERNEL32.dll", name);
+    ASSERT_NE(nullptr, entry);
+    EXPECT_NE(reinterpret_cast<void*>(GetProcAddress(kernel, name)), *entry);
+  }
 }
 
 TEST(ProbedPlugin, SaysWhyADllCannotBeLoaded) {
