@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/simulated_time/scheduler.h"
 #include "tools/recording/recording.h"
+#include "tools/simulated_time/scheduler.h"
 
 namespace sim {
 
