@@ -189,6 +189,12 @@ expect 2 "bdaext-sim: --timeline needs the path of the page to write" --timeline
 expect 2 "bdaext-sim: --timeline needs the path of the page to write" --timeline "" "$dir/missing.json"
 expect 2 "bdaext-sim: --timeline is given twice" --timeline a.html --timeline b.html "$dir/missing.json"
 expect 0 "" --help
+# The help names the plug-in the Windows build loads when --dll is not given, and where.
+usage=$("${sim[@]}" --help 2>/dev/null </dev/null | tr -d '\r')
+if [[ $usage != *"--dll PATH "*"default BdaExtOrlisk.dll beside the program)"* ]]; then
+  echo "FAIL: --help does not name the default plug-in beside the program: $(grep -e '--dll PATH ' <<<"$usage")"
+  failures=$((failures + 1))
+fi
 printf '{"device": {"road": "pin-a"}}\n' >"$dir/plain.json"
 expect 2 "bdaext-sim: $dir/plain.json: --check needs a recording (a scenario with a \"version\")" --check "$dir/plain.json"
 
