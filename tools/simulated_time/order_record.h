@@ -13,6 +13,7 @@ class OrderRecord final : public SchedulePolicy {
  public:
   explicit OrderRecord(SchedulePolicy& inner) : inner_(inner) {}
 
+  // The caller holds the turn (SchedulePolicy::Pick): the count and the hash need no lock.
   int Pick(const std::vector<int>& runnable, int current) override {
     const int chosen = inner_.Pick(runnable, current);
     ++points_;

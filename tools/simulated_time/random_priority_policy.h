@@ -34,6 +34,8 @@ class RandomPriorityPolicy final : public SchedulePolicy {
   // `expectedPoints` (k): how many scheduling points a run is expected to have, the default order's.
   RandomPriorityPolicy(std::uint64_t seed, std::uint64_t expectedPoints, int depth = kDefaultDepth);
 
+  // The caller holds the turn (SchedulePolicy::Pick): the priorities and the count of points need no
+  // lock of their own.
   int Pick(const std::vector<int>& runnable, int current) override;
 
   // The points (from 1, at most `expectedPoints`) at which the thread there drops, in the order the
