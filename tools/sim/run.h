@@ -5,9 +5,9 @@
 #include <string>
 
 #include "platform_access.h"
-#include "scenario.h"
 #include "tools/command_line/exit_codes.h"
 #include "tools/recording/recording.h"
+#include "tools/scenario/scenario.h"
 #include "tools/simulated_time/schedule_policy.h"
 #include "tools/simulated_time/scheduler.h"
 #include "tools/trace/trace.h"
