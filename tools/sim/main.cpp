@@ -20,6 +20,7 @@
 #include "tools/files/files.h"
 #include "tools/host/crash_report.h"
 #include "tools/scenario/scenario.h"
+#include "tools/simulated_time/random_priority_policy.h"
 #include "tools/system_text/terminal_text.h"
 #include "tools/timeline/timeline.h"
 #include "tools/trace/trace.h"
