@@ -5,15 +5,13 @@
 #include <cstring>
 
 #include "device/property_sets.h"
-#include "tools/trace/request_decoding.h"
+#include "tools/trace/request_event.h"
 
 namespace sim {
 
-using tools::DecodeDeviceControl;
-using tools::DecodePinRequest;
-using tools::DeviceControlRequest;
+using tools::DriverRequest;
 using tools::Event;
-using tools::PinRequest;
+using PinKind = DriverRequest::Kind;
 
 // ---- Faults and remote --------------------------------------------------------------------------
 
@@ -59,6 +57,16 @@ std::int64_t RemoteModel::Next(double nowMs) {
 
 // ---- Pin road -----------------------------------------------------------------------------------
 
+namespace {
+
+// A request as the driver answered it: into the trace, then into the log.
+void Answered(const DriverContext& context, const DriverRequest& request) {
+  if (!context.trace->silent()) context.trace->Emit(tools::RequestEvent(request));
+  context.log->Request(request);
+}
+
+}  // namespace
+
 SimPropertySet::SimPropertySet(int pin, const PinConfig& config, DriverContext context)
     : pin_(pin), road_(config.set), context_(context) {
   if (!road_) return;
@@ -75,11 +83,10 @@ HRESULT STDMETHODCALLTYPE SimPropertySet::QuerySupported(REFGUID set, DWORD id, 
   DWORD support = 0;
   const HRESULT result = FakePropertySet::QuerySupported(set, id, &support);
   if (result == S_OK && typeSupport != nullptr) *typeSupport = support;
-  PinRequest request{PinRequest::Kind::QuerySupported, pin_, set, id};
+  DriverRequest request = tools::PinRequest(PinKind::QuerySupported, pin_, set, id);
   request.support = support;
   request.result = result;
-  if (!context_.trace->silent()) context_.trace->Emit(DecodePinRequest(request));
-  context_.log->Request(tools::FromPinRequest(request, 0));
+  Answered(context_, request);
   return result;
 }
 
@@ -88,10 +95,9 @@ HRESULT STDMETHODCALLTYPE SimPropertySet::Set(REFGUID set, DWORD id, LPVOID /*in
   context_.gate->Pass();
   std::optional<Property> property = tools::PinProperty(id);
   const HRESULT result = !Answers(set) || !property ? E_NOTIMPL : context_.faults->Judge(*property);
-  PinRequest request{PinRequest::Kind::Set, pin_, set, id, instanceLength, propertyData, dataLength};
+  DriverRequest request = tools::PinRequest(PinKind::Set, pin_, set, id, instanceLength, propertyData, dataLength);
   request.result = result;
-  if (!context_.trace->silent()) context_.trace->Emit(DecodePinRequest(request));
-  context_.log->Request(tools::FromPinRequest(request, 0));
+  Answered(context_, request);
   return result;
 }
 
@@ -115,11 +121,10 @@ HRESULT STDMETHODCALLTYPE SimPropertySet::Get(REFGUID set, DWORD id, LPVOID /*in
   } else if (Answers(set) && property) {
     result = context_.faults->Judge(*property);
   }
-  PinRequest request{PinRequest::Kind::Get, pin_, set, id, instanceLength, propertyData, dataLength};
+  DriverRequest request = tools::PinRequest(PinKind::Get, pin_, set, id, instanceLength, propertyData, dataLength);
   request.result = result;
   request.bytesReturned = returned;
-  if (!context_.trace->silent()) context_.trace->Emit(DecodePinRequest(request));
-  context_.log->Request(tools::FromPinRequest(request, returned));
+  Answered(context_, request);
   return result;
 }
 
@@ -149,10 +154,10 @@ HRESULT SimFilterDriver::Handle(ULONG ioControl, void* input, ULONG inputLength,
   } else if (result == S_OK) {
     result = answers_.Handle(ioControl, input, inputLength, output, outputLength, bytesReturned);
   }
-  const std::optional<ULONG> returned = bytesReturned != nullptr ? std::optional<ULONG>(*bytesReturned) : std::nullopt;
-  const DeviceControlRequest request{ioControl, input, inputLength, output, outputLength, result, returned};
-  if (!context_.trace->silent()) context_.trace->Emit(DecodeDeviceControl(request));
-  context_.log->Request(tools::FromDeviceControl(request, returned.value_or(0)));
+  DriverRequest request = tools::DeviceControlRequest(ioControl, input, inputLength, output, outputLength);
+  request.result = result;
+  request.bytesReturned = bytesReturned != nullptr ? *bytesReturned : 0;
+  Answered(context_, request);
   return result;
 }
 

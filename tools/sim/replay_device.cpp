@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "tools/trace/request_event.h"
+
 namespace sim {
 
 using tools::DriverRequest;
@@ -31,38 +33,29 @@ DriverRequest Replay(const ReplayContext& context, const DriverRequest& asked) {
                     {"result", tools::ResultName(given.result)}};
     context.trace->Emit(std::move(event));
   }
-  if (!context.trace->silent()) context.trace->Emit(tools::DecodeRecorded(given));
+  if (!context.trace->silent()) context.trace->Emit(tools::RequestEvent(given));
   context.log->Request(given);
   return given;
 }
 
-namespace {
-
-using PinKind = tools::PinRequest::Kind;
-
-// The request the plug-in made of the pin, in the form the recording holds, before the recorded answer.
-DriverRequest PinAsked(PinKind kind, int pin, REFGUID set, DWORD id, DWORD instanceLength, const void* value = nullptr,
-                       DWORD valueLength = 0) {
-  return tools::FromPinRequest({kind, pin, set, id, instanceLength, value, valueLength}, 0);
-}
-
-}  // namespace
+using PinKind = DriverRequest::Kind;
+using tools::PinRequest;
 
 HRESULT STDMETHODCALLTYPE ReplayPropertySet::QuerySupported(REFGUID set, DWORD id, DWORD* typeSupport) {
-  const DriverRequest given = Replay(context_, PinAsked(PinKind::QuerySupported, pin_, set, id, 0));
+  const DriverRequest given = Replay(context_, PinRequest(PinKind::QuerySupported, pin_, set, id));
   if (given.result == S_OK && typeSupport != nullptr) *typeSupport = given.support;
   return given.result;
 }
 
 HRESULT STDMETHODCALLTYPE ReplayPropertySet::Set(REFGUID set, DWORD id, LPVOID /*instanceData*/, DWORD instanceLength,
                                                  LPVOID propertyData, DWORD dataLength) {
-  return Replay(context_, PinAsked(PinKind::Set, pin_, set, id, instanceLength, propertyData, dataLength)).result;
+  return Replay(context_, PinRequest(PinKind::Set, pin_, set, id, instanceLength, propertyData, dataLength)).result;
 }
 
 HRESULT STDMETHODCALLTYPE ReplayPropertySet::Get(REFGUID set, DWORD id, LPVOID /*instanceData*/, DWORD instanceLength,
                                                  LPVOID propertyData, DWORD dataLength, DWORD* bytesReturned) {
   const DriverRequest given =
-      Replay(context_, PinAsked(PinKind::Get, pin_, set, id, instanceLength, propertyData, dataLength));
+      Replay(context_, PinRequest(PinKind::Get, pin_, set, id, instanceLength, propertyData, dataLength));
   if (propertyData != nullptr) std::memcpy(propertyData, given.answer.data(), given.answer.size());
   if (bytesReturned != nullptr) *bytesReturned = given.bytesReturned;
   return given.result;
@@ -71,7 +64,7 @@ HRESULT STDMETHODCALLTYPE ReplayPropertySet::Get(REFGUID set, DWORD id, LPVOID /
 HRESULT ReplayTuner::Dispatch(void* context, ULONG ioControl, void* in, ULONG inLength, void* out, ULONG outLength,
                               ULONG* bytesReturned) {
   const auto* tuner = static_cast<ReplayTuner*>(context);
-  DriverRequest asked = tools::FromDeviceControl({ioControl, in, inLength, out, outLength, S_OK}, 0);
+  const DriverRequest asked = tools::DeviceControlRequest(ioControl, in, inLength, out, outLength);
   const DriverRequest given = Replay(tuner->context_, asked);
   if (out != nullptr) std::memcpy(out, given.answer.data(), given.answer.size());
   if (bytesReturned != nullptr) *bytesReturned = given.bytesReturned;

@@ -4,7 +4,7 @@
 
 #include "device/property_sets.h"
 #include "scenario_reading.h"
-#include "tools/trace/names.h"
+#include "tools/driver_request/names.h"
 
 namespace sim {
 

@@ -1,6 +1,6 @@
 #include "tools/trace/host_events.h"
 
-#include "tools/trace/diseqc_event.h"
+#include "tools/driver_request/diseqc_line.h"
 
 namespace tools {
 
@@ -47,7 +47,8 @@ Event DiSEqCCallEvent(const bdaext::DiSEqCCommand& command, std::size_t shown, c
   event.fields.update(
       {{"bytes", bytes}, {"length", command.length}, {"count", command.count}, {"pauseMs", command.pauseMs}});
   // The words of what the record's length asks the plug-in to send.
-  AddDiSEqCWords(event, command.message, command.length > 0 ? static_cast<std::size_t>(command.length) : 0);
+  AddDiSEqCWords(event.text, event.fields, command.message,
+                 command.length > 0 ? static_cast<std::size_t>(command.length) : 0);
   if (!note.empty()) {
     event.text += "; " + note;
     event.fields["note"] = note;
