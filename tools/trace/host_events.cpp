@@ -26,7 +26,13 @@ Event CreationEvent(bool instance) {
   return event;
 }
 
-Event DestructionEvent() { return HostReturnEvent("BdaExt_DestroyInstance", "returned", false); }
+Event DestructionEvent() {
+  Event event = HostReturnEvent("BdaExt_DestroyInstance", "returned", false);
+  // The export returns nothing; the field is what tells its return from its call in the JSON lines,
+  // as the other calls' returns are told by what they returned.
+  event.fields["returned"] = nullptr;
+  return event;
+}
 
 std::string RecordText(const bdaext::BdaExtInfo& info) {
   return Hex(reinterpret_cast<const std::uint8_t*>(&info), sizeof(info));
