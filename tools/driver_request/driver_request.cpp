@@ -96,4 +96,10 @@ std::string RequestKindText(const DriverRequest& request) {
   return PinText(request.pin) + " " + RequestVerb(request.kind) + " " + PinPropertyName(request.set, request.id);
 }
 
+bool IsRemotePoll(const DriverRequest& request) {
+  if (request.kind == DriverRequest::Kind::DeviceControl) return FilterProperty(request.set) == Property::FilterRemote;
+  return request.kind == DriverRequest::Kind::Get && request.id == bdaext::TUNEREXT_REMOTE_CODE &&
+         PinRoadOf(request.set).has_value();
+}
+
 }  // namespace tools

@@ -56,5 +56,7 @@ std::string PinText(int pin);
 // "pin 0 Set KSPROPSETID_TunerExtA:TUNEREXT_DISEQC" or "filter KSPROPSETID_FilterMac": what the
 // request is, without its bytes.
 std::string RequestKindText(const DriverRequest& request);
+// Whether the request is a read of the remote receiver, on either road.
+bool IsRemotePoll(const DriverRequest& request);
 
 }  // namespace tools

@@ -1,0 +1,86 @@
+// Playing the recorded driver: each request is answered, traced decoded, and logged for --check.
+#include "tools/tuner/replayed_tuner.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "tools/trace/request_event.h"
+
+namespace sim {
+
+using tools::DriverRequest;
+
+DriverRequest Replay(const ReplayContext& context, const DriverRequest& asked) {
+  const ReplayAnswers::Answer answer = context.answers->Next(context.log->CallerStream(), asked);
+  DriverRequest given = asked;
+  given.result = answer.recorded.result;
+  given.support = answer.recorded.support;
+  given.bytesReturned = answer.recorded.bytesReturned;
+  if (asked.kind == DriverRequest::Kind::Get || asked.kind == DriverRequest::Kind::DeviceControl) {
+    // The buffer as the driver left it: the recorded bytes over what the plug-in sent.
+    std::copy_n(answer.recorded.answer.begin(), std::min(answer.recorded.answer.size(), given.answer.size()),
+                given.answer.begin());
+    given.bytesReturned = std::min<ULONG>(given.bytesReturned, static_cast<ULONG>(given.answer.size()));
+  }
+  if (!answer.known) {
+    tools::Event event;
+    event.source = "replay";
+    event.text = "the recording has no answer to " + tools::RequestKindText(asked) + ": answered as a driver that " +
+                 "does not know it, " + tools::ResultName(given.result);
+    event.fields = {{"event", "unrecorded"},
+                    {"request", tools::RequestKindText(asked)},
+                    {"result", tools::ResultName(given.result)}};
+    context.trace->Emit(std::move(event));
+  }
+  if (!context.trace->silent()) context.trace->Emit(tools::RequestEvent(given));
+  context.log->Request(given);
+  return given;
+}
+
+using PinKind = DriverRequest::Kind;
+using tools::PinRequest;
+
+ReplayTuner::ReplayTuner(const tools::Recording& recording, tools::Trace* trace, ReplayLog* log, RunClock* clock)
+    : TunerModel(clock, recording.device.kernelHandle), answers_(recording), context_{trace, &answers_, log} {
+  const tools::RecordedDevice& device = recording.device;
+  if (!device.ksObjectAnswer || SUCCEEDED(*device.ksObjectAnswer)) OfferKsObject();
+  for (const tools::RecordedPin& recorded : device.pins) {
+    fakes::FakePin& pin = AddPin(recorded.direction.value_or(PINDIR_INPUT));
+    if (!recorded.direction) pin.SetDirectionResult(E_FAIL);
+    if (recorded.propertySetAnswer && *recorded.propertySetAnswer != S_OK) {
+      pin.SetPropertySetAnswer(*recorded.propertySetAnswer);
+    }
+  }
+}
+
+HRESULT ReplayTuner::PinQuerySupported(TunerPropertySet& /*pinSet*/, int pin, REFGUID set, DWORD id,
+                                       DWORD* typeSupport) {
+  const DriverRequest given = Replay(context_, PinRequest(PinKind::QuerySupported, pin, set, id));
+  if (given.result == S_OK && typeSupport != nullptr) *typeSupport = given.support;
+  return given.result;
+}
+
+HRESULT ReplayTuner::PinSet(int pin, REFGUID set, DWORD id, DWORD instanceLength, LPVOID propertyData,
+                            DWORD dataLength) {
+  return Replay(context_, PinRequest(PinKind::Set, pin, set, id, instanceLength, propertyData, dataLength)).result;
+}
+
+HRESULT ReplayTuner::PinGet(int pin, REFGUID set, DWORD id, DWORD instanceLength, LPVOID propertyData, DWORD dataLength,
+                            DWORD* bytesReturned) {
+  const DriverRequest given =
+      Replay(context_, PinRequest(PinKind::Get, pin, set, id, instanceLength, propertyData, dataLength));
+  if (propertyData != nullptr) std::memcpy(propertyData, given.answer.data(), given.answer.size());
+  if (bytesReturned != nullptr) *bytesReturned = given.bytesReturned;
+  return given.result;
+}
+
+HRESULT ReplayTuner::DeviceControl(ULONG ioControl, void* in, ULONG inLength, void* out, ULONG outLength,
+                                   ULONG* bytesReturned) {
+  const DriverRequest asked = tools::DeviceControlRequest(ioControl, in, inLength, out, outLength);
+  const DriverRequest given = Replay(context_, asked);
+  if (out != nullptr) std::memcpy(out, given.answer.data(), given.answer.size());
+  if (bytesReturned != nullptr) *bytesReturned = given.bytesReturned;
+  return given.result;
+}
+
+}  // namespace sim
