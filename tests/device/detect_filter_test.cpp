@@ -7,7 +7,7 @@
 
 #include "device/property_sets.h"
 #include "fakes/fake_host.h"
-#include "fakes/native/destroy.h"
+#include "tests/support/destroy.h"
 #include "fakes/native/tuners.h"
 #include "mac_cases.h"
 #include "plugin/exports.h"

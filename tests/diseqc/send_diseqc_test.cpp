@@ -8,7 +8,7 @@
 
 #include "diseqc_cases.h"
 #include "diseqc_fixture.h"
-#include "fakes/native/sleep_recorder.h"
+#include "tests/support/sleep_recorder.h"
 
 namespace {
 

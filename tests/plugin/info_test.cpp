@@ -5,7 +5,7 @@
 
 #include "expected_info.h"
 #include "fakes/fake_host.h"
-#include "fakes/native/destroy.h"
+#include "tests/support/destroy.h"
 #include "fakes/native/tuners.h"
 #include "plugin/exports.h"
 #include "plugin/ext_api_orlisk.h"

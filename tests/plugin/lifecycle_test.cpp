@@ -6,7 +6,7 @@
 #include <chrono>
 
 #include "fakes/fake_host.h"
-#include "fakes/native/destroy.h"
+#include "tests/support/destroy.h"
 #include "fakes/native/tuners.h"
 #include "plugin/exports.h"
 #include "plugin/ext_api_orlisk.h"

@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "fakes/uneven_reads.h"
+#include "tests/support/uneven_reads.h"
 #include "options.h"
 #include "probe_fixture.h"
 #include "recording_file.h"

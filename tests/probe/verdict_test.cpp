@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "fakes/uneven_reads.h"
+#include "tests/support/uneven_reads.h"
 #include "probe_fixture.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "fakes/fake_host.h"
-#include "fakes/native/destroy.h"
+#include "tests/support/destroy.h"
 #include "plugin/exports.h"
 #include "remote/remote_cases.h"
 #include "stress_tuner.h"

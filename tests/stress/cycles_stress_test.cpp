@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "fakes/fake_host.h"
-#include "fakes/native/destroy.h"
+#include "tests/support/destroy.h"
 #include "plugin/exports.h"
 #include "stress_tuner.h"
 

@@ -13,7 +13,7 @@
 
 #include "diseqc/diseqc_cases.h"
 #include "fakes/fake_host.h"
-#include "fakes/native/destroy.h"
+#include "tests/support/destroy.h"
 #include "plugin/exports.h"
 #include "stress_tuner.h"
 

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "fakes/bounded.h"
+#include "tests/support/bounded.h"
 #include "fakes/fake_host.h"
 #include "fakes/key_tuner.h"
 #include "plugin_dll.h"

@@ -1,7 +1,7 @@
 // Destruction of an instance of the linked-in plug-in, within the tests' bound (see bounded.h).
 #pragma once
 
-#include "../bounded.h"
+#include "tests/support/bounded.h"
 #include "plugin/exports.h"
 
 namespace fakes {
