@@ -6,8 +6,8 @@
 #include <chrono>
 #include <thread>
 
-#include "diseqc_cases.h"
 #include "diseqc_fixture.h"
+#include "fakes/diseqc_cases.h"
 #include "tests/support/sleep_recorder.h"
 
 namespace {

@@ -14,12 +14,12 @@
 
 #include "device/property_sets.h"
 #include "fakes/fake_host.h"
-#include "tests/support/destroy.h"
-#include "tests/support/simulated_clock.h"
 #include "fakes/native/tuners.h"
 #include "fakes/roads.h"
 #include "plugin/exports.h"
 #include "remote_cases.h"
+#include "tests/support/destroy.h"
+#include "tests/support/simulated_clock.h"
 
 namespace {
 

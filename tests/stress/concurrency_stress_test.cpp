@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "fakes/fake_host.h"
-#include "tests/support/destroy.h"
 #include "plugin/exports.h"
 #include "remote/remote_cases.h"
 #include "stress_tuner.h"
+#include "tests/support/destroy.h"
 
 namespace {
 
