@@ -27,8 +27,8 @@ from pathlib import PurePosixPath
 
 SOURCE_SUFFIXES = (".h", ".hpp", ".c", ".cc", ".cpp", ".inc")
 # Not checked: the tests, which sit above everything and may include anything.
-UNCHECKED_ROOTS = ("tests",)
 TESTS_ROOT = "tests"
+UNCHECKED_ROOTS = (TESTS_ROOT,)
 # tools/ is a shelf of rooms, each a folder of its own; every other top-level folder is one room.
 SHELVES = ("tools",)
 INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)')
