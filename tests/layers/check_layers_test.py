@@ -117,10 +117,14 @@ CASES = [
         "tools/program/main.h": "",
     }, []),
     ("a file saved by Notepad: a byte-order mark and CRLF line ends", {
-        "tools/low/l.cpp": '\ufeff#include "tools/low/l.h"\r\n#include "tools/program/x.h"\r\n',
+        "tools/low/l.cpp": '\ufeff#include "tools/program/x.h"\r\n#include "tools/low/l.h"\r\n'
+                           '#include "tools/program/y.h"\r\n',
         "tools/low/l.h": "",
         "tools/program/x.h": "",
-    }, ['tools/low/l.cpp:2: #include "tools/program/x.h" reaches up from tools/low (line 4 of LAYERS) to '
+        "tools/program/y.h": "",
+    }, ['tools/low/l.cpp:1: #include "tools/program/x.h" reaches up from tools/low (line 4 of LAYERS) to '
+        'tools/program (line 5); a folder may include only its own files and those of the lines above its own',
+        'tools/low/l.cpp:3: #include "tools/program/y.h" reaches up from tools/low (line 4 of LAYERS) to '
         'tools/program (line 5); a folder may include only its own files and those of the lines above its own']),
 ]
 
