@@ -9,7 +9,7 @@
 #include "fuzz_check.h"
 #include "remote/key_map.h"
 #include "tools/recording/recording_json.h"
-#include "tools/sim/scenario.h"
+#include "tools/scenario/scenario.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);

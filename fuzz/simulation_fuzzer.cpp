@@ -15,9 +15,9 @@
 #include "simulation_input.h"
 #include "simulation_invariants.h"
 #include "tools/clock/random_priority_policy.h"
+#include "tools/scenario/scenario.h"
 #include "tools/sim/platform_access.h"
 #include "tools/sim/run.h"
-#include "tools/sim/scenario.h"
 
 namespace {
 

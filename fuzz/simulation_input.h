@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "tools/sim/scenario.h"
+#include "tools/scenario/scenario.h"
 
 namespace fuzz {
 

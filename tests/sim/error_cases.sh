@@ -94,6 +94,7 @@ vendor-high    | {"device": {"road": "filter", "identity": {"vendor": 4294967296
 product-low    | {"device": {"road": "filter", "identity": {"vendor": 1, "product": -1, "variant": 0}}} | device.identity.product: value -1 is out of range 0..4294967295
 product-high   | {"device": {"road": "filter", "identity": {"vendor": 1, "product": "0x100000000", "variant": 0}}} | device.identity.product: expected a hexadecimal number such as "0x1F", found "0x100000000"
 variant-hex    | {"device": {"road": "filter", "identity": {"vendor": 1, "product": 2, "variant": "0x100"}}} | device.identity.variant: value "0x100" is out of range 0..255
+no-variant     | {"device": {"road": "filter", "identity": {"vendor": 1, "product": 2}}}              | device.identity: missing key "variant"
 press-high     | {"device": {"road": "pin-a"}, "remote": {"presses": [{"time": 86400001, "code": 9}]}} | remote.presses[0].time: time 86400001 ms is outside 0..86400000
 press-code-low | {"device": {"road": "pin-a"}, "remote": {"presses": [{"time": 0, "code": -2147483649}]}} | remote.presses[0].code: value -2147483649 is out of range -2147483648..4294967295
 press-code-high| {"device": {"road": "pin-a"}, "remote": {"presses": [{"time": 0, "code": 4294967296}]}} | remote.presses[0].code: value 4294967296 is out of range -2147483648..4294967295

@@ -1,5 +1,6 @@
 // The recording's model and its JSON form: what the writer puts down the reader gives back, idle
-// polls fold into a count when their waits agree, and a version-1 recording reads without waits.
+// polls fold into a count when their waits agree, a version-1 recording reads without waits, and
+// which requests are reads of the remote receiver.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -97,6 +98,48 @@ TEST(Recording, ARecordedShortPollKeepsItsMarkOnEitherRoad) {
     EXPECT_TRUE(event.idle);
     EXPECT_EQ(event.shortPoll, marked);
     EXPECT_EQ(event.text.find(marked ? c.mark : "bytes returned") != std::string::npos, marked);
+  }
+}
+
+// Whether a request reads the remote receiver: the remote code on either pin set, the remote's
+// property on the filter, and nothing else the plug-in asks.
+TEST(Recording, OnlyAReadOfTheReceiverIsARemotePoll) {
+  auto onFilter = [](const GUID& set) {
+    DriverRequest filter;
+    filter.kind = DriverRequest::Kind::DeviceControl;
+    filter.ioControl = IOCTL_KS_PROPERTY;
+    filter.sent.assign(sizeof(bdaext::FilterRequestHeader), 0);
+    std::memcpy(filter.sent.data(), &set, sizeof(GUID));
+    TakeFilterHeader(filter);
+    return filter;
+  };
+  auto changed = [](DriverRequest request, DriverRequest::Kind kind, const GUID& set, DWORD id) {
+    request.kind = kind;
+    request.set = set;
+    request.id = id;
+    return request;
+  };
+  using K = DriverRequest::Kind;
+  const struct {
+    const char* what;
+    DriverRequest request;
+    bool poll;
+  } cases[] = {
+      {"pin-a remote code", IdlePoll(), true},
+      {"pin-b remote code", changed(IdlePoll(), K::Get, bdaext::KSPROPSETID_TunerExtB, bdaext::TUNEREXT_REMOTE_CODE),
+       true},
+      {"pin-a other property", changed(IdlePoll(), K::Get, bdaext::KSPROPSETID_TunerExtA, bdaext::TUNEREXT_PROP1),
+       false},
+      {"pin-a remote code set",
+       changed(IdlePoll(), K::Set, bdaext::KSPROPSETID_TunerExtA, bdaext::TUNEREXT_REMOTE_CODE), false},
+      {"remote code of another set",
+       changed(IdlePoll(), K::Get, bdaext::KSPROPSETID_FilterRemote, bdaext::TUNEREXT_REMOTE_CODE), false},
+      {"filter remote", onFilter(bdaext::KSPROPSETID_FilterRemote), true},
+      {"filter MAC", onFilter(bdaext::KSPROPSETID_FilterMac), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(IsRemotePoll(c.request), c.poll);
   }
 }
 

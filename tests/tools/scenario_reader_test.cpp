@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "tools/sim/scenario.h"
+#include "tools/scenario/scenario.h"
 
 namespace sim {
 namespace {

@@ -198,6 +198,12 @@ std::string RequestKindText(const DriverRequest& request) {
   return PinText(request.pin) + " " + VerbOf(PinKind(request.kind)) + " " + PinPropertyName(request.set, request.id);
 }
 
+bool IsRemotePoll(const DriverRequest& request) {
+  if (request.kind == DriverRequest::Kind::DeviceControl) return FilterProperty(request.set) == Property::FilterRemote;
+  return request.kind == DriverRequest::Kind::Get && request.id == bdaext::TUNEREXT_REMOTE_CODE &&
+         PinRoadOf(request.set).has_value();
+}
+
 void Recording::Add(RecordedEvent event) {
   const auto* request = std::get_if<DriverRequest>(&event.what);
   if (request != nullptr) {

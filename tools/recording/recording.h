@@ -62,6 +62,8 @@ Event DecodeRecorded(const DriverRequest& request);
 // "pin 0 Set KSPROPSETID_TunerExtA:TUNEREXT_DISEQC" or "filter KSPROPSETID_FilterMac": what the
 // request is, without its bytes.
 std::string RequestKindText(const DriverRequest& request);
+// Whether the request is a read of the remote receiver, on either road.
+bool IsRemotePoll(const DriverRequest& request);
 
 // What the host did, or was told, on its side of the boundary.
 struct HostAction {

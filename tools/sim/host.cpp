@@ -11,9 +11,9 @@
 #include <mutex>
 #include <thread>
 
-#include "device_model.h"
-#include "replay_device.h"
 #include "tools/trace/host_events.h"
+#include "tools/tuner/replayed_tuner.h"
+#include "tools/tuner/simulated_tuner.h"
 
 namespace sim {
 namespace {

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "platform_access.h"
-#include "replay_log.h"
-#include "scenario.h"
 #include "simulation.h"
+#include "tools/scenario/scenario.h"
 #include "tools/trace/trace.h"
+#include "tools/tuner/replay_log.h"
 
 namespace sim {
 

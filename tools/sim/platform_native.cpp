@@ -1,4 +1,4 @@
-// The native build: the plug-in is linked in, and a device handle is the native layer's hook.
+// The native build: the plug-in is linked in.
 #include <platform/native_hooks.h>
 
 #include "kernel_patch.h"
@@ -6,24 +6,6 @@
 #include "plugin/exports.h"
 
 namespace sim {
-
-struct DeviceHandle::Device final : native::KsDevice {
-  Device(DeviceFn function, void* functionContext) : fn(function), context(functionContext) {}
-  HRESULT DeviceControl(ULONG ioControl, void* in, ULONG inLength, void* out, ULONG outLength,
-                        ULONG* bytesReturned) override {
-    return fn(context, ioControl, in, inLength, out, outLength, bytesReturned);
-  }
-  DeviceFn fn;
-  void* context;
-};
-
-DeviceHandle::DeviceHandle(DeviceFn fn, void* context)
-    : device_(new Device(fn, context)), handle_(native::OpenKsDevice(device_)) {}
-
-DeviceHandle::~DeviceHandle() {
-  CloseHandle(handle_);
-  delete device_;
-}
 
 bool PluginPathSupported() { return false; }
 

@@ -1,14 +1,12 @@
 // The Windows build: the plug-in is BdaExtOrlisk.dll, loaded with LoadLibrary and reached through
-// its exports by name; a device handle comes from the stand-in ksproxy.ax, which the DLL's
-// KsSynchronousDeviceControl then reaches. Simulated time replaces the DLL's KERNEL32 imports of
-// the thread, event, wait and time functions, in this process only.
+// its exports by name. Simulated time replaces the DLL's KERNEL32 imports of the thread, event,
+// wait and time functions, in this process only.
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "kernel_patch.h"
 #include "platform_access.h"
-#include "standin_ksproxy.h"
 #include "tools/host/import_patch.h"
 #include "tools/host/plugin_library.h"
 
@@ -60,14 +58,6 @@ std::unique_ptr<KernelPatch> PatchKernel(const platform::KernelFunctions& functi
 #undef BDAEXT_PATCH
   if (!patched) return nullptr;
   return patch;
-}
-
-struct DeviceHandle::Device {};
-
-DeviceHandle::DeviceHandle(DeviceFn fn, void* context) : handle_(StandInKsOpenDevice(fn, context)) {}
-
-DeviceHandle::~DeviceHandle() {
-  if (handle_ != nullptr) StandInKsCloseDevice(handle_);
 }
 
 bool PluginPathSupported() { return true; }

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "host.h"
-#include "replay_check.h"
 #include "simulation.h"
+#include "tools/check/replay_check.h"
 
 namespace sim {
 

@@ -5,11 +5,11 @@
 #include <string>
 
 #include "platform_access.h"
-#include "scenario.h"
 #include "tools/clock/schedule_policy.h"
 #include "tools/clock/scheduler.h"
 #include "tools/command_line/exit_codes.h"
 #include "tools/recording/recording.h"
+#include "tools/scenario/scenario.h"
 #include "tools/trace/trace.h"
 
 namespace sim {

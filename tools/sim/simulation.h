@@ -10,12 +10,14 @@
 #include "tools/clock/schedule_policy.h"
 #include "tools/clock/scheduler.h"
 #include "tools/clock/sim_kernel.h"
+#include "tools/tuner/run_clock.h"
 
 namespace sim {
 
 class KernelPatch;
 
-class Simulation {
+// The tuner's driver and the run's log see it as their RunClock.
+class Simulation final : public RunClock {
  public:
   // `onHang` receives the sentence of a hang and must not return. `policy` decides the order.
   Simulation(simtime::SchedulePolicy& policy, simtime::Scheduler::HangHandler onHang);
@@ -28,12 +30,11 @@ class Simulation {
   bool Start(std::string& error);
 
   double NowMs() const { return scheduler_.NowMs(); }
-  void Point() { scheduler_.Point(); }
+  void Point() override { scheduler_.Point(); }
   void SleepUntilMs(double ms);
-  simtime::Scheduler::Waits TakeWaits() { return scheduler_.TakeWaits(); }
-  // Tells `observer` each wait and sleep the plug-in asks for, once ended, on the thread that asked
-  // (null: nobody). Only after Start.
-  void ObserveWaits(simtime::SimKernel::WaitObserver observer) { kernel_->ObserveWaits(std::move(observer)); }
+  simtime::Scheduler::Waits TakeWaits() override { return scheduler_.TakeWaits(); }
+  // Only after Start.
+  void ObserveWaits(simtime::SimKernel::WaitObserver observer) override { kernel_->ObserveWaits(std::move(observer)); }
   // Waits for every thread the plug-in started to end. Time may pass `limitMs` no further: a thread
   // still waiting then is a run that does not end, reported as a hang.
   void AwaitPluginThreads(double limitMs);

@@ -7,26 +7,26 @@
 
 #include <atomic>
 
-#include "simulation.h"
 #include "tools/trace/creation_gate.h"
+#include "tools/tuner/run_clock.h"
 
 namespace sim {
 
 class RequestGate {
  public:
-  explicit RequestGate(Simulation* simulation) : simulation_(simulation) {}
+  explicit RequestGate(RunClock* clock) : clock_(clock) {}
 
   // By the host, around creation.
   void Close() {
-    if (simulation_ == nullptr) creation_.Close();
+    if (clock_ == nullptr) creation_.Close();
   }
   void Open() {
-    if (simulation_ == nullptr) creation_.Open();
+    if (clock_ == nullptr) creation_.Open();
   }
   // By every request, before the driver model answers it.
   void Pass() {
-    if (simulation_ != nullptr) {
-      simulation_->Point();
+    if (clock_ != nullptr) {
+      clock_->Point();
     } else {
       creation_.PassIfAllowed();
     }
@@ -39,7 +39,7 @@ class RequestGate {
   int lateRequests() const { return lateRequests_.load(); }
 
  private:
-  Simulation* simulation_;
+  RunClock* clock_;
   tools::CreationGate creation_;
   std::atomic<bool> destroyed_{false};
   std::atomic<int> lateRequests_{0};

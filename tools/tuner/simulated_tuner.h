@@ -1,6 +1,6 @@
-// The simulated tuner: the shared fakes' filter, pins and kernel object, with a driver model behind
-// them that answers from the scenario, applies its faults, plays the remote and puts every request
-// it receives into the trace, decoded.
+// The simulated tuner: the tuner's filter, pins and kernel object (tuner_model.h) with a driver model
+// behind them that answers from the scenario, applies its faults, plays the remote and puts every
+// request it receives into the trace, decoded.
 #pragma once
 
 #include <platform/platform.h>
@@ -9,14 +9,11 @@
 #include <mutex>
 #include <vector>
 
-#include "fake_filter.h"
 #include "fake_filter_driver.h"
-#include "fake_property_set.h"
-#include "platform_access.h"
-#include "replay_log.h"
-#include "scenario.h"
+#include "tools/scenario/scenario.h"
 #include "tools/trace/trace.h"
-#include "tuner_model.h"
+#include "tools/tuner/replay_log.h"
+#include "tools/tuner/tuner_model.h"
 
 namespace sim {
 
@@ -54,22 +51,18 @@ struct DriverContext {
   tools::Trace* trace;
   DriverFaults* faults;
   RemoteModel* remote;
-  RequestGate* gate;
   ReplayLog* log;  // the run's own recording of each request, as a replay keeps it
 };
 
-// A pin's IKsPropertySet. It is a FakePropertySet (the fake pin hands that type over, and the
-// support table and reference counts are its), whose requests the driver model answers. Final: the
-// tuner owns and deletes it as this type, and a COM object gets no virtual destructor.
-class SimPropertySet final : public fakes::FakePropertySet {
+// The driver behind one pin's property set: its road's properties, with the support the scenario
+// gives them.
+class SimPinDriver {
  public:
-  SimPropertySet(int pin, const PinConfig& config, DriverContext context);
+  SimPinDriver(int pin, const PinConfig& config, TunerPropertySet& pinSet, DriverContext context);
 
-  HRESULT STDMETHODCALLTYPE Set(REFGUID set, DWORD id, LPVOID instanceData, DWORD instanceLength, LPVOID propertyData,
-                                DWORD dataLength) override;
-  HRESULT STDMETHODCALLTYPE Get(REFGUID set, DWORD id, LPVOID instanceData, DWORD instanceLength, LPVOID propertyData,
-                                DWORD dataLength, DWORD* bytesReturned) override;
-  HRESULT STDMETHODCALLTYPE QuerySupported(REFGUID set, DWORD id, DWORD* typeSupport) override;
+  HRESULT Set(REFGUID set, DWORD id, DWORD instanceLength, LPVOID propertyData, DWORD dataLength);
+  HRESULT Get(REFGUID set, DWORD id, DWORD instanceLength, LPVOID propertyData, DWORD dataLength, DWORD* bytesReturned);
+  HRESULT QuerySupported(TunerPropertySet& pinSet, REFGUID set, DWORD id, DWORD* typeSupport);
 
  private:
   bool Answers(REFGUID set) const;
@@ -96,25 +89,21 @@ class SimFilterDriver {
 // the filter driver.
 class SimTuner final : public TunerModel {
  public:
-  SimTuner(const Scenario& scenario, tools::Trace* trace, ReplayLog* log, Simulation* simulation);
-  SimTuner(const SimTuner&) = delete;
-  SimTuner& operator=(const SimTuner&) = delete;
+  SimTuner(const Scenario& scenario, tools::Trace* trace, ReplayLog* log, RunClock* clock);
   ~SimTuner() override;
 
-  IBaseFilter* filter() override { return &filter_; }
-  RequestGate& gate() override { return gate_; }
-  bool referencesBack() const override;
+  HRESULT PinQuerySupported(TunerPropertySet& pinSet, int pin, REFGUID set, DWORD id, DWORD* typeSupport) override;
+  HRESULT PinSet(int pin, REFGUID set, DWORD id, DWORD instanceLength, LPVOID propertyData, DWORD dataLength) override;
+  HRESULT PinGet(int pin, REFGUID set, DWORD id, DWORD instanceLength, LPVOID propertyData, DWORD dataLength,
+                 DWORD* bytesReturned) override;
+  HRESULT DeviceControl(ULONG ioControl, void* in, ULONG inLength, void* out, ULONG outLength,
+                        ULONG* bytesReturned) override;
 
  private:
   DriverFaults faults_;
   RemoteModel remote_;
-  RequestGate gate_;
   SimFilterDriver driver_;
-  DeviceHandle handle_;
-  std::vector<std::unique_ptr<SimPropertySet>> propertySets_;
-  std::vector<std::unique_ptr<fakes::FakePin>> pins_;
-  fakes::FakeKsObject ksObject_;
-  fakes::FakeFilter filter_;
+  std::vector<SimPinDriver> pinDrivers_;
 };
 
 }  // namespace sim

@@ -4,15 +4,14 @@
 // left out of the order; the layout of each, with the waits before it, is still checked against the
 // recording's idle polls in the same place, between the same two events, and in a recording without
 // waits their time counts towards the next event's interval (the timing rule, replay_check.h).
-#include "replay_check.h"
+#include "tools/check/replay_check.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <optional>
 
 #include "device/property_sets.h"
-#include "replay_answers.h"
-#include "replay_waits.h"
+#include "tools/check/replay_waits.h"
 #include "tools/trace/names.h"
 
 namespace sim {
@@ -20,6 +19,7 @@ namespace {
 
 using tools::DriverRequest;
 using tools::HostAction;
+using tools::IsRemotePoll;
 
 struct Item {
   std::size_t number;  // the event's place in its recording, from 1

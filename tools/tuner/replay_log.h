@@ -10,21 +10,21 @@
 #include <mutex>
 #include <thread>
 
-#include "simulation.h"
 #include "tools/recording/recording.h"
 #include "tools/trace/trace.h"
+#include "tools/tuner/run_clock.h"
 
 namespace sim {
 
 class ReplayLog {
  public:
   // Made on the host's thread: requests of other threads are the worker's.
-  ReplayLog(const tools::Trace& trace, Simulation* simulation)
-      : trace_(trace), simulation_(simulation), host_(std::this_thread::get_id()) {
-    if (simulation_ != nullptr) simulation_->ObserveWaits([this](const simtime::WaitCall& call) { Wait(call); });
+  ReplayLog(const tools::Trace& trace, RunClock* clock)
+      : trace_(trace), clock_(clock), host_(std::this_thread::get_id()) {
+    if (clock_ != nullptr) clock_->ObserveWaits([this](const simtime::WaitCall& call) { Wait(call); });
   }
   ~ReplayLog() {
-    if (simulation_ != nullptr) simulation_->ObserveWaits(nullptr);
+    if (clock_ != nullptr) clock_->ObserveWaits(nullptr);
   }
   ReplayLog(const ReplayLog&) = delete;
   ReplayLog& operator=(const ReplayLog&) = delete;
@@ -67,14 +67,13 @@ class ReplayLog {
   }
 
   void Add(double ms, tools::Stream stream, std::variant<tools::DriverRequest, tools::HostAction> what) {
-    const simtime::Scheduler::Waits waits =
-        simulation_ != nullptr ? simulation_->TakeWaits() : simtime::Scheduler::Waits{};
+    const simtime::Scheduler::Waits waits = clock_ != nullptr ? clock_->TakeWaits() : simtime::Scheduler::Waits{};
     std::lock_guard<std::mutex> lock(mutex_);
     const std::size_t before = recording_.events.size();
     std::vector<tools::WaitRequest> asked;
     asked.swap(pending_[static_cast<int>(stream)]);
     recording_.Add({ms, stream, 1, std::move(what), std::nullopt, std::move(asked)});
-    if (simulation_ == nullptr) return;
+    if (clock_ == nullptr) return;
     if (recording_.events.size() > before) {
       waits_.push_back(waits);
     } else {
@@ -88,7 +87,7 @@ class ReplayLog {
   }
 
   const tools::Trace& trace_;
-  Simulation* simulation_;
+  RunClock* clock_;
   const std::thread::id host_;
   mutable std::mutex mutex_;
   tools::Recording recording_;

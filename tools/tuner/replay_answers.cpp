@@ -1,5 +1,5 @@
 // Serving the recorded answers: queues by stream and kind, the device section for detection.
-#include "replay_answers.h"
+#include "tools/tuner/replay_answers.h"
 
 #include <cstring>
 
@@ -10,6 +10,7 @@ namespace sim {
 namespace {
 
 using tools::DriverRequest;
+using tools::IsRemotePoll;
 using tools::Property;
 
 // What a kernel-streaming proxy reports for a property set the driver does not have.
@@ -41,14 +42,6 @@ DriverRequest NoKey(const DriverRequest& asked) {
 }
 
 }  // namespace
-
-bool IsRemotePoll(const DriverRequest& request) {
-  if (request.kind == DriverRequest::Kind::DeviceControl) {
-    return tools::FilterProperty(request.set) == Property::FilterRemote;
-  }
-  return request.kind == DriverRequest::Kind::Get && request.id == bdaext::TUNEREXT_REMOTE_CODE &&
-         tools::PinRoadOf(request.set).has_value();
-}
 
 ReplayAnswers::Key ReplayAnswers::KeyOf(tools::Stream stream, const DriverRequest& request) {
   const bool filter = request.kind == DriverRequest::Kind::DeviceControl;

@@ -1,5 +1,5 @@
 // Playing the recorded driver: each request is answered, traced decoded, and logged for --check.
-#include "replay_device.h"
+#include "tools/tuner/replayed_tuner.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,7 +9,6 @@ namespace sim {
 using tools::DriverRequest;
 
 DriverRequest Replay(const ReplayContext& context, const DriverRequest& asked) {
-  context.gate->Pass();
   const ReplayAnswers::Answer answer = context.answers->Next(context.log->CallerStream(), asked);
   DriverRequest given = asked;
   given.result = answer.recorded.result;
@@ -48,57 +47,47 @@ DriverRequest PinAsked(PinKind kind, int pin, REFGUID set, DWORD id, DWORD insta
 
 }  // namespace
 
-HRESULT STDMETHODCALLTYPE ReplayPropertySet::QuerySupported(REFGUID set, DWORD id, DWORD* typeSupport) {
-  const DriverRequest given = Replay(context_, PinAsked(PinKind::QuerySupported, pin_, set, id, 0));
+ReplayTuner::ReplayTuner(const tools::Recording& recording, tools::Trace* trace, ReplayLog* log, RunClock* clock)
+    : TunerModel(clock, recording.device.kernelHandle), answers_(recording), context_{trace, &answers_, log} {
+  const tools::RecordedDevice& device = recording.device;
+  if (!device.ksObjectAnswer || SUCCEEDED(*device.ksObjectAnswer)) OfferKsObject();
+  for (const tools::RecordedPin& recorded : device.pins) {
+    fakes::FakePin& pin = AddPin(recorded.direction.value_or(PINDIR_INPUT));
+    if (!recorded.direction) pin.SetDirectionResult(E_FAIL);
+    if (recorded.propertySetAnswer && *recorded.propertySetAnswer != S_OK) {
+      pin.SetPropertySetAnswer(*recorded.propertySetAnswer);
+    }
+  }
+}
+
+HRESULT ReplayTuner::PinQuerySupported(TunerPropertySet& /*pinSet*/, int pin, REFGUID set, DWORD id,
+                                       DWORD* typeSupport) {
+  const DriverRequest given = Replay(context_, PinAsked(PinKind::QuerySupported, pin, set, id, 0));
   if (given.result == S_OK && typeSupport != nullptr) *typeSupport = given.support;
   return given.result;
 }
 
-HRESULT STDMETHODCALLTYPE ReplayPropertySet::Set(REFGUID set, DWORD id, LPVOID /*instanceData*/, DWORD instanceLength,
-                                                 LPVOID propertyData, DWORD dataLength) {
-  return Replay(context_, PinAsked(PinKind::Set, pin_, set, id, instanceLength, propertyData, dataLength)).result;
+HRESULT ReplayTuner::PinSet(int pin, REFGUID set, DWORD id, DWORD instanceLength, LPVOID propertyData,
+                            DWORD dataLength) {
+  return Replay(context_, PinAsked(PinKind::Set, pin, set, id, instanceLength, propertyData, dataLength)).result;
 }
 
-HRESULT STDMETHODCALLTYPE ReplayPropertySet::Get(REFGUID set, DWORD id, LPVOID /*instanceData*/, DWORD instanceLength,
-                                                 LPVOID propertyData, DWORD dataLength, DWORD* bytesReturned) {
+HRESULT ReplayTuner::PinGet(int pin, REFGUID set, DWORD id, DWORD instanceLength, LPVOID propertyData, DWORD dataLength,
+                            DWORD* bytesReturned) {
   const DriverRequest given =
-      Replay(context_, PinAsked(PinKind::Get, pin_, set, id, instanceLength, propertyData, dataLength));
+      Replay(context_, PinAsked(PinKind::Get, pin, set, id, instanceLength, propertyData, dataLength));
   if (propertyData != nullptr) std::memcpy(propertyData, given.answer.data(), given.answer.size());
   if (bytesReturned != nullptr) *bytesReturned = given.bytesReturned;
   return given.result;
 }
 
-HRESULT ReplayTuner::Dispatch(void* context, ULONG ioControl, void* in, ULONG inLength, void* out, ULONG outLength,
-                              ULONG* bytesReturned) {
-  const auto* tuner = static_cast<ReplayTuner*>(context);
-  DriverRequest asked = tools::FromDeviceControl({ioControl, in, inLength, out, outLength, S_OK}, 0);
-  const DriverRequest given = Replay(tuner->context_, asked);
+HRESULT ReplayTuner::DeviceControl(ULONG ioControl, void* in, ULONG inLength, void* out, ULONG outLength,
+                                   ULONG* bytesReturned) {
+  const DriverRequest asked = tools::FromDeviceControl({ioControl, in, inLength, out, outLength, S_OK}, 0);
+  const DriverRequest given = Replay(context_, asked);
   if (out != nullptr) std::memcpy(out, given.answer.data(), given.answer.size());
   if (bytesReturned != nullptr) *bytesReturned = given.bytesReturned;
   return given.result;
 }
-
-ReplayTuner::ReplayTuner(const tools::Recording& recording, tools::Trace* trace, ReplayLog* log, Simulation* simulation)
-    : answers_(recording),
-      gate_(simulation),
-      context_{trace, &answers_, log, &gate_},
-      handle_(&ReplayTuner::Dispatch, this),
-      ksObject_(recording.device.kernelHandle ? handle_.get() : nullptr) {
-  const tools::RecordedDevice& device = recording.device;
-  if (!device.ksObjectAnswer || SUCCEEDED(*device.ksObjectAnswer)) filter_.SetKsObject(&ksObject_);
-  for (std::size_t i = 0; i < device.pins.size(); ++i) {
-    const tools::RecordedPin& recorded = device.pins[i];
-    propertySets_.push_back(std::make_unique<ReplayPropertySet>(static_cast<int>(i), context_));
-    pins_.push_back(
-        std::make_unique<fakes::FakePin>(recorded.direction.value_or(PINDIR_INPUT), propertySets_.back().get()));
-    if (!recorded.direction) pins_.back()->SetDirectionResult(E_FAIL);
-    if (recorded.propertySetAnswer && *recorded.propertySetAnswer != S_OK) {
-      pins_.back()->SetPropertySetAnswer(*recorded.propertySetAnswer);
-    }
-    filter_.AddPin(pins_.back().get());
-  }
-}
-
-bool ReplayTuner::referencesBack() const { return ReferencesBack(filter_, ksObject_, pins_, propertySets_); }
 
 }  // namespace sim

@@ -1,5 +1,5 @@
 // Comparing the plug-in's waits: the call, its object, the time-out asked and how it ended.
-#include "replay_waits.h"
+#include "tools/check/replay_waits.h"
 
 namespace sim {
 namespace {

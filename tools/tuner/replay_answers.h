@@ -42,7 +42,4 @@ class ReplayAnswers {
   std::map<Key, Queue> queues_;
 };
 
-// Whether the request is a read of the remote receiver.
-bool IsRemotePoll(const tools::DriverRequest& request);
-
 }  // namespace sim

@@ -3,7 +3,7 @@
 #include <sstream>
 
 #include "device/property_sets.h"
-#include "scenario_reading.h"
+#include "tools/scenario/scenario_reading.h"
 #include "tools/trace/names.h"
 
 namespace sim {

@@ -1,5 +1,5 @@
 // The driver model: answers, faults, the remote, and the decoding of each request for the trace.
-#include "device_model.h"
+#include "tools/tuner/simulated_tuner.h"
 
 #include <algorithm>
 #include <cstring>
@@ -59,21 +59,20 @@ std::int64_t RemoteModel::Next(double nowMs) {
 
 // ---- Pin road -----------------------------------------------------------------------------------
 
-SimPropertySet::SimPropertySet(int pin, const PinConfig& config, DriverContext context)
+SimPinDriver::SimPinDriver(int pin, const PinConfig& config, TunerPropertySet& pinSet, DriverContext context)
     : pin_(pin), road_(config.set), context_(context) {
   if (!road_) return;
   for (int id = 0; id < kPinPropertyCount; ++id) {
     // Support "none" is an answer too: the driver knows the property and offers nothing.
-    SetSupport(tools::RoadSet(*road_), static_cast<DWORD>(id), config.support[id]);
+    pinSet.SetSupport(tools::RoadSet(*road_), static_cast<DWORD>(id), config.support[id]);
   }
 }
 
-bool SimPropertySet::Answers(REFGUID set) const { return road_ && tools::RoadSet(*road_) == set; }
+bool SimPinDriver::Answers(REFGUID set) const { return road_ && tools::RoadSet(*road_) == set; }
 
-HRESULT STDMETHODCALLTYPE SimPropertySet::QuerySupported(REFGUID set, DWORD id, DWORD* typeSupport) {
-  context_.gate->Pass();
+HRESULT SimPinDriver::QuerySupported(TunerPropertySet& pinSet, REFGUID set, DWORD id, DWORD* typeSupport) {
   DWORD support = 0;
-  const HRESULT result = FakePropertySet::QuerySupported(set, id, &support);
+  const HRESULT result = pinSet.TableSupport(set, id, &support);
   if (result == S_OK && typeSupport != nullptr) *typeSupport = support;
   PinRequest request{PinRequest::Kind::QuerySupported, pin_, set, id};
   request.support = support;
@@ -83,9 +82,7 @@ HRESULT STDMETHODCALLTYPE SimPropertySet::QuerySupported(REFGUID set, DWORD id, 
   return result;
 }
 
-HRESULT STDMETHODCALLTYPE SimPropertySet::Set(REFGUID set, DWORD id, LPVOID /*instanceData*/, DWORD instanceLength,
-                                              LPVOID propertyData, DWORD dataLength) {
-  context_.gate->Pass();
+HRESULT SimPinDriver::Set(REFGUID set, DWORD id, DWORD instanceLength, LPVOID propertyData, DWORD dataLength) {
   std::optional<Property> property = tools::PinProperty(id);
   const HRESULT result = !Answers(set) || !property ? E_NOTIMPL : context_.faults->Judge(*property);
   PinRequest request{PinRequest::Kind::Set, pin_, set, id, instanceLength, propertyData, dataLength};
@@ -95,9 +92,8 @@ HRESULT STDMETHODCALLTYPE SimPropertySet::Set(REFGUID set, DWORD id, LPVOID /*in
   return result;
 }
 
-HRESULT STDMETHODCALLTYPE SimPropertySet::Get(REFGUID set, DWORD id, LPVOID /*instanceData*/, DWORD instanceLength,
-                                              LPVOID propertyData, DWORD dataLength, DWORD* bytesReturned) {
-  context_.gate->Pass();
+HRESULT SimPinDriver::Get(REFGUID set, DWORD id, DWORD instanceLength, LPVOID propertyData, DWORD dataLength,
+                          DWORD* bytesReturned) {
   std::optional<Property> property = tools::PinProperty(id);
   HRESULT result = E_NOTIMPL;
   DWORD returned = 0;
@@ -134,7 +130,6 @@ SimFilterDriver::SimFilterDriver(const Scenario& scenario, DriverContext context
 
 HRESULT SimFilterDriver::Handle(ULONG ioControl, void* input, ULONG inputLength, void* output, ULONG outputLength,
                                 ULONG* bytesReturned) {
-  context_.gate->Pass();
   GUID set{};
   if (input != nullptr && inputLength >= sizeof(GUID)) std::memcpy(&set, input, sizeof(set));
   const std::optional<Property> property = tools::FilterProperty(set);  // none for the empty GUID
@@ -158,38 +153,44 @@ HRESULT SimFilterDriver::Handle(ULONG ioControl, void* input, ULONG inputLength,
 
 // ---- The tuner ----------------------------------------------------------------------------------
 
-namespace {
-
-HRESULT DispatchToDriver(void* context, ULONG ioControl, void* in, ULONG inLength, void* out, ULONG outLength,
-                         ULONG* bytesReturned) {
-  return static_cast<SimFilterDriver*>(context)->Handle(ioControl, in, inLength, out, outLength, bytesReturned);
-}
-
-}  // namespace
-
-SimTuner::SimTuner(const Scenario& scenario, tools::Trace* trace, ReplayLog* log, Simulation* simulation)
-    : faults_(scenario.faults),
+SimTuner::SimTuner(const Scenario& scenario, tools::Trace* trace, ReplayLog* log, RunClock* clock)
+    : TunerModel(clock, true),
+      faults_(scenario.faults),
       remote_(scenario.remote),
-      gate_(simulation),
-      driver_(scenario, DriverContext{trace, &faults_, &remote_, &gate_, log}),
-      handle_(&DispatchToDriver, &driver_),
-      ksObject_(handle_.get()) {
+      driver_(scenario, DriverContext{trace, &faults_, &remote_, log}) {
   // Every filter has a kernel handle; whether the driver behind it answers is the scenario's.
-  filter_.SetKsObject(&ksObject_);
+  OfferKsObject();
+  pinDrivers_.reserve(scenario.pins.size());
   for (std::size_t i = 0; i < scenario.pins.size(); ++i) {
-    propertySets_.push_back(std::make_unique<SimPropertySet>(static_cast<int>(i), scenario.pins[i],
-                                                             DriverContext{trace, &faults_, &remote_, &gate_, log}));
-    pins_.push_back(std::make_unique<fakes::FakePin>(scenario.pins[i].direction, propertySets_.back().get()));
-    if (scenario.pins[i].query != PinConfig::Query::Gives) {
-      pins_.back()->SetPropertySetAnswer(E_NOINTERFACE);
-      pins_.back()->SetPointerLeftOnFailure(scenario.pins[i].query == PinConfig::Query::RefusesLeavingPointer);
+    const PinConfig& config = scenario.pins[i];
+    fakes::FakePin& pin = AddPin(config.direction);
+    pinDrivers_.emplace_back(static_cast<int>(i), config, pinSet(i), DriverContext{trace, &faults_, &remote_, log});
+    if (config.query != PinConfig::Query::Gives) {
+      pin.SetPropertySetAnswer(E_NOINTERFACE);
+      pin.SetPointerLeftOnFailure(config.query == PinConfig::Query::RefusesLeavingPointer);
     }
-    filter_.AddPin(pins_.back().get());
   }
 }
 
 SimTuner::~SimTuner() = default;
 
-bool SimTuner::referencesBack() const { return ReferencesBack(filter_, ksObject_, pins_, propertySets_); }
+HRESULT SimTuner::PinQuerySupported(TunerPropertySet& pinSet, int pin, REFGUID set, DWORD id, DWORD* typeSupport) {
+  return pinDrivers_[static_cast<std::size_t>(pin)].QuerySupported(pinSet, set, id, typeSupport);
+}
+
+HRESULT SimTuner::PinSet(int pin, REFGUID set, DWORD id, DWORD instanceLength, LPVOID propertyData, DWORD dataLength) {
+  return pinDrivers_[static_cast<std::size_t>(pin)].Set(set, id, instanceLength, propertyData, dataLength);
+}
+
+HRESULT SimTuner::PinGet(int pin, REFGUID set, DWORD id, DWORD instanceLength, LPVOID propertyData, DWORD dataLength,
+                         DWORD* bytesReturned) {
+  return pinDrivers_[static_cast<std::size_t>(pin)].Get(set, id, instanceLength, propertyData, dataLength,
+                                                        bytesReturned);
+}
+
+HRESULT SimTuner::DeviceControl(ULONG ioControl, void* in, ULONG inLength, void* out, ULONG outLength,
+                                ULONG* bytesReturned) {
+  return driver_.Handle(ioControl, in, inLength, out, outLength, bytesReturned);
+}
 
 }  // namespace sim

@@ -5,9 +5,9 @@
 #include "device/property_sets.h"
 #include "plugin/host_interface.h"
 #include "remote/key_map.h"
-#include "scenario_reading.h"
 #include "tools/diseqc_words/diseqc_words.h"
 #include "tools/recording/host_limits.h"
+#include "tools/scenario/scenario_reading.h"
 
 namespace sim {
 namespace reading {

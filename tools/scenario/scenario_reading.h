@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "scenario.h"
 #include "tools/recording/json_field.h"
 #include "tools/recording/recording_json.h"
+#include "tools/scenario/scenario.h"
 
 namespace sim {
 namespace reading {

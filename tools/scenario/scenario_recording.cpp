@@ -1,9 +1,9 @@
 // A recording as a scenario: the recorded host's calls become the actions at their times; the
-// device is the recording's own (replay_device.cpp).
+// device is the recording's own (tools/tuner/replayed_tuner.cpp).
 #include <algorithm>
 
-#include "scenario_reading.h"
 #include "tools/recording/recording_json.h"
+#include "tools/scenario/scenario_reading.h"
 
 namespace sim {
 namespace reading {

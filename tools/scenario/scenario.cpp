@@ -1,6 +1,6 @@
 // Reading a scenario: every field is checked for its type and range, unknown keys are refused, and
 // each error names the field by its path ("device.pins[0].direction") with the reason.
-#include "scenario.h"
+#include "tools/scenario/scenario.h"
 
 #include <nlohmann/json.hpp>
 
@@ -8,8 +8,8 @@
 #include <sstream>
 
 #include "device/property_sets.h"
-#include "scenario_reading.h"
 #include "tools/recording/json_field.h"
+#include "tools/scenario/scenario_reading.h"
 
 namespace sim {
 

@@ -1,0 +1,50 @@
+// The tuner's COM scaffolding and the one way each request reaches its driver.
+#include "tools/tuner/tuner_model.h"
+
+namespace sim {
+
+HRESULT STDMETHODCALLTYPE TunerPropertySet::QuerySupported(REFGUID set, DWORD id, DWORD* typeSupport) {
+  tuner_.gate().Pass();
+  return tuner_.PinQuerySupported(*this, pin_, set, id, typeSupport);
+}
+
+HRESULT STDMETHODCALLTYPE TunerPropertySet::Set(REFGUID set, DWORD id, LPVOID /*instanceData*/, DWORD instanceLength,
+                                                LPVOID propertyData, DWORD dataLength) {
+  tuner_.gate().Pass();
+  return tuner_.PinSet(pin_, set, id, instanceLength, propertyData, dataLength);
+}
+
+HRESULT STDMETHODCALLTYPE TunerPropertySet::Get(REFGUID set, DWORD id, LPVOID /*instanceData*/, DWORD instanceLength,
+                                                LPVOID propertyData, DWORD dataLength, DWORD* bytesReturned) {
+  tuner_.gate().Pass();
+  return tuner_.PinGet(pin_, set, id, instanceLength, propertyData, dataLength, bytesReturned);
+}
+
+HRESULT TunerModel::Dispatch(void* context, ULONG ioControl, void* in, ULONG inLength, void* out, ULONG outLength,
+                             ULONG* bytesReturned) {
+  auto* tuner = static_cast<TunerModel*>(context);
+  tuner->gate_.Pass();
+  return tuner->DeviceControl(ioControl, in, inLength, out, outLength, bytesReturned);
+}
+
+TunerModel::TunerModel(RunClock* clock, bool kernelHandle)
+    : gate_(clock), handle_(&TunerModel::Dispatch, this), ksObject_(kernelHandle ? handle_.get() : nullptr) {}
+
+TunerModel::~TunerModel() = default;
+
+fakes::FakePin& TunerModel::AddPin(PIN_DIRECTION direction) {
+  propertySets_.push_back(std::make_unique<TunerPropertySet>(static_cast<int>(propertySets_.size()), *this));
+  pins_.push_back(std::make_unique<fakes::FakePin>(direction, propertySets_.back().get()));
+  filter_.AddPin(pins_.back().get());
+  return *pins_.back();
+}
+
+bool TunerModel::referencesBack() const {
+  bool back = filter_.refs() == fakes::kTestReference && !filter_.overReleased() && filter_.enumeratorsAlive() == 0 &&
+              ksObject_.refs() == fakes::kTestReference && !ksObject_.overReleased();
+  for (const auto& pin : pins_) back = back && pin->refs() == fakes::kTestReference && !pin->overReleased();
+  for (const auto& set : propertySets_) back = back && set->refs() == fakes::kTestReference && !set->overReleased();
+  return back;
+}
+
+}  // namespace sim

@@ -1,0 +1,90 @@
+// The tuner the host hands over, whether its driver answers from a scenario or plays a recording
+// back: the shared fakes' filter, its pins with their property sets and a kernel object whose handle
+// reaches the driver. Every request of either road comes in the same way: through the request gate,
+// then to the driver's answer for its road, which the simulated and the replayed tuner each give.
+#pragma once
+
+#include <platform/platform.h>
+
+#include <memory>
+#include <vector>
+
+#include "fake_filter.h"
+#include "fake_property_set.h"
+#include "tools/tuner/device_handle.h"
+#include "tools/tuner/request_gate.h"
+#include "tools/tuner/run_clock.h"
+
+namespace sim {
+
+class TunerModel;
+
+// A pin's IKsPropertySet. It is a FakePropertySet (the fake pin hands that type over, and the
+// support table and reference counts are its), whose requests go to the tuner's driver. Final: the
+// tuner owns and deletes it as this type, and a COM object gets no virtual destructor.
+class TunerPropertySet final : public fakes::FakePropertySet {
+ public:
+  TunerPropertySet(int pin, TunerModel& tuner) : pin_(pin), tuner_(tuner) {}
+
+  HRESULT STDMETHODCALLTYPE Set(REFGUID set, DWORD id, LPVOID instanceData, DWORD instanceLength, LPVOID propertyData,
+                                DWORD dataLength) override;
+  HRESULT STDMETHODCALLTYPE Get(REFGUID set, DWORD id, LPVOID instanceData, DWORD instanceLength, LPVOID propertyData,
+                                DWORD dataLength, DWORD* bytesReturned) override;
+  HRESULT STDMETHODCALLTYPE QuerySupported(REFGUID set, DWORD id, DWORD* typeSupport) override;
+
+  // What the support table (SetSupport) answers, for a driver that answers from it.
+  HRESULT TableSupport(REFGUID set, DWORD id, DWORD* typeSupport) {
+    return FakePropertySet::QuerySupported(set, id, typeSupport);
+  }
+
+ private:
+  int pin_;
+  TunerModel& tuner_;
+};
+
+class TunerModel {
+ public:
+  TunerModel(const TunerModel&) = delete;
+  TunerModel& operator=(const TunerModel&) = delete;
+  virtual ~TunerModel();
+
+  IBaseFilter* filter() { return &filter_; }
+  RequestGate& gate() { return gate_; }
+  // False when a COM object was left with references the plug-in took and did not give back, or
+  // released one it did not hold: the filter, its kernel object, pins and property sets are each back
+  // at the reference they started with, none released below it, and no enumerator is left alive.
+  bool referencesBack() const;
+
+  // The driver's answers, each request once it has passed the gate. `pin` is the pin's place in the
+  // filter's order, from 0; `pinSet` its property set.
+  virtual HRESULT PinQuerySupported(TunerPropertySet& pinSet, int pin, REFGUID set, DWORD id, DWORD* typeSupport) = 0;
+  virtual HRESULT PinSet(int pin, REFGUID set, DWORD id, DWORD instanceLength, LPVOID propertyData,
+                         DWORD dataLength) = 0;
+  virtual HRESULT PinGet(int pin, REFGUID set, DWORD id, DWORD instanceLength, LPVOID propertyData, DWORD dataLength,
+                         DWORD* bytesReturned) = 0;
+  virtual HRESULT DeviceControl(ULONG ioControl, void* in, ULONG inLength, void* out, ULONG outLength,
+                                ULONG* bytesReturned) = 0;
+
+ protected:
+  // In simulated time when `clock` is given. Without `kernelHandle` the kernel object has no handle.
+  TunerModel(RunClock* clock, bool kernelHandle);
+
+  // The filter's next pin, with a property set of its own; the pin, for its answers to be set.
+  fakes::FakePin& AddPin(PIN_DIRECTION direction);
+  TunerPropertySet& pinSet(std::size_t pin) { return *propertySets_[pin]; }
+  // QueryInterface on the filter for IKsObject then gives the kernel object.
+  void OfferKsObject() { filter_.SetKsObject(&ksObject_); }
+
+ private:
+  static HRESULT Dispatch(void* context, ULONG ioControl, void* in, ULONG inLength, void* out, ULONG outLength,
+                          ULONG* bytesReturned);
+
+  RequestGate gate_;
+  DeviceHandle handle_;
+  std::vector<std::unique_ptr<TunerPropertySet>> propertySets_;
+  std::vector<std::unique_ptr<fakes::FakePin>> pins_;
+  fakes::FakeKsObject ksObject_;
+  fakes::FakeFilter filter_;
+};
+
+}  // namespace sim
