@@ -1,6 +1,7 @@
 // The invariants over the run's recording, stream by stream.
 #include "simulation_invariants.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <optional>

@@ -8,6 +8,7 @@
 #include "probe_fixture.h"
 #include "recording_fixture.h"
 #include "tools/recording/recording_json.h"
+#include "tools/trace/request_event.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ TEST_F(ProbeRecording, TheWaitsAreThePluginsOwn) {
         }
         continue;
       }
-      const tools::Event decoded = tools::DecodeRecorded(std::get<tools::DriverRequest>(event.what));
+      const tools::Event decoded = tools::RequestEvent(std::get<tools::DriverRequest>(event.what));
       if (decoded.remotePoll) {
         EXPECT_EQ(std::vector<Wait>{stopEvent(Wait::Ended::TimedOut)}, event.waits);
         polls += event.count;

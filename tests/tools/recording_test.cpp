@@ -8,6 +8,7 @@
 #include "device/property_sets.h"
 #include "tests/tools/recording_example.h"
 #include "tools/recording/recording_json.h"
+#include "tools/trace/request_event.h"
 
 namespace tools {
 namespace {
@@ -92,7 +93,7 @@ TEST(Recording, ARecordedShortPollKeepsItsMarkOnEitherRoad) {
   };
   for (Case c : cases) {
     c.request.bytesReturned = c.returned;
-    const Event event = DecodeRecorded(c.request);
+    const Event event = RequestEvent(c.request);
     SCOPED_TRACE(event.text);
     const bool marked = *c.mark != '\0';
     EXPECT_TRUE(event.idle);

@@ -8,7 +8,7 @@
 
 #include "device/property_sets.h"
 #include "tools/timeline/timeline.h"
-#include "tools/trace/request_decoding.h"
+#include "tools/trace/request_event.h"
 
 namespace timeline_events {
 
@@ -20,30 +20,22 @@ inline Event DiSEqCSet(std::uint8_t framing, HRESULT result = S_OK) {
   const std::uint8_t message[] = {framing, 0x10, 0x38, 0xF0};
   std::memcpy(buffer.message, message, sizeof(message));
   buffer.length = sizeof(message);
-  tools::PinRequest request{tools::PinRequest::Kind::Set,
-                            0,
-                            tools::RoadSet(tools::Road::PinA),
-                            bdaext::TUNEREXT_DISEQC,
-                            32,
-                            &buffer,
-                            sizeof(buffer)};
+  tools::DriverRequest request =
+      tools::PinRequest(tools::DriverRequest::Kind::Set, 0, tools::RoadSet(tools::Road::PinA), bdaext::TUNEREXT_DISEQC,
+                        32, &buffer, sizeof(buffer));
   request.result = result;
-  return tools::DecodePinRequest(request);
+  return tools::RequestEvent(request);
 }
 
 inline Event RemotePoll(std::uint32_t code, HRESULT result = S_OK,
                         DWORD returned = sizeof(bdaext::TunerExtRemoteValue)) {
   bdaext::TunerExtRemoteValue value{0, code};
-  tools::PinRequest request{tools::PinRequest::Kind::Get,
-                            0,
-                            tools::RoadSet(tools::Road::PinA),
-                            bdaext::TUNEREXT_REMOTE_CODE,
-                            32,
-                            &value,
-                            sizeof(value)};
+  tools::DriverRequest request =
+      tools::PinRequest(tools::DriverRequest::Kind::Get, 0, tools::RoadSet(tools::Road::PinA),
+                        bdaext::TUNEREXT_REMOTE_CODE, 32, &value, sizeof(value));
   request.result = result;
   request.bytesReturned = returned;
-  return tools::DecodePinRequest(request);
+  return tools::RequestEvent(request);
 }
 
 inline TimelineEntry At(double ms, Event event, int repeats = 1, double lastMs = -1) {
@@ -54,9 +46,10 @@ inline TimelineEntry At(double ms, Event event, int repeats = 1, double lastMs =
 // A remote poll on the filter road, `returned` of its four bytes given back.
 inline Event FilterPoll(bdaext::FilterRemoteCode code, ULONG returned = sizeof(bdaext::FilterRemoteCode)) {
   bdaext::FilterRequestHeader header{bdaext::KSPROPSETID_FilterRemote, 0, 0};
-  tools::DeviceControlRequest request{IOCTL_KS_PROPERTY, &header, sizeof(header), &code, sizeof(code)};
+  tools::DriverRequest request =
+      tools::DeviceControlRequest(IOCTL_KS_PROPERTY, &header, sizeof(header), &code, sizeof(code));
   request.bytesReturned = returned;
-  return tools::DecodeDeviceControl(request);
+  return tools::RequestEvent(request);
 }
 
 }  // namespace timeline_events

@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "device/property_sets.h"
-#include "tools/trace/request_decoding.h"
+#include "tools/driver_request/request_decoding.h"
+#include "tools/trace/request_event.h"
 #include "tools/trace/trace.h"
 
 namespace {
 
-using tools::DeviceControlRequest;
+using tools::DriverRequest;
 using tools::Event;
-using tools::PinRequest;
 using tools::Trace;
 
 // One poll's parts, decoded as the trace decodes them, or only asked whether the poll is idle.
@@ -26,29 +26,17 @@ struct PinPoll {
   int pin = 0;
   GUID set = bdaext::KSPROPSETID_TunerExtA;
   std::uint32_t code = bdaext::kTunerExtNoKey;
-  std::optional<DWORD> bytesReturned = sizeof(bdaext::TunerExtRemoteValue);
+  DWORD bytesReturned = sizeof(bdaext::TunerExtRemoteValue);
   HRESULT result = S_OK;
 
-  Event Decoded() const {
-    bdaext::TunerExtRemoteValue value{0, code};
-    return tools::DecodePinRequest(Request(value));
-  }
-  bool Idle() const {
-    bdaext::TunerExtRemoteValue value{0, code};
-    return tools::IsIdleRead(Request(value));
-  }
+  Event Decoded() const { return tools::RequestEvent(Request()); }
+  bool Idle() const { return tools::IsIdleRead(Request()); }
 
  private:
-  // The request over `value`, which outlives it.
-  PinRequest Request(bdaext::TunerExtRemoteValue& value) const {
-    PinRequest request;
-    request.kind = PinRequest::Kind::Get;
-    request.pin = pin;
-    request.set = set;
-    request.id = bdaext::TUNEREXT_REMOTE_CODE;
-    request.instanceLength = 32;
-    request.value = &value;
-    request.valueLength = sizeof(value);
+  DriverRequest Request() const {
+    const bdaext::TunerExtRemoteValue value{0, code};
+    DriverRequest request =
+        tools::PinRequest(DriverRequest::Kind::Get, pin, set, bdaext::TUNEREXT_REMOTE_CODE, 32, &value, sizeof(value));
     request.result = result;
     request.bytesReturned = bytesReturned;
     return request;
@@ -61,30 +49,19 @@ struct FilterPoll {
   std::uint32_t flags = 0;
   ULONG inputLength = sizeof(bdaext::FilterRequestHeader);
   bdaext::FilterRemoteCode code = bdaext::kFilterRemoteNoKey;
-  std::optional<ULONG> bytesReturned = sizeof(bdaext::FilterRemoteCode);
+  ULONG bytesReturned = sizeof(bdaext::FilterRemoteCode);
   HRESULT result = S_OK;
   GUID set = bdaext::KSPROPSETID_FilterRemote;
 
-  Event Decoded() const {
-    std::uint8_t input[32] = {};
-    return tools::DecodeDeviceControl(Request(input));
-  }
-  bool Idle() const {
-    std::uint8_t input[32] = {};
-    return tools::IsIdleRead(Request(input));
-  }
+  Event Decoded() const { return tools::RequestEvent(Request()); }
+  bool Idle() const { return tools::IsIdleRead(Request()); }
 
  private:
-  // The request over `input`, which outlives it.
-  DeviceControlRequest Request(std::uint8_t (&input)[32]) const {
+  DriverRequest Request() const {
+    std::uint8_t input[32] = {};
     const bdaext::FilterRequestHeader header{set, id, flags};
     std::memcpy(input, &header, sizeof(header));
-    DeviceControlRequest request;
-    request.ioControl = ioControl;
-    request.input = input;
-    request.inputLength = inputLength;
-    request.output = &code;
-    request.outputLength = sizeof(code);
+    DriverRequest request = tools::DeviceControlRequest(ioControl, input, inputLength, &code, sizeof(code));
     request.result = result;
     request.bytesReturned = bytesReturned;
     return request;

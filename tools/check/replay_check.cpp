@@ -12,7 +12,8 @@
 
 #include "device/property_sets.h"
 #include "tools/check/replay_waits.h"
-#include "tools/trace/names.h"
+#include "tools/driver_request/names.h"
+#include "tools/driver_request/request_decoding.h"
 
 namespace sim {
 namespace {
@@ -127,7 +128,7 @@ Streams Flatten(const tools::Recording& recording, const std::vector<simtime::Sc
       item.layout = RequestLayout(*request);
       item.key = tools::RequestKindText(*request) + " " + item.layout;
       item.pollKey = withWaits ? item.key + " after " + WaitsKey(item.asked) : item.key;
-      const tools::Event decoded = tools::DecodeRecorded(*request);
+      const tools::RequestLine decoded = tools::DecodeRequest(*request);
       item.words = decoded.text;
       if (IsRemotePoll(*request)) {
         const auto& polls = stream.polls;

@@ -24,8 +24,10 @@ HRESULT WINAPI RecordingDeviceControl(HANDLE handle, ULONG ioControl, PVOID inpu
   const double calledMs = lease.get()->BeforeRequest();
   const Snapshot sent(input, inputLength);
   const HRESULT result = target(handle, ioControl, input, inputLength, output, outputLength, bytesReturned);
-  const ULONG returned = bytesReturned != nullptr ? *bytesReturned : 0;
-  lease.get()->DeviceControl({ioControl, sent.data(), inputLength, output, outputLength, result}, returned, calledMs);
+  tools::DriverRequest request = tools::DeviceControlRequest(ioControl, sent.data(), inputLength, output, outputLength);
+  request.bytesReturned = bytesReturned != nullptr ? *bytesReturned : 0;
+  request.result = result;
+  lease.get()->DeviceControl(request, calledMs);
   return result;
 }
 

@@ -1,5 +1,5 @@
-// The host's side of a probe. The instance is called through its vtable by slot, as a host built
-// by another compiler calls it, and destroyed through the exported function only.
+// The host's side of a probe: the host's calls (tools/host_calls) in the order a host makes them, the
+// listening to the remote between them, and what the plug-in left behind.
 #include "probe_session.h"
 
 #include <algorithm>
@@ -9,6 +9,7 @@
 
 #include "device_control_hook.h"
 #include "membrane.h"
+#include "tools/host_calls/host_calls.h"
 #include "tools/trace/host_events.h"
 #include "verdict.h"
 #include "wait_hooks.h"
@@ -22,44 +23,18 @@ using tools::HostEvent;
 // first poll 100 ms later) comes well within this time, and the wait ends as soon as it has come.
 constexpr std::chrono::milliseconds kWorkerStart{1000};
 
-constexpr int kGetInfoSlot = 0;
-constexpr int kSendDiSEqCSlot = 5;
-
-void* Slot(bdaext::IBdaExtInterface* instance, int slot) {
-  return (*reinterpret_cast<void* const* const*>(instance))[slot];
-}
-
-bool CallGetInfo(bdaext::IBdaExtInterface* instance, bdaext::BdaExtInfo* info) {
-  using Fn = bool (*)(void* self, bdaext::BdaExtInfo* info);
-  return reinterpret_cast<Fn>(Slot(instance, kGetInfoSlot))(instance, info);
-}
-
-bool CallSendDiSEqC(bdaext::IBdaExtInterface* instance, bdaext::DiSEqCCommand* command) {
-  using Fn = bool (*)(void* self, bdaext::DiSEqCCommand* command);
-  return reinterpret_cast<Fn>(Slot(instance, kSendDiSEqCSlot))(instance, command);
-}
-
-tools::HostAction Action(tools::HostAction::Kind kind, bool result = false) {
-  tools::HostAction action;
-  action.kind = kind;
-  action.result = result;
-  return action;
-}
-
 // The host's callback: every command name goes into the trace with its time, and into the recording.
 class ProbeHost final : public bdaext::IBdaExtCallback {
  public:
-  explicit ProbeHost(Recorder* recorder) : recorder_(recorder) {}
+  explicit ProbeHost(tools::HostCalls* calls) : calls_(calls) {}
   void OnCommand(const char* name) override {
-    const double calledMs = recorder_->trace().NowMs();
     commands_.fetch_add(1);
-    recorder_->trace().Emit(tools::CommandEvent(name));
-    recorder_->capture().Host(tools::CommandAction(name), calledMs);
+    calls_->Command(name);
   }
   int commands() const { return commands_.load(); }
 
  private:
-  Recorder* recorder_;
+  tools::HostCalls* calls_;
   std::atomic<int> commands_{0};
 };
 
@@ -94,26 +69,6 @@ bool Listen(std::chrono::milliseconds duration, HANDLE interrupt) {
   }
 }
 
-void SendCommand(bdaext::IBdaExtInterface* instance, const DiSEqCRequest& request, Recorder& recorder,
-                 TunerResult& result) {
-  bdaext::DiSEqCCommand command{};
-  const std::size_t length = std::min(request.bytes.size(), bdaext::kDiSEqCCommandMessageCapacity);
-  const auto shown = static_cast<std::ptrdiff_t>(length);
-  std::copy(request.bytes.begin(), request.bytes.begin() + shown, command.message);
-  command.length = static_cast<std::int32_t>(length);
-  command.count = request.count;
-  command.pauseMs = request.pauseMs;
-  tools::Trace& trace = recorder.trace();
-  const double calledMs = trace.NowMs();
-  trace.Emit(tools::DiSEqCCallEvent(command, length, request.note));
-  const bdaext::DiSEqCCommand sent = command;
-  const bool accepted = CallSendDiSEqC(instance, &command);
-  trace.Emit(tools::DiSEqCResultEvent(accepted, command, length));
-  result.diseqcAccepted = accepted;
-  std::vector<std::uint8_t> given(request.bytes.begin(), request.bytes.begin() + shown);
-  recorder.capture().Host(tools::DiSEqCAction(std::move(given), sent, accepted, command), calledMs);
-}
-
 // The road the instance took, from what the plug-in kept when creation returned.
 void FindRoad(const std::vector<Membrane::Held>& kept, const std::optional<tools::Road>& lastRoad,
               TunerResult& result) {
@@ -142,8 +97,12 @@ TunerResult ProbeTuner(const ProbedPlugin& plugin, IBaseFilter* filter, const Ho
   const tools::PluginExports& exports = plugin.exports();
   result.filterCountBefore = CurrentCount(filter);
   Recorder recorder(trace);
-  ProbeHost host(&recorder);
   RecordingCapture& capture = recorder.capture();
+  // The instance is called through its vtable by slot, as a host built by another compiler calls it.
+  tools::HostCalls calls(
+      exports, trace, [&capture](double calledMs, const tools::HostAction& action) { capture.Host(action, calledMs); },
+      tools::InstanceCalls::BySlot);
+  ProbeHost host(&calls);
   std::vector<Membrane::Held> kept;
   std::optional<tools::Road> lastRoad;
   if (!plugin.waitsTraced()) {
@@ -160,39 +119,36 @@ TunerResult ProbeTuner(const ProbedPlugin& plugin, IBaseFilter* filter, const Ho
     auto membrane = std::make_unique<Membrane>(&recorder);
     IBaseFilter* wrapped = membrane->Enter(filter);
 
-    trace.Emit(HostEvent("BdaExt_CreateInstance2", ""));
-    const double creationMs = trace.NowMs();
-    recorder.CreationStarts();
-    bdaext::IBdaExtInterface* instance = exports.create(&host, nullptr, wrapped);
-    lastRoad = trace.lastRoad();
-    kept = membrane->held();
-    trace.Emit(tools::CreationEvent(instance != nullptr));
-    capture.Host(Action(tools::HostAction::Kind::Create, instance != nullptr), creationMs);
+    bdaext::IBdaExtInterface* instance = calls.Create(&host, wrapped,
+                                                      {[&] { recorder.CreationStarts(); },
+                                                       [&] {
+                                                         lastRoad = trace.lastRoad();
+                                                         kept = membrane->held();
+                                                       }});
     recorder.CreationReturned();
 
     if (instance != nullptr) {
       result.driven = true;
       recorder.WaitForWorker(kWorkerStart);
-      bdaext::BdaExtInfo info{};
-      double calledMs = trace.NowMs();
-      const bool gotInfo = CallGetInfo(instance, &info);
-      trace.Emit(tools::InfoEvent("GetInfo", gotInfo, info));
-      capture.Host(tools::InfoAction(tools::HostAction::Kind::GetInfo, gotInfo, info), calledMs);
-      if (actions.diseqc) SendCommand(instance, *actions.diseqc, recorder, result);
+      calls.GetInfo(instance);
+      if (const std::optional<DiSEqCRequest>& diseqc = actions.diseqc) {
+        // The record's length says how many of the bytes it holds go out.
+        const auto length =
+            static_cast<std::int32_t>(std::min(diseqc->bytes.size(), bdaext::kDiSEqCCommandMessageCapacity));
+        result.diseqcAccepted =
+            calls.SendDiSEqC(instance, diseqc->bytes, length, diseqc->count, diseqc->pauseMs, diseqc->note);
+      }
       if (actions.remote.count() > 0) {
         trace.Emit(HostEvent("listening", "to the remote for " + SecondsText(actions.remote) + ": press its keys now"));
-        calledMs = trace.NowMs();
+        const double calledMs = trace.NowMs();
         result.listenedInFull = Listen(actions.remote, actions.interrupt);
-        tools::HostAction window = Action(tools::HostAction::Kind::RemoteWindow);
+        tools::HostAction window;
+        window.kind = tools::HostAction::Kind::RemoteWindow;
         window.durationMs = trace.NowMs() - calledMs;
         capture.Host(std::move(window), calledMs);
         if (!result.listenedInFull) trace.Emit(HostEvent("listening", "-> interrupted"));
       }
-      trace.Emit(HostEvent("BdaExt_DestroyInstance", ""));
-      calledMs = trace.NowMs();
-      exports.destroy(instance);
-      trace.Emit(tools::DestructionEvent());
-      capture.Host(Action(tools::HostAction::Kind::Destroy), calledMs);
+      calls.Destroy(instance);
     }
 
     membrane->Seal();

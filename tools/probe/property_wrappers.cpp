@@ -21,7 +21,7 @@ class PropertySetWrapper final : public Forwarding<IKsPropertySet, Kind::Propert
     const Snapshot sent(propertyData, dataLength);
     const HRESULT result =
         inner<IKsPropertySet>()->Set(set, id, instanceData, instanceLength, propertyData, dataLength);
-    Record(tools::PinRequest::Kind::Set, set, id, instanceLength, sent.data(), dataLength, 0, 0, result, calledMs);
+    Record(tools::DriverRequest::Kind::Set, set, id, instanceLength, sent.data(), dataLength, 0, 0, result, calledMs);
     return result;
   }
   HRESULT STDMETHODCALLTYPE Get(REFGUID set, DWORD id, LPVOID instanceData, DWORD instanceLength, LPVOID propertyData,
@@ -31,7 +31,7 @@ class PropertySetWrapper final : public Forwarding<IKsPropertySet, Kind::Propert
     const HRESULT result =
         inner<IKsPropertySet>()->Get(set, id, instanceData, instanceLength, propertyData, dataLength, bytesReturned);
     const DWORD returned = bytesReturned != nullptr ? *bytesReturned : 0;
-    Record(tools::PinRequest::Kind::Get, set, id, instanceLength, propertyData, dataLength, 0, returned, result,
+    Record(tools::DriverRequest::Kind::Get, set, id, instanceLength, propertyData, dataLength, 0, returned, result,
            calledMs);
     return result;
   }
@@ -40,7 +40,7 @@ class PropertySetWrapper final : public Forwarding<IKsPropertySet, Kind::Propert
     const double calledMs = Hold();
     const HRESULT result = inner<IKsPropertySet>()->QuerySupported(set, id, typeSupport);
     const DWORD support = result == S_OK && typeSupport != nullptr ? *typeSupport : 0;
-    Record(tools::PinRequest::Kind::QuerySupported, set, id, 0, nullptr, 0, support, 0, result, calledMs);
+    Record(tools::DriverRequest::Kind::QuerySupported, set, id, 0, nullptr, 0, support, 0, result, calledMs);
     return result;
   }
 
@@ -50,14 +50,15 @@ class PropertySetWrapper final : public Forwarding<IKsPropertySet, Kind::Propert
     auto lease = membrane_->Recording();
     return lease.get() != nullptr ? lease.get()->BeforeRequest() : 0;
   }
-  void Record(tools::PinRequest::Kind kind, REFGUID set, DWORD id, DWORD instanceLength, const void* value,
+  void Record(tools::DriverRequest::Kind kind, REFGUID set, DWORD id, DWORD instanceLength, const void* value,
               DWORD valueLength, DWORD support, DWORD bytesReturned, HRESULT result, double calledMs) {
     auto lease = membrane_->Recording();
     if (lease.get() == nullptr) return;
-    tools::PinRequest request{kind, owner(), set, id, instanceLength, value, valueLength};
+    tools::DriverRequest request = tools::PinRequest(kind, owner(), set, id, instanceLength, value, valueLength);
     request.support = support;
+    request.bytesReturned = bytesReturned;
     request.result = result;
-    lease.get()->PinRequest(request, bytesReturned, calledMs);
+    lease.get()->PinRequest(request, calledMs);
   }
 };
 

@@ -2,14 +2,15 @@
 
 #include <algorithm>
 
-#include "tools/trace/names.h"
+#include "tools/driver_request/names.h"
+#include "tools/trace/request_event.h"
 
 namespace probe {
 
-void Recorder::PinRequest(const tools::PinRequest& request, ULONG bytesReturned, double calledMs) {
+void Recorder::PinRequest(const tools::DriverRequest& request, double calledMs) {
   const double returnedMs = trace_.NowMs();
-  capture_.Request(tools::FromPinRequest(request, bytesReturned), returnedMs, returnedMs - calledMs);
-  if (request.kind == tools::PinRequest::Kind::QuerySupported) {
+  capture_.Request(request, returnedMs, returnedMs - calledMs);
+  if (request.kind == tools::DriverRequest::Kind::QuerySupported) {
     const std::optional<tools::Road> road = tools::PinRoadOf(request.set);
     std::lock_guard<std::mutex> lock(mutex_);
     if (road) {
@@ -24,28 +25,21 @@ void Recorder::PinRequest(const tools::PinRequest& request, ULONG bytesReturned,
       }
     }
   }
-  tools::PinRequest traced = request;
-  if (request.kind == tools::PinRequest::Kind::Get) traced.bytesReturned = bytesReturned;
-  Traced(tools::DecodePinRequest(traced), returnedMs - calledMs);
+  Traced(tools::RequestEvent(request), returnedMs - calledMs);
   Recorded();
 }
 
-void Recorder::DeviceControl(const tools::DeviceControlRequest& request, ULONG bytesReturned, double calledMs) {
+void Recorder::DeviceControl(const tools::DriverRequest& request, double calledMs) {
   const double returnedMs = trace_.NowMs();
-  tools::DriverRequest recorded = tools::FromDeviceControl(request, bytesReturned);
-  const std::optional<tools::Property> property = tools::FilterProperty(recorded.set);
-  capture_.Request(std::move(recorded), returnedMs, returnedMs - calledMs);
+  capture_.Request(request, returnedMs, returnedMs - calledMs);
+  const std::optional<tools::Property> property = tools::FilterProperty(request.set);
   if (property == tools::Property::FilterMac || property == tools::Property::FilterDeviceId) {
-    const auto* out = static_cast<const std::uint8_t*>(request.output);
-    Observations::FilterRead read{request.result, {}};
-    if (out != nullptr) read.answer.assign(out, out + request.outputLength);
+    const Observations::FilterRead read{request.result, request.answer};
     std::lock_guard<std::mutex> lock(mutex_);
     (property == tools::Property::FilterMac ? observations_.mac : observations_.identity) = read;
     if (!created_) observations_.lastReadBeforeCreation = property;
   }
-  tools::DeviceControlRequest traced = request;
-  traced.bytesReturned = bytesReturned;
-  Traced(tools::DecodeDeviceControl(traced), returnedMs - calledMs);
+  Traced(tools::RequestEvent(request), returnedMs - calledMs);
   Recorded();
 }
 

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "recording_capture.h"
+#include "tools/driver_request/driver_request.h"
 #include "tools/trace/creation_gate.h"
-#include "tools/trace/request_decoding.h"
 #include "tools/trace/trace.h"
 
 namespace probe {
@@ -89,11 +89,11 @@ class Recorder {
   // The recording being made, with times on the trace's clock.
   RecordingCapture& capture() { return capture_; }
 
-  // A property set request and its answer, as a recording IKsPropertySet passed it on; the bytes
-  // the driver said it returned (Get); when it was passed on (BeforeRequest's time).
-  void PinRequest(const tools::PinRequest& request, ULONG bytesReturned, double calledMs);
-  // A KsSynchronousDeviceControl call and its answer; `input` is a copy taken before the call.
-  void DeviceControl(const tools::DeviceControlRequest& request, ULONG bytesReturned, double calledMs);
+  // A property set request and its answer, as a recording IKsPropertySet passed it on, and when it
+  // was passed on (BeforeRequest's time).
+  void PinRequest(const tools::DriverRequest& request, double calledMs);
+  // A KsSynchronousDeviceControl call and its answer; its input is a copy taken before the call.
+  void DeviceControl(const tools::DriverRequest& request, double calledMs);
 
   void EnumeratedPins();
   // An enumerator handed the pin at this place.

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "device/property_sets.h"
-#include "tools/trace/names.h"
+#include "tools/driver_request/names.h"
 
 namespace probe {
 namespace {

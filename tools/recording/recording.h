@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "plugin/host_interface.h"
-#include "tools/trace/request_decoding.h"
+#include "tools/driver_request/driver_request.h"
 
 namespace tools {
 
@@ -29,41 +29,6 @@ const char* StreamName(Stream stream);
 std::optional<Stream> StreamFromName(const std::string& name);
 // The stream of the calling thread, given the host's.
 Stream StreamOf(std::thread::id host);
-
-// One request the driver received, with its answer, byte for byte.
-struct DriverRequest {
-  enum class Kind { QuerySupported, Set, Get, DeviceControl };
-  Kind kind = Kind::Set;
-  int pin = kOnFilter;  // pin requests: the pin's place in the enumeration
-  GUID set{};           // pin requests: the property set; DeviceControl: the set the input starts with
-  DWORD id = 0;         // pin requests: the property; DeviceControl: the header's Id when the input has one
-  DWORD instanceLength = 0;
-  ULONG ioControl = 0;               // DeviceControl
-  std::vector<std::uint8_t> sent;    // Set: the value; DeviceControl: the input
-  std::vector<std::uint8_t> answer;  // Get: the value buffer as the driver left it; DeviceControl: the output
-  DWORD support = 0;                 // QuerySupported: the support reported
-  ULONG bytesReturned = 0;           // Get and DeviceControl
-  HRESULT result = S_OK;
-
-  bool operator==(const DriverRequest& other) const;
-};
-
-// "querySupported", "set", "get", "deviceControl" as in the JSON.
-const char* RequestKindName(DriverRequest::Kind kind);
-
-// From what the probe's wrappers and the simulator's driver see.
-DriverRequest FromPinRequest(const PinRequest& request, ULONG bytesReturned);
-DriverRequest FromDeviceControl(const DeviceControlRequest& request, ULONG bytesReturned);
-// A DeviceControl's set and Id from its input: the set it starts with, the Id when the input holds a
-// whole filter request header (else none).
-void TakeFilterHeader(DriverRequest& request);
-// The trace event of a recorded request (its decoded line, and whether it is an idle remote poll).
-Event DecodeRecorded(const DriverRequest& request);
-// "pin 0 Set KSPROPSETID_TunerExtA:TUNEREXT_DISEQC" or "filter KSPROPSETID_FilterMac": what the
-// request is, without its bytes.
-std::string RequestKindText(const DriverRequest& request);
-// Whether the request is a read of the remote receiver, on either road.
-bool IsRemotePoll(const DriverRequest& request);
 
 // What the host did, or was told, on its side of the boundary.
 struct HostAction {

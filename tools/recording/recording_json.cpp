@@ -5,7 +5,8 @@
 #include <sstream>
 
 #include "plugin/host_interface.h"
-#include "tools/trace/names.h"
+#include "tools/driver_request/names.h"
+#include "tools/driver_request/request_decoding.h"
 
 namespace tools {
 namespace {
@@ -49,7 +50,7 @@ ordered_json RequestJson(const DriverRequest& request) {
     }
   }
   out["result"] = ResultName(request.result);
-  out["text"] = DecodeRecorded(request).text;
+  out["text"] = DecodeRequest(request).text;
   return out;
 }
 

@@ -3,9 +3,9 @@
 #include <cstdio>
 
 #include "plugin/host_interface.h"
+#include "tools/driver_request/names.h"
 #include "tools/recording/host_limits.h"
 #include "tools/recording/recording_json.h"
-#include "tools/trace/names.h"
 
 namespace tools {
 namespace {

@@ -3,8 +3,8 @@
 #include <sstream>
 
 #include "device/property_sets.h"
+#include "tools/driver_request/names.h"
 #include "tools/scenario/scenario_reading.h"
-#include "tools/trace/names.h"
 
 namespace sim {
 

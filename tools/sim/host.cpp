@@ -11,6 +11,7 @@
 #include <mutex>
 #include <thread>
 
+#include "tools/host_calls/host_calls.h"
 #include "tools/trace/host_events.h"
 #include "tools/tuner/replayed_tuner.h"
 #include "tools/tuner/simulated_tuner.h"
@@ -18,7 +19,6 @@
 namespace sim {
 namespace {
 
-using tools::Event;
 using tools::HostAction;
 using tools::HostEvent;
 using tools::Trace;
@@ -30,27 +30,6 @@ void Say(Trace& trace, Make make) {
   if (!trace.silent()) trace.Emit(make());
 }
 
-HostAction DoDiSEqC(const Action& action, bdaext::IBdaExtInterface* instance, Trace& trace) {
-  bdaext::DiSEqCCommand command{};
-  std::copy(action.bytes.begin(), action.bytes.end(), command.message);
-  command.length = action.length;
-  command.count = action.count;
-  command.pauseMs = action.pauseMs;
-  Say(trace, [&] { return tools::DiSEqCCallEvent(command, action.bytes.size(), action.note); });
-  const bdaext::DiSEqCCommand sent = command;
-  const bool result = instance->SendDiSEqC(&command);
-  Say(trace, [&] { return tools::DiSEqCResultEvent(result, command, action.bytes.size()); });
-  return tools::DiSEqCAction(action.bytes, sent, result, command);
-}
-
-void OfflineInfo(const PluginExports& plugin, Trace& trace, ReplayLog& log) {
-  const double calledMs = trace.NowMs();
-  bdaext::BdaExtInfo info{};
-  const bool result = plugin.offlineInfo(nullptr, &info);
-  Say(trace, [&] { return tools::InfoEvent("BdaExt_GetOfflineInfo", result, info); });
-  log.Host(calledMs, tools::InfoAction(HostAction::Kind::OfflineInfo, result, info));
-}
-
 std::unique_ptr<TunerModel> MakeTuner(const Scenario& scenario, Trace& trace, ReplayLog& log, Simulation* simulation) {
   if (scenario.recording) return std::make_unique<ReplayTuner>(*scenario.recording, &trace, &log, simulation);
   return std::make_unique<SimTuner>(scenario, &trace, &log, simulation);
@@ -60,8 +39,8 @@ std::unique_ptr<TunerModel> MakeTuner(const Scenario& scenario, Trace& trace, Re
 // OnCommand on the worker's.
 class SimHost : public bdaext::IBdaExtCallback {
  public:
-  SimHost(const Scenario& scenario, const PluginExports& plugin, Trace* trace, ReplayLog* log, Simulation* simulation)
-      : plugin_(plugin), trace_(trace), log_(log), simulation_(simulation), planned_(scenario.onCommand) {}
+  SimHost(const Scenario& scenario, tools::HostCalls* calls, Trace* trace, Simulation* simulation)
+      : calls_(calls), trace_(trace), simulation_(simulation), planned_(scenario.onCommand) {}
 
   void OnCommand(const char* name) override {
     {
@@ -70,12 +49,11 @@ class SimHost : public bdaext::IBdaExtCallback {
     }
     {
       Simulation::Inside inside(simulation_, "inside OnCommand");
-      Say(*trace_, [&] { return tools::CommandEvent(name); });
-      log_->Host(trace_->NowMs(), tools::CommandAction(name));
+      calls_->Command(name);
       for (std::size_t i = 0; i < planned_.size(); ++i) {
         if (planned_[i].onCommand != (name != nullptr ? name : "") || done_[i]) continue;
         done_[i] = true;
-        Act(planned_[i], trace_->NowMs());
+        Act(planned_[i]);
       }
     }
     std::lock_guard<std::mutex> lock(mutex_);
@@ -88,9 +66,9 @@ class SimHost : public bdaext::IBdaExtCallback {
   bool HasInstance() const { return instance_.load() != nullptr; }
 
   // One action on the instance, by whichever thread the host acts on.
-  void Act(const Action& action, double calledMs) {
+  void Act(const Action& action) {
     if (action.kind == Action::Kind::OfflineInfo) {
-      OfflineInfo(plugin_, *trace_, *log_);
+      calls_->OfflineInfo();
       return;
     }
     bdaext::IBdaExtInterface* instance = instance_.load();
@@ -102,16 +80,13 @@ class SimHost : public bdaext::IBdaExtCallback {
       case Action::Kind::DiSEqC: {
         CallOnInstance call(*this);
         Simulation::Inside inside(simulation_, "inside SendDiSEqC");
-        log_->Host(calledMs, DoDiSEqC(action, instance, *trace_));
+        calls_->SendDiSEqC(instance, action.bytes, action.length, action.count, action.pauseMs, action.note);
         break;
       }
       case Action::Kind::GetInfo: {
         CallOnInstance call(*this);
         Simulation::Inside inside(simulation_, "inside GetInfo");
-        bdaext::BdaExtInfo info{};
-        const bool result = instance->GetInfo(&info);
-        Say(*trace_, [&] { return tools::InfoEvent("GetInfo", result, info); });
-        log_->Host(calledMs, tools::InfoAction(HostAction::Kind::GetInfo, result, info));
+        calls_->GetInfo(instance);
         break;
       }
       case Action::Kind::Destroy: {
@@ -131,7 +106,7 @@ class SimHost : public bdaext::IBdaExtCallback {
             return;
           }
         }
-        Destroy(instance, calledMs);
+        Destroy(instance);
         break;
       }
       case Action::Kind::OfflineInfo:
@@ -139,15 +114,11 @@ class SimHost : public bdaext::IBdaExtCallback {
     }
   }
 
-  void Destroy(bdaext::IBdaExtInterface* instance, double calledMs) {
+  void Destroy(bdaext::IBdaExtInterface* instance) {
     Simulation::Inside inside(simulation_, "inside BdaExt_DestroyInstance");
-    Say(*trace_, [&] { return HostEvent("BdaExt_DestroyInstance", ""); });
-    plugin_.destroy(instance);
-    if (gate_ != nullptr) gate_->MarkDestroyed();
-    Say(*trace_, [] { return tools::DestructionEvent(); });
-    HostAction destroyed;
-    destroyed.kind = HostAction::Kind::Destroy;
-    log_->Host(calledMs, destroyed);
+    calls_->Destroy(instance, {nullptr, [this] {
+                                 if (gate_ != nullptr) gate_->MarkDestroyed();
+                               }});
   }
 
   // A call on the instance in progress, by whichever thread; the last to return carries out a
@@ -166,7 +137,7 @@ class SimHost : public bdaext::IBdaExtCallback {
         std::lock_guard<std::mutex> lock(host_.mutex_);
         if (--host_.callsInProgress_ == 0) std::swap(heldBack, host_.heldBack_);
       }
-      if (heldBack != nullptr) host_.Destroy(heldBack, host_.trace_->NowMs());
+      if (heldBack != nullptr) host_.Destroy(heldBack);
     }
 
    private:
@@ -181,9 +152,8 @@ class SimHost : public bdaext::IBdaExtCallback {
   }
 
  private:
-  const PluginExports& plugin_;
+  tools::HostCalls* calls_;
   Trace* trace_;
-  ReplayLog* log_;
   Simulation* simulation_;
   const std::vector<Action>& planned_;
   std::vector<bool> done_ = std::vector<bool>(planned_.size(), false);
@@ -200,7 +170,10 @@ class SimHost : public bdaext::IBdaExtCallback {
 
 bool RunScenario(const Scenario& scenario, const PluginExports& plugin, Trace& trace, ReplayLog& log,
                  Simulation* simulation, std::string* failure) {
-  SimHost host(scenario, plugin, &trace, &log, simulation);
+  tools::HostCalls calls(
+      plugin, trace, [&log](double calledMs, const HostAction& action) { log.Host(calledMs, action); },
+      tools::InstanceCalls::Virtual);
+  SimHost host(scenario, &calls, &trace, simulation);
   bool referencesBack = true;
   std::optional<Road> detected;
   {
@@ -209,24 +182,19 @@ bool RunScenario(const Scenario& scenario, const PluginExports& plugin, Trace& t
     trace.Start();
     Say(trace, [&] { return HostEvent("load", plugin.origin); });
     for (const Action& before : scenario.beforeCreation) {
-      if (before.kind == Action::Kind::OfflineInfo) OfflineInfo(plugin, trace, log);
+      if (before.kind == Action::Kind::OfflineInfo) calls.OfflineInfo();
     }
-    Say(trace, [&] { return HostEvent("BdaExt_CreateInstance2", scenario.callback ? "" : "(no callback)"); });
-    tuner->gate().Close();
     bdaext::IBdaExtInterface* instance = nullptr;
     {
       Simulation::Inside inside(simulation, "inside BdaExt_CreateInstance2");
-      instance = plugin.create(scenario.callback ? &host : nullptr, nullptr, tuner->filter());
+      // Detection stops at the first road that answers, so the last request before the instance
+      // came back went by the road the instance keeps (the worker's first requests, if any, take it
+      // too, but wait at the gate until creation's return is traced).
+      instance = calls.Create(scenario.callback ? &host : nullptr, tuner->filter(),
+                              {[&] { tuner->gate().Close(); }, [&] { detected = trace.lastRoad(); }});
     }
+    if (instance == nullptr) detected.reset();
     host.SetInstance(instance);
-    // Detection stops at the first road that answers, so the last request before the instance came
-    // back went by the road the instance keeps (the worker's first requests, if any, take it too).
-    if (instance != nullptr) detected = trace.lastRoad();
-    Say(trace, [&] { return tools::CreationEvent(instance != nullptr); });
-    HostAction creation;
-    creation.callback = scenario.callback;
-    creation.result = instance != nullptr;
-    log.Host(0, creation);
     tuner->gate().Open();
 
     const auto start = std::chrono::steady_clock::now();
@@ -236,7 +204,7 @@ bool RunScenario(const Scenario& scenario, const PluginExports& plugin, Trace& t
       } else {
         std::this_thread::sleep_until(start + std::chrono::duration<double, std::milli>(action.timeMs));
       }
-      host.Act(action, trace.NowMs());
+      host.Act(action);
     }
     if (simulation != nullptr) {
       simulation->AwaitPluginThreads(kLongestEndMs);

@@ -1,6 +1,6 @@
 #include "tools/trace/host_events.h"
 
-#include "tools/trace/diseqc_event.h"
+#include "tools/driver_request/diseqc_line.h"
 
 namespace tools {
 
@@ -26,7 +26,13 @@ Event CreationEvent(bool instance) {
   return event;
 }
 
-Event DestructionEvent() { return HostReturnEvent("BdaExt_DestroyInstance", "returned", false); }
+Event DestructionEvent() {
+  Event event = HostReturnEvent("BdaExt_DestroyInstance", "returned", false);
+  // The export returns nothing; the field is what tells its return from its call in the JSON lines,
+  // as the other calls' returns are told by what they returned.
+  event.fields["returned"] = nullptr;
+  return event;
+}
 
 std::string RecordText(const bdaext::BdaExtInfo& info) {
   return Hex(reinterpret_cast<const std::uint8_t*>(&info), sizeof(info));
@@ -47,7 +53,8 @@ Event DiSEqCCallEvent(const bdaext::DiSEqCCommand& command, std::size_t shown, c
   event.fields.update(
       {{"bytes", bytes}, {"length", command.length}, {"count", command.count}, {"pauseMs", command.pauseMs}});
   // The words of what the record's length asks the plug-in to send.
-  AddDiSEqCWords(event, command.message, command.length > 0 ? static_cast<std::size_t>(command.length) : 0);
+  AddDiSEqCWords(event.text, event.fields, command.message,
+                 command.length > 0 ? static_cast<std::size_t>(command.length) : 0);
   if (!note.empty()) {
     event.text += "; " + note;
     event.fields["note"] = note;

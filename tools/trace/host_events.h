@@ -20,7 +20,7 @@ Event HostReturnEvent(const std::string& verb, const std::string& result, bool r
 
 // BdaExt_CreateInstance2's return: an instance, or null when the plug-in refused the tuner.
 Event CreationEvent(bool instance);
-// BdaExt_DestroyInstance's return.
+// BdaExt_DestroyInstance's return, with "returned": null in its fields (the call has none).
 Event DestructionEvent();
 
 // The 33 bytes of an information record, in hex.

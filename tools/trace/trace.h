@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/trace/names.h"
+#include "tools/driver_request/names.h"
 
 namespace tools {
 

@@ -4,7 +4,8 @@
 #include <cstring>
 
 #include "device/property_sets.h"
-#include "tools/trace/names.h"
+#include "tools/driver_request/names.h"
+#include "tools/driver_request/request_decoding.h"
 
 namespace sim {
 namespace {
@@ -55,7 +56,7 @@ ReplayAnswers::ReplayAnswers(const tools::Recording& recording) : device_(record
     if (request == nullptr || request->kind == DriverRequest::Kind::QuerySupported) continue;
     Queue& queue = queues_[KeyOf(event.stream, *request)];
     queue.answers.emplace_back(*request, event.count);
-    if (IsRemotePoll(*request) && tools::DecodeRecorded(*request).idle) queue.idle = *request;
+    if (IsRemotePoll(*request) && tools::IsIdleRead(*request)) queue.idle = *request;
   }
 }
 

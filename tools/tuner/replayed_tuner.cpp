@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "tools/trace/request_event.h"
+
 namespace sim {
 
 using tools::DriverRequest;
@@ -30,22 +32,13 @@ DriverRequest Replay(const ReplayContext& context, const DriverRequest& asked) {
                     {"result", tools::ResultName(given.result)}};
     context.trace->Emit(std::move(event));
   }
-  if (!context.trace->silent()) context.trace->Emit(tools::DecodeRecorded(given));
+  if (!context.trace->silent()) context.trace->Emit(tools::RequestEvent(given));
   context.log->Request(given);
   return given;
 }
 
-namespace {
-
-using PinKind = tools::PinRequest::Kind;
-
-// The request the plug-in made of the pin, in the form the recording holds, before the recorded answer.
-DriverRequest PinAsked(PinKind kind, int pin, REFGUID set, DWORD id, DWORD instanceLength, const void* value = nullptr,
-                       DWORD valueLength = 0) {
-  return tools::FromPinRequest({kind, pin, set, id, instanceLength, value, valueLength}, 0);
-}
-
-}  // namespace
+using PinKind = DriverRequest::Kind;
+using tools::PinRequest;
 
 ReplayTuner::ReplayTuner(const tools::Recording& recording, tools::Trace* trace, ReplayLog* log, RunClock* clock)
     : TunerModel(clock, recording.device.kernelHandle), answers_(recording), context_{trace, &answers_, log} {
@@ -62,20 +55,20 @@ ReplayTuner::ReplayTuner(const tools::Recording& recording, tools::Trace* trace,
 
 HRESULT ReplayTuner::PinQuerySupported(TunerPropertySet& /*pinSet*/, int pin, REFGUID set, DWORD id,
                                        DWORD* typeSupport) {
-  const DriverRequest given = Replay(context_, PinAsked(PinKind::QuerySupported, pin, set, id, 0));
+  const DriverRequest given = Replay(context_, PinRequest(PinKind::QuerySupported, pin, set, id));
   if (given.result == S_OK && typeSupport != nullptr) *typeSupport = given.support;
   return given.result;
 }
 
 HRESULT ReplayTuner::PinSet(int pin, REFGUID set, DWORD id, DWORD instanceLength, LPVOID propertyData,
                             DWORD dataLength) {
-  return Replay(context_, PinAsked(PinKind::Set, pin, set, id, instanceLength, propertyData, dataLength)).result;
+  return Replay(context_, PinRequest(PinKind::Set, pin, set, id, instanceLength, propertyData, dataLength)).result;
 }
 
 HRESULT ReplayTuner::PinGet(int pin, REFGUID set, DWORD id, DWORD instanceLength, LPVOID propertyData, DWORD dataLength,
                             DWORD* bytesReturned) {
   const DriverRequest given =
-      Replay(context_, PinAsked(PinKind::Get, pin, set, id, instanceLength, propertyData, dataLength));
+      Replay(context_, PinRequest(PinKind::Get, pin, set, id, instanceLength, propertyData, dataLength));
   if (propertyData != nullptr) std::memcpy(propertyData, given.answer.data(), given.answer.size());
   if (bytesReturned != nullptr) *bytesReturned = given.bytesReturned;
   return given.result;
@@ -83,7 +76,7 @@ HRESULT ReplayTuner::PinGet(int pin, REFGUID set, DWORD id, DWORD instanceLength
 
 HRESULT ReplayTuner::DeviceControl(ULONG ioControl, void* in, ULONG inLength, void* out, ULONG outLength,
                                    ULONG* bytesReturned) {
-  const DriverRequest asked = tools::FromDeviceControl({ioControl, in, inLength, out, outLength, S_OK}, 0);
+  const DriverRequest asked = tools::DeviceControlRequest(ioControl, in, inLength, out, outLength);
   const DriverRequest given = Replay(context_, asked);
   if (out != nullptr) std::memcpy(out, given.answer.data(), given.answer.size());
   if (bytesReturned != nullptr) *bytesReturned = given.bytesReturned;

@@ -5,15 +5,13 @@
 #include <cstring>
 
 #include "device/property_sets.h"
-#include "tools/trace/request_decoding.h"
+#include "tools/trace/request_event.h"
 
 namespace sim {
 
-using tools::DecodeDeviceControl;
-using tools::DecodePinRequest;
-using tools::DeviceControlRequest;
+using tools::DriverRequest;
 using tools::Event;
-using tools::PinRequest;
+using PinKind = DriverRequest::Kind;
 
 // ---- Faults and remote --------------------------------------------------------------------------
 
@@ -59,6 +57,16 @@ std::int64_t RemoteModel::Next(double nowMs) {
 
 // ---- Pin road -----------------------------------------------------------------------------------
 
+namespace {
+
+// A request as the driver answered it: into the trace, then into the log.
+void Answered(const DriverContext& context, const DriverRequest& request) {
+  if (!context.trace->silent()) context.trace->Emit(tools::RequestEvent(request));
+  context.log->Request(request);
+}
+
+}  // namespace
+
 SimPinDriver::SimPinDriver(int pin, const PinConfig& config, TunerPropertySet& pinSet, DriverContext context)
     : pin_(pin), road_(config.set), context_(context) {
   if (!road_) return;
@@ -74,21 +82,19 @@ HRESULT SimPinDriver::QuerySupported(TunerPropertySet& pinSet, REFGUID set, DWOR
   DWORD support = 0;
   const HRESULT result = pinSet.TableSupport(set, id, &support);
   if (result == S_OK && typeSupport != nullptr) *typeSupport = support;
-  PinRequest request{PinRequest::Kind::QuerySupported, pin_, set, id};
+  DriverRequest request = tools::PinRequest(PinKind::QuerySupported, pin_, set, id);
   request.support = support;
   request.result = result;
-  if (!context_.trace->silent()) context_.trace->Emit(DecodePinRequest(request));
-  context_.log->Request(tools::FromPinRequest(request, 0));
+  Answered(context_, request);
   return result;
 }
 
 HRESULT SimPinDriver::Set(REFGUID set, DWORD id, DWORD instanceLength, LPVOID propertyData, DWORD dataLength) {
   std::optional<Property> property = tools::PinProperty(id);
   const HRESULT result = !Answers(set) || !property ? E_NOTIMPL : context_.faults->Judge(*property);
-  PinRequest request{PinRequest::Kind::Set, pin_, set, id, instanceLength, propertyData, dataLength};
+  DriverRequest request = tools::PinRequest(PinKind::Set, pin_, set, id, instanceLength, propertyData, dataLength);
   request.result = result;
-  if (!context_.trace->silent()) context_.trace->Emit(DecodePinRequest(request));
-  context_.log->Request(tools::FromPinRequest(request, 0));
+  Answered(context_, request);
   return result;
 }
 
@@ -111,11 +117,10 @@ HRESULT SimPinDriver::Get(REFGUID set, DWORD id, DWORD instanceLength, LPVOID pr
   } else if (Answers(set) && property) {
     result = context_.faults->Judge(*property);
   }
-  PinRequest request{PinRequest::Kind::Get, pin_, set, id, instanceLength, propertyData, dataLength};
+  DriverRequest request = tools::PinRequest(PinKind::Get, pin_, set, id, instanceLength, propertyData, dataLength);
   request.result = result;
   request.bytesReturned = returned;
-  if (!context_.trace->silent()) context_.trace->Emit(DecodePinRequest(request));
-  context_.log->Request(tools::FromPinRequest(request, returned));
+  Answered(context_, request);
   return result;
 }
 
@@ -144,10 +149,10 @@ HRESULT SimFilterDriver::Handle(ULONG ioControl, void* input, ULONG inputLength,
   } else if (result == S_OK) {
     result = answers_.Handle(ioControl, input, inputLength, output, outputLength, bytesReturned);
   }
-  const std::optional<ULONG> returned = bytesReturned != nullptr ? std::optional<ULONG>(*bytesReturned) : std::nullopt;
-  const DeviceControlRequest request{ioControl, input, inputLength, output, outputLength, result, returned};
-  if (!context_.trace->silent()) context_.trace->Emit(DecodeDeviceControl(request));
-  context_.log->Request(tools::FromDeviceControl(request, returned.value_or(0)));
+  DriverRequest request = tools::DeviceControlRequest(ioControl, input, inputLength, output, outputLength);
+  request.result = result;
+  request.bytesReturned = bytesReturned != nullptr ? *bytesReturned : 0;
+  Answered(context_, request);
   return result;
 }
 

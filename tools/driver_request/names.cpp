@@ -1,5 +1,5 @@
 // The name tables behind names.h: one row per value, read both ways.
-#include "tools/trace/names.h"
+#include "tools/driver_request/names.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,0 +1,70 @@
+// The host's calls into the plug-in, made once for both tools: its three exports and the instance's
+// operations. Each call is timed from when the host made it, traced as a call and its return with
+// their fields (tools/trace/host_events.h), and put on record as the host's action; the callback's
+// OnCommand likewise, as the host receives it.
+#pragma once
+
+#include <platform/platform.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "plugin/host_interface.h"
+#include "tools/host/plugin_exports.h"
+#include "tools/recording/recording.h"
+#include "tools/trace/trace.h"
+
+namespace tools {
+
+// Where the host's actions go on record: when each call began, and what it did.
+using HostRecord = std::function<void(double calledMs, const HostAction& action)>;
+
+// How the instance's operations are reached: through this build's own vtable, or by their slots as
+// the host application (built by the Microsoft compiler) reaches them, for a DLL built elsewhere.
+enum class InstanceCalls { Virtual, BySlot };
+
+// What the caller does around a call: just before the plug-in is called, and as soon as it has
+// returned, before its return is traced or recorded.
+struct AroundCall {
+  std::function<void()> before;
+  std::function<void()> after;
+};
+
+class HostCalls {
+ public:
+  HostCalls(const PluginExports& plugin, Trace& trace, HostRecord record, InstanceCalls calls);
+
+  // BdaExt_GetOfflineInfo, traced with the record as it filled it.
+  bool OfflineInfo();
+  // BdaExt_CreateInstance2 over the tuner's filter, with the host's callback or none: the instance,
+  // or null when the plug-in refused the tuner.
+  bdaext::IBdaExtInterface* Create(bdaext::IBdaExtCallback* callback, IBaseFilter* filter,
+                                   const AroundCall& around = {});
+  // GetInfo on the instance, traced with the record as it filled it.
+  bool GetInfo(bdaext::IBdaExtInterface* instance);
+  // SendDiSEqC with the message `bytes` (the record holds the first 12), the record's length field,
+  // the count and the pause; `note` is the composer's remark on the command, if any.
+  bool SendDiSEqC(bdaext::IBdaExtInterface* instance, const std::vector<std::uint8_t>& bytes, std::int32_t length,
+                  std::int32_t count, std::int32_t pauseMs, const std::string& note = {});
+  // BdaExt_DestroyInstance through the export.
+  void Destroy(bdaext::IBdaExtInterface* instance, const AroundCall& around = {});
+  // OnCommand as the host's callback received it, on the plug-in's thread.
+  void Command(const char* name);
+
+ private:
+  // Emits the event `make` builds, built only for a trace that writes it: the runs of --schedules
+  // and of the simulation fuzzer go nowhere, and building their events was much of their cost.
+  template <class Make>
+  void Say(Make make) {
+    if (!trace_.silent()) trace_.Emit(make());
+  }
+
+  const PluginExports& plugin_;
+  Trace& trace_;
+  HostRecord record_;
+  InstanceCalls calls_;
+};
+
+}  // namespace tools
