@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "diseqc/diseqc_cases.h"
+#include "fakes/diseqc_cases.h"
 
 namespace {
 

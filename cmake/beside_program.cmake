@@ -1,6 +1,6 @@
 # bdaext_modules_beside(TARGET [STANDIN]): copies the shipping BdaExtOrlisk.dll (never relinked) into
-# the folder of the Windows program TARGET, and with STANDIN the tests' stand-in ksproxy.ax too, again
-# whenever they are rebuilt.
+# the folder of the Windows program TARGET, and with STANDIN the stand-in ksproxy.ax (fakes/ksproxy/)
+# too, again whenever they are rebuilt.
 function(bdaext_modules_beside target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "STANDIN" "" "")
   get_target_property(folder ${target} RUNTIME_OUTPUT_DIRECTORY)

@@ -7,11 +7,11 @@
 
 #include "device/property_sets.h"
 #include "fakes/fake_host.h"
-#include "fakes/native/destroy.h"
 #include "fakes/native/tuners.h"
 #include "mac_cases.h"
 #include "plugin/exports.h"
 #include "plugin/ext_api_orlisk.h"
+#include "tests/support/destroy.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 
 #include "device/property_sets.h"
 #include "fakes/fake_host.h"
-#include "fakes/native/destroy.h"
 #include "fakes/native/tuners.h"
 #include "fakes/roads.h"
 #include "plugin/exports.h"
+#include "tests/support/destroy.h"
 
 namespace diseqc_test {
 

@@ -6,9 +6,9 @@
 #include <chrono>
 #include <thread>
 
-#include "diseqc_cases.h"
 #include "diseqc_fixture.h"
-#include "fakes/native/sleep_recorder.h"
+#include "fakes/diseqc_cases.h"
+#include "tests/support/sleep_recorder.h"
 
 namespace {
 

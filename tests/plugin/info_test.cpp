@@ -5,10 +5,10 @@
 
 #include "expected_info.h"
 #include "fakes/fake_host.h"
-#include "fakes/native/destroy.h"
 #include "fakes/native/tuners.h"
 #include "plugin/exports.h"
 #include "plugin/ext_api_orlisk.h"
+#include "tests/support/destroy.h"
 
 namespace {
 

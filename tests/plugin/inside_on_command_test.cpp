@@ -17,12 +17,12 @@
 #include "device/property_sets.h"
 #include "fakes/fake_host.h"
 #include "fakes/key_tuner.h"
-#include "fakes/native/destroy.h"
-#include "fakes/native/sleep_recorder.h"
 #include "fakes/native/tuners.h"
 #include "fakes/roads.h"
 #include "plugin/exports.h"
 #include "plugin/ext_api_orlisk.h"
+#include "tests/support/destroy.h"
+#include "tests/support/sleep_recorder.h"
 #include "remote/poll_period.h"
 
 namespace {

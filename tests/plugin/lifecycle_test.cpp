@@ -6,10 +6,10 @@
 #include <chrono>
 
 #include "fakes/fake_host.h"
-#include "fakes/native/destroy.h"
 #include "fakes/native/tuners.h"
 #include "plugin/exports.h"
 #include "plugin/ext_api_orlisk.h"
+#include "tests/support/destroy.h"
 
 namespace {
 

@@ -12,12 +12,12 @@
 #include <sstream>
 #include <string>
 
-#include "fakes/uneven_reads.h"
 #include "options.h"
 #include "probe_fixture.h"
 #include "recording_file.h"
 #include "recording_fixture.h"
 #include "recording_origin.h"
+#include "tests/support/uneven_reads.h"
 #include "tools/driver_request/names.h"
 #include "tools/recording/recording_json.h"
 #include "tools/trace/request_event.h"

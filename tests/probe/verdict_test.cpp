@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "fakes/uneven_reads.h"
 #include "probe_fixture.h"
+#include "tests/support/uneven_reads.h"
 
 namespace {
 

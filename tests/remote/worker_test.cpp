@@ -14,13 +14,13 @@
 
 #include "device/property_sets.h"
 #include "fakes/fake_host.h"
-#include "fakes/native/destroy.h"
-#include "fakes/native/simulated_clock.h"
 #include "fakes/native/tuners.h"
 #include "fakes/roads.h"
 #include "plugin/exports.h"
 #include "remote/poll_period.h"
 #include "remote_cases.h"
+#include "tests/support/destroy.h"
+#include "tests/support/simulated_clock.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "fakes/fake_host.h"
-#include "fakes/native/destroy.h"
 #include "plugin/exports.h"
 #include "remote/poll_period.h"
 #include "remote/remote_cases.h"
 #include "stress_tuner.h"
+#include "tests/support/destroy.h"
 
 namespace {
 

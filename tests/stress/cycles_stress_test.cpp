@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "fakes/fake_host.h"
-#include "fakes/native/destroy.h"
 #include "plugin/exports.h"
 #include "stress_tuner.h"
+#include "tests/support/destroy.h"
 
 namespace {
 

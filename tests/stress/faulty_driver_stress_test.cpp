@@ -11,11 +11,11 @@
 #include <thread>
 #include <vector>
 
-#include "diseqc/diseqc_cases.h"
+#include "fakes/diseqc_cases.h"
 #include "fakes/fake_host.h"
-#include "fakes/native/destroy.h"
 #include "plugin/exports.h"
 #include "stress_tuner.h"
+#include "tests/support/destroy.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "../diseqc/diseqc_cases.h"
+#include "fakes/diseqc_cases.h"
 #include "road_tuner.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "fakes/bounded.h"
 #include "fakes/fake_host.h"
 #include "fakes/key_tuner.h"
 #include "plugin_dll.h"
+#include "tests/support/bounded.h"
 #include "remote/poll_period.h"
 
 namespace {

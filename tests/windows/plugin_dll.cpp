@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "fakes/bounded.h"
+#include "tests/support/bounded.h"
 
 namespace wine_test {
 namespace {

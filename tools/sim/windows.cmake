@@ -9,9 +9,3 @@ set_target_properties(bdaext-sim PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CUR
 bdaext_posix_threads(bdaext-sim)
 
 bdaext_modules_beside(bdaext-sim STANDIN)
-
-# The tests run it under wine, in the Wine tests' prefix once their first test has made it.
-set(BDAEXT_SIM_COMMAND wine $<TARGET_FILE:bdaext-sim>)
-set(BDAEXT_SIM_ENVIRONMENT "WINEPREFIX=${BDAEXT_WINEPREFIX};WINEDEBUG=-all;DISPLAY=;WINEDLLOVERRIDES=ksproxy.ax=n;BDAEXT_SIM_LOADS_DLL=1")
-set(BDAEXT_SIM_FIXTURE wine_prefix)
-add_subdirectory(${CMAKE_SOURCE_DIR}/tests/sim ${CMAKE_BINARY_DIR}/tests/sim)

@@ -10,7 +10,7 @@
 
 #include "fakes/roads.h"
 #include "fakes/tuners.h"
-#include "fakes/uneven_reads.h"
+#include "tests/support/uneven_reads.h"
 
 namespace registered {
 namespace {

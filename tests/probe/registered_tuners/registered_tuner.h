@@ -3,7 +3,7 @@
 // proxy is told its device) which of the shared fakes it is, and answering the plug-in with them.
 // The bag's value "FakeTuner" names it: a road (pin-a, pin-b, filter, other-vendor), then optionally
 // "key 0xNN" (the remote reports that key at its first poll) or "uneven-reads" (the remote's reads
-// come short and fail, fakes/uneven_reads.h); or "in-use", a tuner that cannot be opened.
+// come short and fail, tests/support/uneven_reads.h); or "in-use", a tuner that cannot be opened.
 #pragma once
 
 #include <platform/platform.h>

@@ -10,7 +10,7 @@
 
 #include "host_fakes.h"
 
-#include "diseqc/diseqc_cases.h"
+#include "fakes/diseqc_cases.h"
 #include "fakes/roads.h"
 #include "fakes/tuners.h"
 

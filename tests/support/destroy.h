@@ -1,8 +1,8 @@
 // Destruction of an instance of the linked-in plug-in, within the tests' bound (see bounded.h).
 #pragma once
 
-#include "../bounded.h"
 #include "plugin/exports.h"
+#include "tests/support/bounded.h"
 
 namespace fakes {
 

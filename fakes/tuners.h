@@ -1,14 +1,14 @@
 // Ready-made tuners for the tests of both builds: a filter with one input pin answering a TunerExt
 // set, a filter whose kernel handle leads to the vendor's driver, and another vendor's filter. Each owns its fakes, so
 // a test can check their reference counts and the handle afterwards. The device handle is the platform's:
-// "device_handle.h" comes from fakes/native or fakes/win32, whichever the include path names.
+// "fake_device_handle.h" comes from fakes/native or fakes/win32, whichever the include path names.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "device/property_sets.h"
-#include "device_handle.h"
+#include "fake_device_handle.h"
 #include "fake_filter.h"
 #include "fake_filter_driver.h"
 #include "fake_property_set.h"
