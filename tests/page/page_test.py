@@ -35,6 +35,9 @@ import long_run
 WIDTHS = (1400, 1280)  # the default window's width, and a common laptop's
 failures = []
 
+# Under ctest's 300 s for the whole test.
+SCRIPT_LIMIT_S = 240
+
 
 def fail(page, what):
     failures.append(f'{page}: {what}')
@@ -49,6 +52,11 @@ def open_browser(offline_namespace):
     options.binary_location = '/usr/bin/chromium'
     options.set_capability('goog:loggingPrefs', {'performance': 'ALL', 'browser': 'ALL'})
     browser = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
+    # A script's verdict is what it returns, not how long a busy machine took to run it: the hour's
+    # page explores thousands of elements, which took over Selenium's 30 s default at a load of 30.
+    # ctest's own limit on the test still ends a page that hangs.
+    browser.set_script_timeout(SCRIPT_LIMIT_S)
+    browser.set_page_load_timeout(SCRIPT_LIMIT_S)
     # Offline as the browser sees it, on top of the network namespace without a network, if there is one.
     browser.set_network_conditions(offline=True, latency=0, download_throughput=0, upload_throughput=0)
     # The test reads back what a click copied.
