@@ -117,7 +117,6 @@ Streams Flatten(const tools::Recording& recording, const std::vector<simtime::Sc
     const int s = static_cast<int>(event.stream);
     StreamItems& stream = flat.streams[s];
     if (i < waits.size()) {
-      since[s].timedOut += waits[i].timedOut;
       since[s].woken = since[s].woken || waits[i].woken;
     }
     stream.lastNumber = i + 1;

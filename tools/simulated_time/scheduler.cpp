@@ -64,8 +64,6 @@ int Scheduler::Add(const std::string& name, std::shared_ptr<Waitable> end) {
   thread->name = name;
   thread->end = std::move(end);
   thread->end->endOf = thread->id;
-  // Its start is scheduled as the end of a wait is: on a machine, late by up to a tick.
-  thread->waits.timedOut = 1;
   threads_.push_back(std::move(thread));
   return threads_.back()->id;
 }
@@ -123,11 +121,7 @@ Scheduler::WaitResult Scheduler::Wait(const std::shared_ptr<Waitable>& object, s
   Switch(lock, self);
   self->waitingOn.reset();
   self->deadline.reset();
-  if (self->woke == WaitResult::TimedOut) {
-    ++self->waits.timedOut;
-  } else {
-    self->waits.woken = true;
-  }
+  if (self->woke != WaitResult::TimedOut) self->waits.woken = true;
   return self->woke;
 }
 

@@ -87,10 +87,8 @@ class Scheduler {
   // nothing. Returns what it was doing before.
   std::string SetActivity(std::string activity);
 
-  // How the calling thread spent the time since it last asked: the waits that ran to their time-out
-  // (a thread's start counts as one), and whether another thread woke it.
+  // How the calling thread spent the time since it last asked: whether another thread woke it.
   struct Waits {
-    int timedOut = 0;
     bool woken = false;
   };
   Waits TakeWaits();

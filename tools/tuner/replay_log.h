@@ -81,7 +81,6 @@ class ReplayLog {
       std::size_t last = before;
       while (last > 0 && recording_.events[last - 1].stream != stream) --last;
       simtime::Scheduler::Waits& folded = waits_[last - 1];
-      folded.timedOut += waits.timedOut;
       folded.woken = folded.woken || waits.woken;
     }
   }
