@@ -22,6 +22,15 @@ expect() {
   local got status
   wine ./bdaext-probe.exe "$@" >/dev/null 2>"$dir/stderr" </dev/null
   status=$?
+  # Under a loaded ctest, wine has once ended a run with exit 1 before the program wrote a word, a
+  # case whose answer is a sentence and exit 2 and which never came back in hundreds of runs. That
+  # is not the program's answer: the run is made once more, and said so. A program that answers
+  # with exit 1 and nothing does so again and fails.
+  if [[ $status == 1 && $code != 1 && ! -s $dir/stderr ]]; then
+    echo "note: wine ended bdaext-probe $* with exit 1 and nothing on stderr; running it once more"
+    wine ./bdaext-probe.exe "$@" >/dev/null 2>"$dir/stderr" </dev/null
+    status=$?
+  fi
   got=$(tr -d '\r' <"$dir/stderr" | head -n 1)
   # shellcheck disable=SC2053 # the pattern is meant to match as a glob
   if [[ $status != "$code" || $got != $want ]]; then

@@ -18,6 +18,13 @@ expect() {
   shift 2
   local said status got
   said=$({ "${sim[@]}" "$@" 2>&1 >/dev/null </dev/null; echo "exit $?"; } 2>&1)
+  # Under a loaded ctest, wine has once ended a run with exit 1 before the simulator wrote a word,
+  # which never came back in hundreds of runs. That is not the simulator's answer: the run is made
+  # once more, and said so. A simulator that answers with exit 1 and nothing does so again and fails.
+  if [[ $said == "exit 1" && $code != 1 ]]; then
+    echo "note: ${*: -1} ended with exit 1 and nothing on stderr; running it once more"
+    said=$({ "${sim[@]}" "$@" 2>&1 >/dev/null </dev/null; echo "exit $?"; } 2>&1)
+  fi
   status=${said##*exit }
   said=${said%exit *}
   said=$(printf '%s' "$said" | tr -d '\r')
