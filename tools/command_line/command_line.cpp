@@ -95,8 +95,10 @@ void CommandLine::Flag(const std::string& names, bool& value, const std::string&
   declared_.push_back(std::move(declared));
 }
 
-void CommandLine::Text(const std::string& names, const std::string& valueName, std::optional<std::string>& value,
-                       const std::string& help, const std::string& empty) {
+// An option that takes one value: every occurrence is kept, so that a second one or one without its
+// value is refused by name rather than quietly won by the last.
+std::unique_ptr<CommandLine::Declared> CommandLine::WithValue(const std::string& names, const std::string& valueName,
+                                                              const std::string& help) {
   auto declared = std::make_unique<Declared>();
   declared->option = app_->add_option(names, help)
                          ->expected(0, 1)
@@ -106,6 +108,12 @@ void CommandLine::Text(const std::string& names, const std::string& valueName, s
   declared->name = declared->option->get_name(false, false);
   declared->usage = "[" + declared->name + " " + valueName + "]";
   declared->missing = declared->name + " needs a value";
+  return declared;
+}
+
+void CommandLine::Text(const std::string& names, const std::string& valueName, std::optional<std::string>& value,
+                       const std::string& help, const std::string& empty) {
+  std::unique_ptr<Declared> declared = WithValue(names, valueName, help);
   declared->empty = empty;
   declared->take = [&value](const std::string& text) { value = text; };
   declared_.push_back(std::move(declared));
@@ -113,15 +121,7 @@ void CommandLine::Text(const std::string& names, const std::string& valueName, s
 
 void CommandLine::Number(const std::string& names, const std::string& valueName, std::optional<std::uint64_t>& value,
                          std::uint64_t low, std::uint64_t high, const std::string& help, Refusal refused) {
-  auto declared = std::make_unique<Declared>();
-  declared->option = app_->add_option(names, help)
-                         ->expected(0, 1)
-                         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
-                         ->type_name(valueName);
-  declared->option->default_str(kNoValue);
-  declared->name = declared->option->get_name(false, false);
-  declared->usage = "[" + declared->name + " " + valueName + "]";
-  declared->missing = declared->name + " needs a value";
+  std::unique_ptr<Declared> declared = WithValue(names, valueName, help);
   const std::string name = declared->name;
   declared->take = [&value, low, high, name, refused](const std::string& text) {
     value = ParseNumber(text, low, high);

@@ -57,6 +57,7 @@ class CommandLine {
 
  private:
   struct Declared;
+  std::unique_ptr<Declared> WithValue(const std::string& names, const std::string& valueName, const std::string& help);
   std::unique_ptr<CLI::App> app_;
   std::string program_;
   std::vector<std::unique_ptr<Declared>> declared_;
