@@ -21,5 +21,11 @@ inline constexpr int kExitFaulty = 3;
 inline constexpr int kExitDiffers = 4;
 // The simulation hangs (every thread waits with no time limit) or does not end.
 inline constexpr int kExitHangs = 5;
+// The run was interrupted (Ctrl-C, or the console's window closed): a file it was writing is not
+// left half-written, and what was at that name before is as it was. 128 + SIGINT, as a shell has it.
+inline constexpr int kExitInterrupted = 130;
+// The reader of the standard output went away (a pipe into `head`): the run ends without a sentence,
+// as Unix tools do, once the files it was asked to write are whole. 128 + SIGPIPE, as a shell has it.
+inline constexpr int kExitOutputClosed = 141;
 
 }  // namespace tools
