@@ -10,6 +10,8 @@ if(BDAEXT_CALL_WALK)
   if(CMAKE_SYSTEM_NAME STREQUAL "Windows" OR BDAEXT_SANITIZE OR BDAEXT_FUZZ)
     message(FATAL_ERROR "BDAEXT_CALL_WALK is a plain native build of its own: without sanitizers, fuzzers or mingw-w64")
   endif()
+  # DWARF 4: Debian's addr2line names the wrong file for a function of a header in GCC 12's DWARF 5
+  # (a platform/ inline function came out as the plug-in's own), and the folder is read from the file.
   add_compile_options(-O0 -gdwarf-4 -finstrument-functions -finstrument-functions-exclude-file-list=/usr/include/)
 endif()
 
