@@ -53,7 +53,7 @@ def resolve(program, addresses):
     lines = done.stdout.splitlines()
     found = {}
     for i, address in enumerate(addresses):
-        path, _, line = lines[2 * i + 1].partition(" ")[0].rpartition(":")
+        path, _, line = re.sub(r" \(discriminator \d+\)$", "", lines[2 * i + 1]).rpartition(":")
         found[address] = (lines[2 * i], path, int(line) if line.isdigit() else 0)
     return found
 
@@ -221,7 +221,8 @@ class Run:
         self.top = call_tree(events, self.own)
         mains = [c for c in preorder(self.top) if c.function is not None and self.name(c) == "main"]
         if not mains:
-            raise WalkError("the run's calls hold no main: is the simulator built with the recorder?")
+            raise WalkError(f"the run's calls hold no main of the tree's: the simulator has no recorder, or its "
+                            f"functions' files lie outside {root}")
         self.main = mains[0]
 
     def name(self, call_or_function):
