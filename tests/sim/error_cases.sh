@@ -196,6 +196,14 @@ expect 2 "bdaext-sim: --timeline needs the path of the page to write" "$dir/miss
 expect 2 "bdaext-sim: --timeline needs the path of the page to write" --timeline --check "$dir/missing.json"
 expect 2 "bdaext-sim: --timeline needs the path of the page to write" --timeline "" "$dir/missing.json"
 expect 2 "bdaext-sim: --timeline is given twice" --timeline a.html --timeline b.html "$dir/missing.json"
+# A flag takes no value; "--" ends the options, and is no option's value.
+expect 2 'bdaext-sim: --check takes no value ("--check=false"): give --check alone, or leave it out' \
+  --check=false "$dir/missing.json"
+expect 2 'bdaext-sim: --json takes no value ("--json="): give --json alone, or leave it out' --json= "$dir/missing.json"
+expect 2 'bdaext-sim: -h takes no value ("-h=x"): give -h alone, or leave it out' -h=x
+expect 2 "bdaext-sim: -x.json: cannot be read: No such file or directory" --check -- -x.json
+expect 2 "bdaext-sim: one scenario at a time: $dir/missing.json and --json" -- "$dir/missing.json" --json
+expect 2 "bdaext-sim: --timeline needs the path of the page to write" --timeline -- "$dir/missing.json"
 expect 0 "" --help
 # The help names the plug-in the Windows build loads when --dll is not given, and where.
 usage=$("${sim[@]}" --help 2>/dev/null </dev/null | tr -d '\r')
@@ -223,7 +231,10 @@ done <<'TABLE'
 --schedules many               | RANGE_SCHEDULES "many"
 --schedules 1e3                | RANGE_SCHEDULES "1e3"
 --schedules 1000001            | RANGE_SCHEDULES "1000001"
---schedules 99999999999999999999999 | RANGE_SCHEDULES "99999999999999999999999"
+--schedules 99999999999999999999999 | --schedules 99999999999999999999999 is too large: --schedules takes at most 1000000
+--schedules 18446744073709551616 | --schedules 18446744073709551616 is too large: --schedules takes at most 1000000
+--seed 18446744073709551615    | RANGE_SEED "18446744073709551615"
+--seed 18446744073709551616    | --seed 18446744073709551616 is too large: --seed takes at most 4294967295
 --seed -1                      | RANGE_SEED "-1"
 --seed 4294967296              | RANGE_SEED "4294967296"
 --seed 0x10                    | RANGE_SEED "0x10"

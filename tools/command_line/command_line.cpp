@@ -17,6 +17,8 @@ namespace {
 
 // What CLI11 records for an option given without its value: a byte no command line can hold.
 const std::string kNoValue = "\x01";
+// What ends the options: every argument after it is an operand, however it begins.
+const std::string kEndOfOptions = "--";
 constexpr std::size_t kHelpColumn = 24;
 constexpr std::size_t kUsageWidth = 100;
 
@@ -72,16 +74,30 @@ CommandLine::CommandLine(std::string program, std::string description, std::stri
 
 CommandLine::~CommandLine() = default;
 
-std::optional<std::uint64_t> CommandLine::ParseNumber(const std::string& text, std::uint64_t low, std::uint64_t high) {
-  if (text.empty() || text.size() > 20) return std::nullopt;
+namespace {
+
+// The value of a whole decimal number, digits alone; none for anything else, or when it does not fit
+// 64 bits (`tooLarge`).
+std::optional<std::uint64_t> WholeNumber(const std::string& text, bool& tooLarge) {
+  tooLarge = false;
+  if (text.empty()) return std::nullopt;
   std::uint64_t value = 0;
   for (char c : text) {
     if (c < '0' || c > '9') return std::nullopt;
     const auto digit = static_cast<std::uint64_t>(c - '0');
-    if (value > (high - digit) / 10) return std::nullopt;
+    if (value > (UINT64_MAX - digit) / 10) tooLarge = true;
     value = value * 10 + digit;
   }
-  if (value < low) return std::nullopt;
+  if (tooLarge) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> CommandLine::ParseNumber(const std::string& text, std::uint64_t low, std::uint64_t high) {
+  bool tooLarge = false;
+  const std::optional<std::uint64_t> value = WholeNumber(text, tooLarge);
+  if (!value || *value < low || *value > high) return std::nullopt;
   return value;
 }
 
@@ -125,7 +141,12 @@ void CommandLine::Number(const std::string& names, const std::string& valueName,
   const std::string name = declared->name;
   declared->take = [&value, low, high, name, refused](const std::string& text) {
     value = ParseNumber(text, low, high);
-    if (!value) Refuse(refused(name, text));
+    if (value) return;
+    // A number past what any count holds is told so, not taken for a word that is not a number.
+    bool tooLarge = false;
+    WholeNumber(text, tooLarge);
+    if (tooLarge) Refuse(name + " " + text + " is too large: " + name + " takes at most " + std::to_string(high));
+    Refuse(refused(name, text));
   };
   declared_.push_back(std::move(declared));
 }
@@ -142,7 +163,23 @@ void CommandLine::Operands(const std::string& valueName, std::vector<std::string
   operandName_ = valueName;
 }
 
+// A flag takes no value: CLI11 would read "--check=false" as --check, and the value would be lost.
+void CommandLine::RefuseFlagValues(const std::vector<std::string>& arguments) const {
+  for (const std::string& argument : arguments) {
+    if (argument == kEndOfOptions) return;
+    const std::size_t equals = argument.find('=');
+    if (argument.size() < 2 || argument[0] != '-' || equals == std::string::npos) continue;
+    const std::string name = argument.substr(0, equals);
+    for (const std::unique_ptr<Declared>& declared : declared_) {
+      if (declared->flag && declared->option->check_name(name)) {
+        Refuse(name + " takes no value (\"" + argument + "\"): give " + name + " alone, or leave it out");
+      }
+    }
+  }
+}
+
 void CommandLine::Parse(const std::vector<std::string>& arguments) {
+  RefuseFlagValues(arguments);
   // CLI11 reads the arguments from the last.
   std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
   try {
@@ -150,7 +187,13 @@ void CommandLine::Parse(const std::vector<std::string>& arguments) {
   } catch (const CLI::ParseError& error) {
     Refuse(error.what());
   }
+  // CLI11 leaves the first "--", which ends the options, among the arguments it did not take.
+  bool ended = false;
   for (const std::string& extra : app_->remaining()) {
+    if (extra == kEndOfOptions && !ended) {
+      ended = true;
+      continue;
+    }
     if (extra.size() > 1 && extra[0] == '-') Refuse("unknown option " + extra);
     Refuse("unexpected argument " + extra);
   }
