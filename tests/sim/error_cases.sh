@@ -262,8 +262,27 @@ fi
 # stand-in ksproxy.ax beside it is a DLL without the plug-in's exports).
 example=$(dirname "$0")/../../examples/volume-held.json
 if [[ ${BDAEXT_SIM_LOADS_DLL:-0} == 1 ]]; then
-  expect 2 "bdaext-sim: cannot load no-such-plugin.dll (error 126)" --dll no-such-plugin.dll "$example"
-  expect 2 "bdaext-sim: ksproxy.ax lacks the export BdaExt_CreateInstance2" --dll ksproxy.ax "$example"
+  beside=$(dirname "${sim[-1]}")
+  expect 2 "bdaext-sim: cannot load no-such-plugin.dll: there is no such file" --dll no-such-plugin.dll "$example"
+  expect 2 "bdaext-sim: cannot load $dir: it is a folder, not a DLL" --dll "$dir" "$example"
+  expect 2 "bdaext-sim: $beside/ksproxy.ax lacks the export BdaExt_CreateInstance2: it is not a plug-in of this kind" \
+    --dll "$beside/ksproxy.ax" "$example"
+  # The loader's codes in words: a file that is no DLL, and the plug-in with an import renamed to a
+  # module that is nowhere.
+  printf 'not a DLL\n' >"$dir/text.dll"
+  expect 2 "bdaext-sim: cannot load $dir/text.dll (error 193): it is not a 64-bit Windows DLL" --dll "$dir/text.dll" "$example"
+  LC_ALL=C perl -0777 -pe 's/ksproxy\.ax/ksproxz.ax/g' <"$beside/BdaExtOrlisk.dll" >"$dir/needs-missing.dll"
+  expect 2 "bdaext-sim: cannot load $dir/needs-missing.dll (error 126): a module it needs is not found beside it or in the system's folders" \
+    --dll "$dir/needs-missing.dll" "$example"
+  # A DLL named without a folder is the one in the current folder, not one of that name the loader
+  # would find first beside the simulator.
+  cp "$beside/ksproxy.ax" "$dir/BdaExtOrlisk.dll"
+  whole_example=$(realpath "$example")
+  pushd "$dir" >/dev/null || exit 1
+  expect 2 "bdaext-sim: BdaExtOrlisk.dll lacks the export BdaExt_CreateInstance2: it is not a plug-in of this kind" \
+    --dll BdaExtOrlisk.dll "$whole_example"
+  popd >/dev/null || exit 1
+  rm -f "$dir/BdaExtOrlisk.dll"
 else
   expect 2 "bdaext-sim: this build links the plug-in in and loads no other (--dll works in the Windows build)" \
     --dll BdaExtOrlisk.dll "$example"
