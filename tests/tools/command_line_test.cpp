@@ -25,7 +25,7 @@ struct Parsed {
   std::string refused;
 };
 
-Parsed Parse(const Args& arguments) {
+Parsed Parse(const Args& arguments, bool operands = true) {
   Parsed parsed;
   tools::CommandLine line("tool", "A tool.", "");
   line.Flag("-h,--help", parsed.help, "help");
@@ -34,7 +34,7 @@ Parsed Parse(const Args& arguments) {
   line.Number("--count", "N", parsed.count, 1, 16, "a count", [](const std::string& name, const std::string& value) {
     return name + " " + value + ": expected a count from 1 to 16";
   });
-  line.Operands("FILE", parsed.operands, "files");
+  if (operands) line.Operands("FILE", parsed.operands, "files");
   try {
     line.Parse(arguments);
   } catch (const tools::ToolError& error) {
@@ -94,6 +94,10 @@ TEST(CommandLine, TwoDashesEndTheOptions) {
   EXPECT_EQ("--count needs a value", Parse({"--count", "--", "3"}).refused);
   EXPECT_EQ("--", Parse({"--path=--"}).path);
   EXPECT_EQ("unknown option --chek", Parse({"--chek", "--", "a.json"}).refused);
+  // A tool that takes no operands: what follows "--" is unexpected, whatever it looks like.
+  EXPECT_EQ("unexpected argument --check", Parse({"--", "--check"}, false).refused);
+  EXPECT_EQ("--path needs a value", Parse({"--path", "--", "a.json"}, false).refused);
+  EXPECT_EQ("", Parse({"--check", "--"}, false).refused);
 }
 
 TEST(CommandLine, ANumberPastSixtyFourBitsIsTooLarge) {

@@ -163,23 +163,30 @@ void CommandLine::Operands(const std::string& valueName, std::vector<std::string
   operandName_ = valueName;
 }
 
-// A flag takes no value: CLI11 would read "--check=false" as --check, and the value would be lost.
-void CommandLine::RefuseFlagValues(const std::vector<std::string>& arguments) const {
-  for (const std::string& argument : arguments) {
-    if (argument == kEndOfOptions) return;
+// What CLI11 would misread: a flag given a value ("--check=false" read as --check, the value lost),
+// and "--" where an option's value should stand (read as the end of the options, and what follows
+// it refused as if it had no option before it).
+void CommandLine::RefuseMisread(const std::vector<std::string>& arguments) const {
+  for (std::size_t i = 0; i < arguments.size() && arguments[i] != kEndOfOptions; ++i) {
+    const std::string& argument = arguments[i];
+    if (argument.size() < 2 || argument[0] != '-') continue;
     const std::size_t equals = argument.find('=');
-    if (argument.size() < 2 || argument[0] != '-' || equals == std::string::npos) continue;
     const std::string name = argument.substr(0, equals);
+    const bool last = i + 1 == arguments.size();
     for (const std::unique_ptr<Declared>& declared : declared_) {
-      if (declared->flag && declared->option->check_name(name)) {
+      if (!declared->option->check_name(name)) continue;
+      if (declared->flag && equals != std::string::npos) {
         Refuse(name + " takes no value (\"" + argument + "\"): give " + name + " alone, or leave it out");
+      }
+      if (!declared->flag && equals == std::string::npos && !last && arguments[i + 1] == kEndOfOptions) {
+        Refuse(declared->missing);
       }
     }
   }
 }
 
 void CommandLine::Parse(const std::vector<std::string>& arguments) {
-  RefuseFlagValues(arguments);
+  RefuseMisread(arguments);
   // CLI11 reads the arguments from the last.
   std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
   try {
@@ -187,14 +194,15 @@ void CommandLine::Parse(const std::vector<std::string>& arguments) {
   } catch (const CLI::ParseError& error) {
     Refuse(error.what());
   }
-  // CLI11 leaves the first "--", which ends the options, among the arguments it did not take.
+  // CLI11 leaves the first "--", which ends the options, among the arguments it did not take; what
+  // follows it is no option, however it begins.
   bool ended = false;
   for (const std::string& extra : app_->remaining()) {
     if (extra == kEndOfOptions && !ended) {
       ended = true;
       continue;
     }
-    if (extra.size() > 1 && extra[0] == '-') Refuse("unknown option " + extra);
+    if (!ended && extra.size() > 1 && extra[0] == '-') Refuse("unknown option " + extra);
     Refuse("unexpected argument " + extra);
   }
   std::map<const CLI::Option*, std::size_t> seen;

@@ -58,7 +58,7 @@ class CommandLine {
 
  private:
   struct Declared;
-  void RefuseFlagValues(const std::vector<std::string>& arguments) const;
+  void RefuseMisread(const std::vector<std::string>& arguments) const;
   std::unique_ptr<Declared> WithValue(const std::string& names, const std::string& valueName, const std::string& help);
   std::unique_ptr<CLI::App> app_;
   std::string program_;
