@@ -305,10 +305,11 @@ expect 2 "bdaext-sim: --timeline $dir/./same.json is the file $dir/same.json the
 cmp -s "$dir/plain.json" "$dir/same.json" || { echo "FAIL: --timeline wrote over its scenario"; failures=$((failures + 1)); }
 
 # Control characters in what the simulator shows (a description, a file's name) are written escaped:
-# the screen is not cleared, the bell does not ring.
-printf '{"description": "clear \\u001b[2J bell \\u0007 csi \\u009b end", "device": {"road": "pin-a"}}\n' >"$dir/escapes.json"
+# the screen is not cleared, the bell does not ring; nor does a right-to-left override turn the rest
+# of the line around.
+printf '{"description": "clear \\u001b[2J bell \\u0007 csi \\u009b rlo \\u202e end", "device": {"road": "pin-a"}}\n' >"$dir/escapes.json"
 first=$("${sim[@]}" "$dir/escapes.json" 2>&1 </dev/null | tr -d '\r' | head -n 1)
-if [[ $first != '# clear \u001b[2J bell \u0007 csi \u009b end' ]]; then
+if [[ $first != '# clear \u001b[2J bell \u0007 csi \u009b rlo \u202e end' ]]; then
   echo "FAIL: the description's control characters reached the terminal: $(printf '%s' "$first" | od -c | head -n 3)"
   failures=$((failures + 1))
 fi
