@@ -11,6 +11,7 @@
 #include "probed_plugin.h"
 #include "tools/host/import_patch.h"
 #include "tools/host/plugin_exports.h"
+#include "tools/host/plugin_library.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ class ImportPatchTest : public testing::Test {
   }
   void TearDown() override { FreeLibrary(module_); }
   static std::wstring tools_path() {
-    const std::string path = probe::PluginBesideProgram();
+    const std::string path = tools::PluginBesideProgram();
     return std::wstring(path.begin(), path.end());
   }
   static DWORD Protection(const void* address) {
@@ -93,7 +94,7 @@ TEST_F(ImportPatchTest, SaysWhatTheDllDoesNotImport) {
 
 TEST(ProbedPlugin, RoutesTheDllsDeviceControlThroughTheRecordingOne) {
   std::string error;
-  auto plugin = probe::ProbedPlugin::Load(probe::PluginBesideProgram(), error);
+  auto plugin = probe::ProbedPlugin::Load(tools::PluginBesideProgram(), error);
   ASSERT_NE(nullptr, plugin) << error;
   EXPECT_TRUE(plugin->deviceControlTraced());
   void** entry = tools::FindImportEntry(plugin->module(), "ksproxy.ax", "KsSynchronousDeviceControl");
@@ -108,7 +109,7 @@ TEST(ProbedPlugin, RoutesTheDllsDeviceControlThroughTheRecordingOne) {
 // these imports left as it was, a wait would go unrecorded or name an object closed long ago.
 TEST(ProbedPlugin, RoutesTheDllsWaitsAndTheirObjectsThroughTheRecordingOnes) {
   std::string error;
-  auto plugin = probe::ProbedPlugin::Load(probe::PluginBesideProgram(), error);
+  auto plugin = probe::ProbedPlugin::Load(tools::PluginBesideProgram(), error);
   ASSERT_NE(nullptr, plugin) << error;
   const HMODULE kernel = GetModuleHandleA("KERNEL32.dll");
   ASSERT_NE(nullptr, kernel);
@@ -121,8 +122,8 @@ TEST(ProbedPlugin, RoutesTheDllsWaitsAndTheirObjectsThroughTheRecordingOnes) {
 }
 
 TEST(ProbedPlugin, SaysWhyADllCannotBeLoaded) {
-  const std::string folder = probe::PluginBesideProgram().substr(
-      0, probe::PluginBesideProgram().size() - std::string(tools::kPluginFileName).size());
+  const std::string folder = tools::PluginBesideProgram().substr(
+      0, tools::PluginBesideProgram().size() - std::string(tools::kPluginFileName).size());
   struct Case {
     std::string path;
     std::string error;

@@ -146,6 +146,17 @@ TEST(Options, TheFormsThatAreRefused) {
       {{"--list", "--timeline", "probe.html"}, "--list takes no other option but --json"},
       {{"--timeline"}, "--timeline needs a value"},
       {{"--timeline", ""}, "--timeline needs a file name"},
+      // A flag takes no value; a number past 64 bits is too large; "--" ends the options, and is no
+      // option's value.
+      {{"--list=yes"}, "--list takes no value (\"--list=yes\"): give --list alone, or leave it out"},
+      {{"--json=false"}, "--json takes no value (\"--json=false\"): give --json alone, or leave it out"},
+      {{"-h=x"}, "-h takes no value (\"-h=x\"): give -h alone, or leave it out"},
+      {{"--device", "18446744073709551616"}, "--device 18446744073709551616 is too large: --device takes at most 255"},
+      {{"--diseqc", "E0", "--repeat", "99999999999999999999"},
+       "--repeat 99999999999999999999 is too large: --repeat takes at most 16"},
+      {{"--remote", "18446744073709551616"}, "--remote 18446744073709551616 is too large: --remote takes at most 3600"},
+      {{"--", "--list"}, "unexpected argument --list"},
+      {{"--record", "--", "probe.json"}, "--record needs a value"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);

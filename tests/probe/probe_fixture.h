@@ -15,6 +15,7 @@
 #include "fakes/tuners.h"
 #include "probe_session.h"
 #include "probed_plugin.h"
+#include "tools/host/plugin_library.h"
 #include "tools/trace/trace.h"
 
 namespace probe_test {
@@ -26,7 +27,7 @@ inline constexpr const char* kLabel = "tuner 0 \"fake\"";
 
 inline std::unique_ptr<probe::ProbedPlugin> LoadShipped() {
   std::string error;
-  std::unique_ptr<probe::ProbedPlugin> plugin = probe::ProbedPlugin::Load(probe::PluginBesideProgram(), error);
+  std::unique_ptr<probe::ProbedPlugin> plugin = probe::ProbedPlugin::Load(tools::PluginBesideProgram(), error);
   EXPECT_NE(nullptr, plugin) << error;
   return plugin;
 }

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # bdaext-probe.exe run end to end under wine, where no BDA tuner exists: each command line's exit
 # code and the first line it writes to stderr (or, for --json, the last line on stdout).
-# Usage: program_cases.sh PROBE.EXE CRASHING-PLUGIN.DLL (run with the Wine tests' environment)
+# Usage: program_cases.sh PROBE.EXE CRASHING-PLUGIN.DLL 32-BIT.DLL (run with the Wine tests' environment)
 set -u
 probe=$1
 crashing=$2
+thirty_two_bit=$3
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 # The prefix's one lasting server, started again if it ended while this test waited for its turn: a
@@ -58,6 +59,13 @@ expect 2 "bdaext-probe: cannot load *\\no-such.dll: there is no such file" --dll
 expect 2 "bdaext-probe: *\\ksproxy.ax lacks the export BdaExt_CreateInstance2: it is not a plug-in of this kind" \
   --dll ksproxy.ax
 expect 2 "bdaext-probe: cannot load *text.dll (error 193): it is not a 64-bit Windows DLL" --dll "$dir/text.dll"
+expect 2 "bdaext-probe: cannot load *plugin-32-bit.dll (error 193): it is not a 64-bit Windows DLL" --dll "$thirty_two_bit"
+# The plug-in with its import of ksproxy.ax renamed to a module that is nowhere.
+LC_ALL=C perl -0777 -pe 's/ksproxy\.ax/ksproxz.ax/g' <BdaExtOrlisk.dll >"$dir/needs-missing.dll"
+expect 2 "bdaext-probe: cannot load *needs-missing.dll (error 126): a module it needs is not found beside it or in the system's folders" \
+  --dll "$dir/needs-missing.dll"
+expect 2 "bdaext-probe: --list takes no value (\"--list=yes\"): give --list alone, or leave it out (bdaext-probe --help shows the options)" \
+  --list=yes
 expect 3 "bdaext-probe: the program crashed: exception 0xC0000005 at *crashing-plugin.dll+0x*" --dll "$crashing"
 expect 2 "bdaext-probe: unknown option --frequency (bdaext-probe --help shows the options)" --frequency 11
 expect 2 "bdaext-probe: --diseqc \"E0 1G\": \"1G\" is not a hexadecimal byte (bdaext-probe --diseqc help lists the commands)" \

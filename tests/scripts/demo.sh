@@ -31,5 +31,27 @@ if grep -q "$build_root/windows\|preset windows\|BdaExtOrlisk.dll ==" "$out" "$e
   grep "$build_root/windows\|preset windows" "$out" "$err" | head -n 3 | sed 's/^/  /'
   failures=1
 fi
-((failures == 0)) && echo "scripts/demo --native --json: JSON alone, the native build alone"
+# A scenario named from the user's own folder (in Cyrillic, with a space) is that folder's file.
+folder=$(mktemp -d)
+trap 'rm -rf "$out" "$err" "$folder"' EXIT
+mkdir "$folder/мой каталог"
+cp "$source_tree/examples/volume-held.json" "$folder/мой каталог/mine.json"
+(cd "$folder/мой каталог" && BDAEXT_DEMO_BUILD=$build_root "$source_tree/scripts/demo" --native mine.json) \
+  >"$out" 2>"$err" </dev/null
+status=$?
+if [[ $status != 0 ]] || ! grep -q 'OnCommand "VOL+"' "$out"; then
+  echo "FAIL: scripts/demo --native mine.json from the file's own folder exited $status; stderr:"
+  sed 's/^/  /' "$err"
+  failures=1
+fi
+# So is a build folder: "." from this build's root is this build, not the project's own folder.
+(cd "$build_root" && BDAEXT_DEMO_BUILD=. "$source_tree/scripts/demo" --native "$folder/мой каталог/mine.json") \
+  >"$out" 2>"$err" </dev/null
+status=$?
+if [[ $status != 0 || -e $source_tree/native ]] || ! grep -q 'OnCommand "VOL+"' "$out"; then
+  echo "FAIL: BDAEXT_DEMO_BUILD=. from $build_root exited $status$([[ -e $source_tree/native ]] && echo ", building into $source_tree/native"); stderr:"
+  sed 's/^/  /' "$err"
+  failures=1
+fi
+((failures == 0)) && echo "scripts/demo --native --json: JSON alone, the native build alone; a scenario from the current folder"
 exit "$failures"

@@ -196,6 +196,14 @@ expect 2 "bdaext-sim: --timeline needs the path of the page to write" "$dir/miss
 expect 2 "bdaext-sim: --timeline needs the path of the page to write" --timeline --check "$dir/missing.json"
 expect 2 "bdaext-sim: --timeline needs the path of the page to write" --timeline "" "$dir/missing.json"
 expect 2 "bdaext-sim: --timeline is given twice" --timeline a.html --timeline b.html "$dir/missing.json"
+# A flag takes no value; "--" ends the options, and is no option's value.
+expect 2 'bdaext-sim: --check takes no value ("--check=false"): give --check alone, or leave it out' \
+  --check=false "$dir/missing.json"
+expect 2 'bdaext-sim: --json takes no value ("--json="): give --json alone, or leave it out' --json= "$dir/missing.json"
+expect 2 'bdaext-sim: -h takes no value ("-h=x"): give -h alone, or leave it out' -h=x
+expect 2 "bdaext-sim: -x.json: cannot be read: No such file or directory" --check -- -x.json
+expect 2 "bdaext-sim: one scenario at a time: $dir/missing.json and --json" -- "$dir/missing.json" --json
+expect 2 "bdaext-sim: --timeline needs the path of the page to write" --timeline -- "$dir/missing.json"
 expect 0 "" --help
 # The help names the plug-in the Windows build loads when --dll is not given, and where.
 usage=$("${sim[@]}" --help 2>/dev/null </dev/null | tr -d '\r')
@@ -223,7 +231,10 @@ done <<'TABLE'
 --schedules many               | RANGE_SCHEDULES "many"
 --schedules 1e3                | RANGE_SCHEDULES "1e3"
 --schedules 1000001            | RANGE_SCHEDULES "1000001"
---schedules 99999999999999999999999 | RANGE_SCHEDULES "99999999999999999999999"
+--schedules 99999999999999999999999 | --schedules 99999999999999999999999 is too large: --schedules takes at most 1000000
+--schedules 18446744073709551616 | --schedules 18446744073709551616 is too large: --schedules takes at most 1000000
+--seed 18446744073709551615    | RANGE_SEED "18446744073709551615"
+--seed 18446744073709551616    | --seed 18446744073709551616 is too large: --seed takes at most 4294967295
 --seed -1                      | RANGE_SEED "-1"
 --seed 4294967296              | RANGE_SEED "4294967296"
 --seed 0x10                    | RANGE_SEED "0x10"
@@ -251,8 +262,27 @@ fi
 # stand-in ksproxy.ax beside it is a DLL without the plug-in's exports).
 example=$(dirname "$0")/../../examples/volume-held.json
 if [[ ${BDAEXT_SIM_LOADS_DLL:-0} == 1 ]]; then
-  expect 2 "bdaext-sim: cannot load no-such-plugin.dll (error 126)" --dll no-such-plugin.dll "$example"
-  expect 2 "bdaext-sim: ksproxy.ax lacks the export BdaExt_CreateInstance2" --dll ksproxy.ax "$example"
+  beside=$(dirname "${sim[-1]}")
+  expect 2 "bdaext-sim: cannot load no-such-plugin.dll: there is no such file" --dll no-such-plugin.dll "$example"
+  expect 2 "bdaext-sim: cannot load $dir: it is a folder, not a DLL" --dll "$dir" "$example"
+  expect 2 "bdaext-sim: $beside/ksproxy.ax lacks the export BdaExt_CreateInstance2: it is not a plug-in of this kind" \
+    --dll "$beside/ksproxy.ax" "$example"
+  # The loader's codes in words: a file that is no DLL, and the plug-in with an import renamed to a
+  # module that is nowhere.
+  printf 'not a DLL\n' >"$dir/text.dll"
+  expect 2 "bdaext-sim: cannot load $dir/text.dll (error 193): it is not a 64-bit Windows DLL" --dll "$dir/text.dll" "$example"
+  LC_ALL=C perl -0777 -pe 's/ksproxy\.ax/ksproxz.ax/g' <"$beside/BdaExtOrlisk.dll" >"$dir/needs-missing.dll"
+  expect 2 "bdaext-sim: cannot load $dir/needs-missing.dll (error 126): a module it needs is not found beside it or in the system's folders" \
+    --dll "$dir/needs-missing.dll" "$example"
+  # A DLL named without a folder is the one in the current folder, not one of that name the loader
+  # would find first beside the simulator.
+  cp "$beside/ksproxy.ax" "$dir/BdaExtOrlisk.dll"
+  whole_example=$(realpath "$example")
+  pushd "$dir" >/dev/null || exit 1
+  expect 2 "bdaext-sim: BdaExtOrlisk.dll lacks the export BdaExt_CreateInstance2: it is not a plug-in of this kind" \
+    --dll BdaExtOrlisk.dll "$whole_example"
+  popd >/dev/null || exit 1
+  rm -f "$dir/BdaExtOrlisk.dll"
 else
   expect 2 "bdaext-sim: this build links the plug-in in and loads no other (--dll works in the Windows build)" \
     --dll BdaExtOrlisk.dll "$example"
@@ -275,10 +305,11 @@ expect 2 "bdaext-sim: --timeline $dir/./same.json is the file $dir/same.json the
 cmp -s "$dir/plain.json" "$dir/same.json" || { echo "FAIL: --timeline wrote over its scenario"; failures=$((failures + 1)); }
 
 # Control characters in what the simulator shows (a description, a file's name) are written escaped:
-# the screen is not cleared, the bell does not ring.
-printf '{"description": "clear \\u001b[2J bell \\u0007 csi \\u009b end", "device": {"road": "pin-a"}}\n' >"$dir/escapes.json"
+# the screen is not cleared, the bell does not ring; nor does a right-to-left override turn the rest
+# of the line around.
+printf '{"description": "clear \\u001b[2J bell \\u0007 csi \\u009b rlo \\u202e end", "device": {"road": "pin-a"}}\n' >"$dir/escapes.json"
 first=$("${sim[@]}" "$dir/escapes.json" 2>&1 </dev/null | tr -d '\r' | head -n 1)
-if [[ $first != '# clear \u001b[2J bell \u0007 csi \u009b end' ]]; then
+if [[ $first != '# clear \u001b[2J bell \u0007 csi \u009b rlo \u202e end' ]]; then
   echo "FAIL: the description's control characters reached the terminal: $(printf '%s' "$first" | od -c | head -n 3)"
   failures=$((failures + 1))
 fi

@@ -154,6 +154,22 @@ TEST(TimelineHtml, TextFromOutsideIsEscapedAndShowsItsControlCharacters) {
   EXPECT_NE(std::string::npos, html.find("default-src 'none'"));
 }
 
+// A right-to-left override would show the rest of a name backwards, an invisible character would hide
+// in it: on the page each is shown as the terminal shows it, in the markup and in the chart's data.
+TEST(TimelineHtml, TextFromOutsideShowsItsBidirectionalAndInvisibleCharacters) {
+  tools::Timeline timeline;
+  const std::string rlo = "\xe2\x80\xae";
+  timeline.SetTitle("tuner " + rlo + "exe.txt\xef\xbb\xbf");
+  Event created = tools::CreationEvent(true);
+  timeline.Traced({1, 1, 1, &created, "[ 1.0 ms] host   isolate \xe2\x81\xa6x\xe2\x81\xa9 " + rlo});
+  const std::string html = timeline.Html();
+  EXPECT_NE(std::string::npos, html.find("<title>tuner \\u202eexe.txt\\ufeff</title>"));
+  EXPECT_EQ("[ 1.0 ms] host   isolate \\u2066x\\u2069 \\u202e", ChartData(html)["elements"][0]["trace"]);
+  for (const char* hidden : {"\xe2\x80\xae", "\xe2\x81\xa6", "\xe2\x81\xa9", "\xef\xbb\xbf"}) {
+    EXPECT_EQ(std::string::npos, html.find(hidden));
+  }
+}
+
 // The page shows text from outside as the terminal does.
 TEST(PageText, ControlCharactersAreShownAsOnTheTerminalAndTheRestKept) {
   struct Case {

@@ -17,6 +17,8 @@ namespace {
 
 // What CLI11 records for an option given without its value: a byte no command line can hold.
 const std::string kNoValue = "\x01";
+// What ends the options: every argument after it is an operand, however it begins.
+const std::string kEndOfOptions = "--";
 constexpr std::size_t kHelpColumn = 24;
 constexpr std::size_t kUsageWidth = 100;
 
@@ -72,16 +74,30 @@ CommandLine::CommandLine(std::string program, std::string description, std::stri
 
 CommandLine::~CommandLine() = default;
 
-std::optional<std::uint64_t> CommandLine::ParseNumber(const std::string& text, std::uint64_t low, std::uint64_t high) {
-  if (text.empty() || text.size() > 20) return std::nullopt;
+namespace {
+
+// The value of a whole decimal number, digits alone; none for anything else, or when it does not fit
+// 64 bits (`tooLarge`).
+std::optional<std::uint64_t> WholeNumber(const std::string& text, bool& tooLarge) {
+  tooLarge = false;
+  if (text.empty()) return std::nullopt;
   std::uint64_t value = 0;
   for (char c : text) {
     if (c < '0' || c > '9') return std::nullopt;
     const auto digit = static_cast<std::uint64_t>(c - '0');
-    if (value > (high - digit) / 10) return std::nullopt;
+    if (value > (UINT64_MAX - digit) / 10) tooLarge = true;
     value = value * 10 + digit;
   }
-  if (value < low) return std::nullopt;
+  if (tooLarge) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> CommandLine::ParseNumber(const std::string& text, std::uint64_t low, std::uint64_t high) {
+  bool tooLarge = false;
+  const std::optional<std::uint64_t> value = WholeNumber(text, tooLarge);
+  if (!value || *value < low || *value > high) return std::nullopt;
   return value;
 }
 
@@ -125,7 +141,12 @@ void CommandLine::Number(const std::string& names, const std::string& valueName,
   const std::string name = declared->name;
   declared->take = [&value, low, high, name, refused](const std::string& text) {
     value = ParseNumber(text, low, high);
-    if (!value) Refuse(refused(name, text));
+    if (value) return;
+    // A number past what any count holds is told so, not taken for a word that is not a number.
+    bool tooLarge = false;
+    WholeNumber(text, tooLarge);
+    if (tooLarge) Refuse(name + " " + text + " is too large: " + name + " takes at most " + std::to_string(high));
+    Refuse(refused(name, text));
   };
   declared_.push_back(std::move(declared));
 }
@@ -142,7 +163,30 @@ void CommandLine::Operands(const std::string& valueName, std::vector<std::string
   operandName_ = valueName;
 }
 
+// What CLI11 would misread: a flag given a value ("--check=false" read as --check, the value lost),
+// and "--" where an option's value should stand (read as the end of the options, and what follows
+// it refused as if it had no option before it).
+void CommandLine::RefuseMisread(const std::vector<std::string>& arguments) const {
+  for (std::size_t i = 0; i < arguments.size() && arguments[i] != kEndOfOptions; ++i) {
+    const std::string& argument = arguments[i];
+    if (argument.size() < 2 || argument[0] != '-') continue;
+    const std::size_t equals = argument.find('=');
+    const std::string name = argument.substr(0, equals);
+    const bool last = i + 1 == arguments.size();
+    for (const std::unique_ptr<Declared>& declared : declared_) {
+      if (!declared->option->check_name(name)) continue;
+      if (declared->flag && equals != std::string::npos) {
+        Refuse(name + " takes no value (\"" + argument + "\"): give " + name + " alone, or leave it out");
+      }
+      if (!declared->flag && equals == std::string::npos && !last && arguments[i + 1] == kEndOfOptions) {
+        Refuse(declared->missing);
+      }
+    }
+  }
+}
+
 void CommandLine::Parse(const std::vector<std::string>& arguments) {
+  RefuseMisread(arguments);
   // CLI11 reads the arguments from the last.
   std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
   try {
@@ -150,8 +194,15 @@ void CommandLine::Parse(const std::vector<std::string>& arguments) {
   } catch (const CLI::ParseError& error) {
     Refuse(error.what());
   }
+  // CLI11 leaves the first "--", which ends the options, among the arguments it did not take; what
+  // follows it is no option, however it begins.
+  bool ended = false;
   for (const std::string& extra : app_->remaining()) {
-    if (extra.size() > 1 && extra[0] == '-') Refuse("unknown option " + extra);
+    if (extra == kEndOfOptions && !ended) {
+      ended = true;
+      continue;
+    }
+    if (!ended && extra.size() > 1 && extra[0] == '-') Refuse("unknown option " + extra);
     Refuse("unexpected argument " + extra);
   }
   std::map<const CLI::Option*, std::size_t> seen;

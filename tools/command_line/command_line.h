@@ -1,9 +1,10 @@
 // A tool's command line, declared once: each option with its names, the name of its value, its type
 // and range, its help and the sentences that refuse it; the help text is made from the same
-// declarations. Parsing (CLI11 underneath) refuses, in the order of the arguments, an unknown option,
-// an option given twice (whichever of its names), one without its value (at the end, or where the
-// next argument is an option) and a value of the wrong form or out of range, each with its sentence,
-// as a ToolError with kExitBadInput.
+// declarations. Parsing (CLI11 underneath) refuses a flag given a value ("--check=false"), then, in
+// the order of the arguments, an unknown option, an option given twice (whichever of its names), one
+// without its value (at the end, or where the next argument is an option or "--") and a value of the
+// wrong form or out of range (a number past 64 bits is "too large"), each with its sentence, as a
+// ToolError with kExitBadInput. "--" ends the options: what follows is an operand however it begins.
 #pragma once
 
 #include <cstdint>
@@ -57,6 +58,7 @@ class CommandLine {
 
  private:
   struct Declared;
+  void RefuseMisread(const std::vector<std::string>& arguments) const;
   std::unique_ptr<Declared> WithValue(const std::string& names, const std::string& valueName, const std::string& help);
   std::unique_ptr<CLI::App> app_;
   std::string program_;

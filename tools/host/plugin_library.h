@@ -1,5 +1,5 @@
 // The Windows tools' way to the plug-in: its DLL loaded with LoadLibrary and its exports found by
-// name, as the host application finds them.
+// name, as the host application finds them, and why a DLL does not load, in words.
 #pragma once
 
 #include <platform/platform.h>
@@ -17,10 +17,18 @@ struct PluginLibrary {
   PluginExports exports;
 };
 
-// Loads the DLL at `path` (UTF-8). A path with a folder in it is loaded from there, with the modules
-// it imports looked up beside it first; a bare file name goes through the usual search. On failure
-// `error` says why ("cannot load X (error 126)", "X lacks the export Y"), and `loadError`, if given,
-// receives the loader's error code (0 when the DLL loaded but lacks an export).
-std::optional<PluginLibrary> LoadPluginLibrary(const std::string& path, std::string& error, DWORD* loadError = nullptr);
+// Loads the DLL at `path` (UTF-8), a path as a command line gives it: a relative one, a bare file name
+// too, is taken from the current folder, never from the loader's search (which would find a DLL of
+// that name beside the program or in the system's folders first); the modules it imports are looked
+// up beside it first. On failure `error` says why in words, naming `path` ("cannot load X: there is
+// no such file", "cannot load X (error 193): it is not a 64-bit Windows DLL", "X lacks the export Y:
+// it is not a plug-in of this kind").
+std::optional<PluginLibrary> LoadPluginLibrary(const std::string& path, std::string& error);
+
+// `path` made whole against the current folder (as it is when that cannot be done).
+std::string FullPath(const std::string& path);
+
+// The plug-in's file (kPluginFileName) in the folder of the running program.
+std::string PluginBesideProgram();
 
 }  // namespace tools

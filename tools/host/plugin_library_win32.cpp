@@ -6,21 +6,73 @@ namespace {
 template <class Fn>
 bool Resolve(HMODULE module, const char* name, Fn& fn, std::string& error, const std::string& path) {
   fn = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-  if (fn == nullptr) error = path + " lacks the export " + name;
+  if (fn == nullptr) error = path + " lacks the export " + name + ": it is not a plug-in of this kind";
   return fn != nullptr;
+}
+
+// What a loader's error means for a plug-in DLL that is there, in words: the code alone tells a user
+// nothing, and the loader gives 126 both for the DLL itself and for a module it imports.
+std::string LoadErrorWords(DWORD error) {
+  switch (error) {
+    case ERROR_MOD_NOT_FOUND:
+      return "a module it needs is not found beside it or in the system's folders";
+    case ERROR_BAD_EXE_FORMAT:
+      return "it is not a 64-bit Windows DLL";
+    case ERROR_PROC_NOT_FOUND:
+      return "a function it imports is missing (does this ksproxy.ax have KsSynchronousDeviceControl?)";
+    case ERROR_ACCESS_DENIED:
+      return "access to it is denied";
+    default:
+      return "Windows refused to load it";
+  }
 }
 
 }  // namespace
 
-std::optional<PluginLibrary> LoadPluginLibrary(const std::string& path, std::string& error, DWORD* loadError) {
+std::string FullPath(const std::string& path) {
   const std::wstring wide = Widen(path);
-  const bool inFolder = path.find_first_of("\\/") != std::string::npos;
-  HMODULE module =
-      inFolder ? LoadLibraryExW(wide.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH) : LoadLibraryW(wide.c_str());
-  const DWORD code = module == nullptr ? GetLastError() : 0;
-  if (loadError != nullptr) *loadError = code;
+  const DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (length == 0) return path;
+  std::wstring full(length, L'\0');
+  const DWORD written = GetFullPathNameW(wide.c_str(), length, full.data(), nullptr);
+  if (written == 0 || written >= length) return path;
+  full.resize(written);
+  return Narrow(full);
+}
+
+std::string PluginBesideProgram() {
+  std::wstring program(MAX_PATH, L'\0');
+  while (true) {
+    const DWORD written = GetModuleFileNameW(nullptr, program.data(), static_cast<DWORD>(program.size()));
+    if (written == 0) return kPluginFileName;
+    if (written < program.size()) {
+      program.resize(written);
+      break;
+    }
+    program.resize(program.size() * 2);
+  }
+  const std::size_t slash = program.find_last_of(L"\\/");
+  const std::wstring folder = slash == std::wstring::npos ? L"" : program.substr(0, slash + 1);
+  return Narrow(folder) + kPluginFileName;
+}
+
+std::optional<PluginLibrary> LoadPluginLibrary(const std::string& path, std::string& error) {
+  // Whole, so that the file named is the file loaded; the loader leaves a relative path with this
+  // flag undefined.
+  const std::wstring full = Widen(FullPath(path));
+  const DWORD attributes = GetFileAttributesW(full.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    error = "cannot load " + path + ": there is no such file";
+    return std::nullopt;
+  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    error = "cannot load " + path + ": it is a folder, not a DLL";
+    return std::nullopt;
+  }
+  HMODULE module = LoadLibraryExW(full.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
   if (module == nullptr) {
-    error = "cannot load " + path + " (error " + std::to_string(code) + ")";
+    const DWORD code = GetLastError();
+    error = "cannot load " + path + " (error " + std::to_string(code) + "): " + LoadErrorWords(code);
     return std::nullopt;
   }
   PluginLibrary library;

@@ -142,7 +142,7 @@ int Probe(const probe::Options& options, tools::Trace& trace) {
   std::string error;
   const bool recording = !options.record.empty();
   const bool drawing = !options.timeline.empty();
-  const std::string path = options.dll.empty() ? probe::PluginBesideProgram() : options.dll;
+  const std::string path = options.dll.empty() ? tools::PluginBesideProgram() : options.dll;
   CheckOutputs(options, path);
   std::unique_ptr<probe::ProbedPlugin> plugin = probe::ProbedPlugin::Load(path, error);
   if (!plugin) throw ToolError(kExitBadInput, error);

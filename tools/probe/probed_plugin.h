@@ -49,7 +49,4 @@ class ProbedPlugin {
   std::string waitsUntraced_;
 };
 
-// BdaExtOrlisk.dll in the folder of the running program.
-std::string PluginBesideProgram();
-
 }  // namespace probe

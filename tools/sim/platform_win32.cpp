@@ -63,9 +63,11 @@ bool PluginPathSupported() { return true; }
 
 std::optional<PluginExports> LoadPlugin(const std::string& path, std::string& error) {
   std::optional<tools::PluginLibrary> library =
-      tools::LoadPluginLibrary(path.empty() ? tools::kPluginFileName : path, error);
+      tools::LoadPluginLibrary(path.empty() ? tools::PluginBesideProgram() : path, error);
   if (!library) return std::nullopt;
   g_plugin = library->module;
+  // The trace's first line names the plug-in as the command line did, the folder of the default left out.
+  library->exports.origin = (path.empty() ? std::string(tools::kPluginFileName) : path) + " (LoadLibrary)";
   return library->exports;
 }
 

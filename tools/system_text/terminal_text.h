@@ -1,5 +1,6 @@
 // Text as the tools show it to a person: UTF-8 inside, control characters (a terminal's escapes, the
-// bell) written as \u001b so that a name from a driver or a file cannot clear the screen or ring, and
+// bell) written as \u001b so that a name from a driver or a file cannot clear the screen or ring, the
+// bidirectional controls and invisible characters as \u202e so that it shows what it holds, and
 // in the Windows build the console's own wide text where the output is a console, so that a name
 // shows as Windows shows it whatever the console's code page; UTF-8 bytes where it is a file or pipe.
 #pragma once
@@ -10,8 +11,10 @@
 
 namespace tools {
 
-// `text` with every control character but the line end (C0, DEL and C1) as \u00XX; bytes that are
-// not UTF-8 are kept as they are.
+// `text` with every control character but the line end (C0, DEL and C1) and every character that
+// changes what is seen without being seen (the bidirectional controls such as U+202E, the invisible
+// format characters: terminal_text.cpp names them) written as JSON writes it, \u001b, \u202e (past
+// U+FFFF as its two UTF-16 halves); bytes that are not UTF-8 are kept as they are.
 std::string TerminalText(const std::string& text);
 
 // Writes `line` and a line end to `out` (stdout or stderr), shown as TerminalText, and flushes.

@@ -33,7 +33,11 @@ constexpr unsigned int kAbortExitCode = 100;
 win32::DWORD g_destructionStarted = 0;
 win32::DWORD g_destructionBoundMs = kDestructionBoundMs;
 
+// Set by the watchdog once its thread runs.
+int g_watchdogRunning = 0;
+
 win32::DWORD Watchdog(void* /*parameter*/) {
+  __atomic_store_n(&g_watchdogRunning, 1, __ATOMIC_SEQ_CST);
   for (;;) {
     Sleep(100);
     const win32::DWORD started = __atomic_load_n(&g_destructionStarted, __ATOMIC_SEQ_CST);
@@ -100,6 +104,11 @@ void StartWatchdog() {
   const win32::HANDLE thread = CreateThread(nullptr, 0, &Watchdog, nullptr, 0, nullptr);
   if (thread == nullptr) Abort("no watchdog thread");
   CloseHandle(thread);
+  // A thread's start-up allocates on the process heap before its routine runs (the thread-local data
+  // of the modules that have it, the runtimes' thread attach: 352 bytes under wine 8 with the fakes
+  // loaded), and the watchdog lives to the end. On a busy machine it may start only after a case has
+  // weighed the heap, and its bytes would be taken for the plug-in's: no case begins before it runs.
+  while (__atomic_load_n(&g_watchdogRunning, __ATOMIC_SEQ_CST) == 0) Sleep(1);
 }
 
 void BoundStarts(win32::DWORD boundMs) {
