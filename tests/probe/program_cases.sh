@@ -191,7 +191,8 @@ fi
 # --help: the usage on stdout, exit 0, naming the plug-in loaded when --dll is not given and where.
 help=$(wine ./bdaext-probe.exe --help 2>/dev/null | tr -d '\r')
 if [[ $(head -n 1 <<<"$help") != "usage: bdaext-probe "* || $help != *"--record FILE "* || $help != *"--timeline FILE.html "* ||
-  $help != *"--dll PATH "*"the plug-in DLL (default: BdaExtOrlisk.dll beside this program)"* ]]; then
+  $help != *"--dll PATH "*"the plug-in DLL (default: BdaExtOrlisk.dll beside this program)"* ||
+  $help != *"Exit codes: 0 "*" 1 "*"2 "*" 3 "*"130 interrupted (Ctrl-C)"* ]]; then
   echo "FAIL: --help printed: $(head -n 1 <<<"$help")"
   failures=$((failures + 1))
 fi
