@@ -101,6 +101,15 @@ else
   said=$(runuser -u nobody -- "${sim[@]}" --timeline /dev/null "$dir/scenario.json" 2>&1 >/dev/null </dev/null)
   status=$?
   [[ $status == 0 ]] || fail "--timeline /dev/null as nobody: exit $status: $said"
+  # A page the user may not write stays refused before the run, even in a folder the user may write
+  # (where a rename alone would replace it).
+  mkdir -m 777 "$dir/open"
+  printf '%s' "$earlier" >"$dir/open/root.html"
+  said=$(runuser -u nobody -- "${sim[@]}" --timeline "$dir/open/root.html" "$dir/scenario.json" 2>&1 >/dev/null </dev/null)
+  status=$?
+  [[ $status == 2 && $said == "$(page_sentence "$dir/open/root.html" "Permission denied")" ]] ||
+    fail "--timeline over root's page as nobody: exit $status: $said"
+  kept "$dir/open/root.html"
 fi
 
 # A link stays a link; the file it leads to gets the page (natively with its mode), and a link to a
