@@ -82,6 +82,7 @@ std::string ReadTextFile(const std::string& path) {
 
 void CheckOutputFile(const std::string& path, const char* what) {
   const int error = CheckOutputPath(path);
+  if (error == EINTR && Interrupted()) throw ToolError(kExitInterrupted, "interrupted: nothing was written");
   if (error == EISDIR) CannotWrite(path, what, "it is a folder");
   if (error != 0) CannotWrite(path, what, file_system::Reason(error));
 }
