@@ -225,6 +225,27 @@ says_not "recording: "
 holds "$dir/interrupted.json" $'the last recording\n'
 no_temporary "$dir"
 
+# Ctrl-C typed in a console (a pseudo-terminal, by script) once the probe asks for the remote's keys:
+# the listening ends, the instance is still destroyed, no recording is written and the earlier one is
+# kept, exit 130 and the sentence.
+printf 'the last recording\n' >"$dir/listened.json"
+mkfifo "$dir/keys"
+script -qec "wine ./bdaext-probe.exe --device 0 --remote 120 --record $dir/listened.json; echo \"[exit \$?]\"" /dev/null \
+  <"$dir/keys" >"$dir/console" 2>&1 &
+console=$!
+exec 7>"$dir/keys"
+# Wine draws its console with escape sequences around the words: they are compared without them.
+words() { sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' "$dir/console" | tr -d '\r\n '; }
+while kill -0 "$console" 2>/dev/null && [[ $(words) != *"pressitskeysnow"* ]]; do sleep 0.05; done
+printf '\003' >&7
+wait "$console"
+exec 7>&-
+said=$(words)
+[[ $said == *'hostlistening->interrupted'*'hostBdaExt_DestroyInstance'*'bdaext-probe:interruptedwhileprobingtuner0"FakeTunerA":norecordingwaswritten(thefilealreadyat'*'listened.jsoniskept)[exit130]' ]] ||
+  { status=console; fail "Ctrl-C in the console while listening: $(sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' "$dir/console" | tr -d '\r' | tail -n 4)"; }
+holds "$dir/listened.json" $'the last recording\n'
+no_temporary "$dir"
+
 # A machine with one tuner: its recording keeps the file's name; its remote reads come short and
 # fail, and the recording replays as the driver gave them.
 register "Solo" '\\?\usb#vid_1234&pid_0003#solo#{71985f48-1ca1-11d3-9cc8-00c04f7971e0}' "pin-b uneven-reads"
