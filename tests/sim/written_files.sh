@@ -82,7 +82,7 @@ got=$("${sim[@]}" --timeline "$dir/stdout" "$scenario" </dev/null | tr -d '\r' |
 # A FIFO: its reader gets the whole page, and the FIFO stays; the check before the run opens it not
 # (a reader would take that for the output), so a run that does not come about leaves it untouched.
 mkfifo "$dir/fifo"
-cat "$dir/fifo" >"$dir/from-fifo" &
+timeout 60 cat "$dir/fifo" >"$dir/from-fifo" &
 reader=$!
 expect 0 "" --timeline "$dir/fifo" "$scenario"
 wait "$reader"
