@@ -164,9 +164,17 @@ expect 2 "bdaext-probe: cannot write the recording to $dir/Дмитрий 名/н
   --record "$dir/Дмитрий 名/нет/probe.json"
 expect 1 "$no_tuner" --record "$dir/Дмитрий 名/probe.json" --timeline "$dir/Дмитрий 名/päge 名.html"
 
-# A crash with --timeline says that no page was written.
+# A crash with --timeline says that no page was written, and that the file already at its name (the
+# page of an earlier run) is kept: it is, byte for byte.
 expect 3 "bdaext-probe: the program crashed: exception 0xC0000005 at *crashing-plugin.dll+0x*; no timeline page was written" \
   --dll "$crashing" --timeline "$dir/crash.html"
+printf 'an earlier page\n' >"$dir/crash.html"
+expect 3 "bdaext-probe: the program crashed: exception 0xC0000005 at *crashing-plugin.dll+0x*; no timeline page was written (the file already at $dir/crash.html is kept)" \
+  --dll "$crashing" --timeline "$dir/crash.html"
+if [[ $(cat "$dir/crash.html") != "an earlier page" ]]; then
+  echo "FAIL: a crash changed the earlier page $dir/crash.html: $(head -c 200 "$dir/crash.html")"
+  failures=$((failures + 1))
+fi
 
 # --version: the project's version on stdout, exit 0; the file's version resource says the same.
 version=$(wine ./bdaext-probe.exe --version 2>&1 </dev/null | tr -d '\r')
@@ -191,7 +199,8 @@ fi
 # --help: the usage on stdout, exit 0, naming the plug-in loaded when --dll is not given and where.
 help=$(wine ./bdaext-probe.exe --help 2>/dev/null | tr -d '\r')
 if [[ $(head -n 1 <<<"$help") != "usage: bdaext-probe "* || $help != *"--record FILE "* || $help != *"--timeline FILE.html "* ||
-  $help != *"--dll PATH "*"the plug-in DLL (default: BdaExtOrlisk.dll beside this program)"* ]]; then
+  $help != *"--dll PATH "*"the plug-in DLL (default: BdaExtOrlisk.dll beside this program)"* ||
+  $help != *"Exit codes: 0 "*" 1 "*"2 "*" 3 "*"130 interrupted (Ctrl-C)"* ]]; then
   echo "FAIL: --help printed: $(head -n 1 <<<"$help")"
   failures=$((failures + 1))
 fi

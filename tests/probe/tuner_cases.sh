@@ -2,7 +2,7 @@
 # bdaext-probe.exe run end to end among fake tuners registered in the tests' own Wine prefix, as a
 # user runs it: what it lists and prints for each tuner, its exit codes, the --record files it writes
 # for one tuner and for several, and a file left whole when the run fails before anything is
-# recorded. The recordings are replayed with the Windows simulator's --check.
+# recorded, when the disk is full and when the run is interrupted as it writes. The recordings are replayed with the Windows simulator's --check.
 # Usage: tuner_cases.sh PROBE.EXE FAKE-TUNERS.DLL CLSID SIMULATOR.EXE (with the Wine tests' environment,
 # WINEPREFIX the prefix of the registered tuners)
 set -u
@@ -12,7 +12,7 @@ clsid=$3
 sim=$4
 here=$(cd "$(dirname "$0")" && pwd)
 dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
+trap 'mountpoint -q "$dir/disk" 2>/dev/null && umount "$dir/disk"; rm -rf "$dir"' EXIT
 # The prefix's one lasting server, started again if it ended while this test waited for its turn: a
 # server started by the first program here would end between two of them.
 sh "$here/../windows/wine_prefix.sh" >/dev/null
@@ -62,6 +62,12 @@ probed() {
   local got
   got=$(grep '^== tuner ' "$dir/stdout" | cut -d' ' -f3 | paste -sd' ')
   [[ $got == "$*" ]] || fail "bdaext-probe $args: probed tuners '$got', expected '$*'"
+}
+# No temporary file is left in the folder.
+no_temporary() {
+  local left
+  left=$(find "$1" -maxdepth 1 -name '.*.tmp')
+  [[ -z $left ]] || fail "temporary files left behind: $left"
 }
 # A file's bytes are these.
 holds() { cmp -s "$1" <(printf '%s' "$2") || { fail "$1 changed: $(head -c 200 "$1")"; }; }
@@ -177,6 +183,68 @@ probed
 says_not "SendDiSEqC"
 holds "$dir/kept-0.json" $'tuner 0 before\n'
 [[ ! -e $dir/kept-2.json ]] || fail "a failed run left $dir/kept-2.json"
+
+# A full disk (a tmpfs of 4 KiB, its one block taken by the earlier file): the recording and the page
+# are each a sentence and exit 2, the earlier file as it was, no temporary file beside it and no
+# "recording:" line (under wine the recording was cut at 4 KiB, said written, exit 0).
+mkdir "$dir/disk"
+if mount -t tmpfs -o size=4k tmpfs "$dir/disk" 2>/dev/null; then
+  for option in --record --timeline; do
+    file=$dir/disk/earlier.$([[ $option == --record ]] && echo json || echo html)
+    printf 'the last recording\n' >"$file"
+    probe --device 1 --diseqc "goto 3" "$option" "$file"
+    exits 2
+    errs "cannot write the $([[ $option == --record ]] && echo recording || echo timeline) to $file: No space left on device"
+    says_not "recording: "
+    holds "$file" $'the last recording\n'
+    rm -f "$file"
+  done
+  no_temporary "$dir/disk"
+  umount "$dir/disk"
+else
+  echo "skipped: a full disk (no tmpfs can be mounted here)"
+fi
+
+# Ctrl-C while the recording is written (held there by the tests' hold, tools/files/files.cpp, so
+# that the signal comes midway whatever the machine's speed): exit 130 and the sentence, the earlier
+# file as it was and no temporary file. Wine makes the signal the console's Ctrl-C event.
+printf 'the last recording\n' >"$dir/interrupted.json"
+BDAEXT_TEST_WRITE_HOLD=$dir/never wine ./bdaext-probe.exe --device 1 --diseqc "goto 3" --record "$dir/interrupted.json" \
+  >"$dir/stdout.raw" 2>"$dir/stderr.raw" </dev/null &
+pid=$!
+while kill -0 "$pid" 2>/dev/null && [[ -z $(find "$dir" -maxdepth 1 -name '.interrupted.json.*.tmp') ]]; do sleep 0.01; done
+kill -INT "$pid"
+wait "$pid"
+status=$?
+tr -d '\r' <"$dir/stdout.raw" >"$dir/stdout"
+tr -d '\r' <"$dir/stderr.raw" >"$dir/stderr"
+args="--record $dir/interrupted.json, interrupted"
+exits 130
+errs "interrupted: the recording was not written to $dir/interrupted.json (the file already at $dir/interrupted.json is kept)"
+says_not "recording: "
+holds "$dir/interrupted.json" $'the last recording\n'
+no_temporary "$dir"
+
+# Ctrl-C typed in a console (a pseudo-terminal, by script) once the probe asks for the remote's keys:
+# the listening ends, the instance is still destroyed, no recording is written and the earlier one is
+# kept, exit 130 and the sentence.
+printf 'the last recording\n' >"$dir/listened.json"
+mkfifo "$dir/keys"
+script -qec "wine ./bdaext-probe.exe --device 0 --remote 120 --record $dir/listened.json; echo \"[exit \$?]\"" /dev/null \
+  <"$dir/keys" >"$dir/console" 2>&1 &
+console=$!
+exec 7>"$dir/keys"
+# Wine draws its console with escape sequences around the words: they are compared without them.
+words() { sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' "$dir/console" | tr -d '\r\n '; }
+while kill -0 "$console" 2>/dev/null && [[ $(words) != *"pressitskeysnow"* ]]; do sleep 0.05; done
+printf '\003' >&7
+wait "$console"
+exec 7>&-
+said=$(words)
+[[ $said == *'hostlistening->interrupted'*'hostBdaExt_DestroyInstance'*'bdaext-probe:interruptedwhileprobingtuner0"FakeTunerA":norecordingwaswritten(thefilealreadyat'*'listened.jsoniskept)[exit130]' ]] ||
+  { status=console; fail "Ctrl-C in the console while listening: $(sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' "$dir/console" | tr -d '\r' | tail -n 4)"; }
+holds "$dir/listened.json" $'the last recording\n'
+no_temporary "$dir"
 
 # A machine with one tuner: its recording keeps the file's name; its remote reads come short and
 # fail, and the recording replays as the driver gave them.

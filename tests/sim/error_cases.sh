@@ -211,6 +211,11 @@ if [[ $usage != *"--dll PATH "*"default BdaExtOrlisk.dll beside the program)"* ]
   echo "FAIL: --help does not name the default plug-in beside the program: $(grep -e '--dll PATH ' <<<"$usage")"
   failures=$((failures + 1))
 fi
+# ... and every exit code, the interrupt's among them.
+if [[ $usage != *"Exit codes: 0 "*" 2 "*" 3 "*" 4 "*" 5 "*"130 interrupted (Ctrl-C)"* ]]; then
+  echo "FAIL: --help does not name every exit code: $(grep -A 4 'Exit codes' <<<"$usage")"
+  failures=$((failures + 1))
+fi
 printf '{"device": {"road": "pin-a"}}\n' >"$dir/plain.json"
 expect 2 "bdaext-sim: $dir/plain.json: --check needs a recording (a scenario with a \"version\")" --check "$dir/plain.json"
 

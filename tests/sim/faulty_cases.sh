@@ -7,7 +7,8 @@
 # for its own worker on destruction from inside OnCommand hangs (its sentence and exit 5 are
 # single_run_hangs.sh's, in both builds): with --timeline, the hang leaves the page of the run up to
 # it, marked so; a plug-in that crashes is exit 3 (not the hang's 5 that a shell makes of 0xC0000005) with the
-# module and offset, and leaves no page, the one of an earlier run gone.
+# module and offset, and writes no page: the file of an earlier run at that name stays as it was, and
+# the sentence says so.
 # Usage: faulty_cases.sh SIMULATOR.EXE FAULTY-DLL-FOLDER TESTS-FOLDER EXAMPLES-FOLDER CRASHING-DLL
 # (run with the Wine tests' environment)
 set -u
@@ -90,8 +91,9 @@ wine "$sim" --dll "$crashing" --timeline "$page" "${page%.html}.json" >/dev/null
 status=$?
 said=$(tr -d '\r' <"$errors")
 # shellcheck disable=SC2053 # the pattern is meant to match as a glob
-if [[ $status != 3 || $said != "bdaext-sim: ${page%.html}.json: the plug-in crashed: exception 0xC0000005 at "*"crashing-plugin.dll+0x"*"; no timeline page was written" || -e $page ]]; then
-  echo "FAIL: the crashing plug-in: exit $status, said: $said; page left: $([[ -e $page ]] && echo yes || echo no)"
+if [[ $status != 3 || $said != "bdaext-sim: ${page%.html}.json: the plug-in crashed: exception 0xC0000005 at "*"crashing-plugin.dll+0x"*"; no timeline page was written (the file already at $page is kept)" ||
+      $(cat "$page") != "an earlier page" ]]; then
+  echo "FAIL: the crashing plug-in: exit $status, said: $said; the page's name holds: $(head -c 100 "$page")"
   failures=$((failures + 1))
 else
   echo "caught: crashing-plugin: exit 3, $said"

@@ -20,6 +20,9 @@ bool Remove(const std::string& path);
 std::optional<std::pair<std::uint64_t, std::uint64_t>> Identity(const std::string& path);
 // The full path as the system resolves it, in the form two spellings of one path compare equal in.
 std::string Canonical(const std::string& path);
+// The words for an error of output_file.h: the C library's (strerror), which both builds share; in
+// the Windows build one of its own errors that has no such number by its number.
+std::string Reason(int error);
 
 }  // namespace file_system
 }  // namespace tools

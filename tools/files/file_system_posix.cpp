@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
+
 #include "tools/files/file_system.h"
 
 namespace tools {
@@ -37,6 +39,8 @@ std::string Canonical(const std::string& path) {
   if (realpath(folder.c_str(), resolved) == nullptr) return path;
   return std::string(resolved) + "/" + name;
 }
+
+std::string Reason(int error) { return std::strerror(error); }
 
 }  // namespace file_system
 }  // namespace tools

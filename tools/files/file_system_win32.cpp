@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "tools/files/file_system.h"
 #include "tools/system_text/wide_text.h"
@@ -46,6 +47,10 @@ std::string Canonical(const std::string& path) {
   std::replace(full.begin(), full.end(), L'/', L'\\');
   CharUpperBuffW(full.data(), static_cast<DWORD>(full.size()));
   return Narrow(full);
+}
+
+std::string Reason(int error) {
+  return error < 0 ? "Windows error " + std::to_string(-error) : std::string(std::strerror(error));
 }
 
 }  // namespace file_system

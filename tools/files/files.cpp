@@ -3,12 +3,18 @@
 // the C library's words (strerror), which both builds share.
 #include "tools/files/files.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "tools/command_line/exit_codes.h"
 #include "tools/command_line/tool_error.h"
 #include "tools/files/file_system.h"
+#include "tools/files/interruption.h"
+#include "tools/files/output_file.h"
 
 namespace tools {
 namespace {
@@ -33,10 +39,17 @@ bool IsUtf16(const std::string& text) {
   return (b0 == 0) != (b1 == 0);
 }
 
-// A file that will not close, or a write cut short.
-bool Finish(std::FILE* file, bool written) {
-  const bool closed = std::fclose(file) == 0;
-  return written && closed;
+// The tests' way to stop a write midway whatever the machine's speed: with BDAEXT_TEST_WRITE_HOLD
+// naming a file, a write holds after its first piece, its temporary file there, until that file
+// exists or the run is interrupted (or a minute has gone). True when it was interrupted.
+bool HoldForTest() {
+  const char* go = std::getenv("BDAEXT_TEST_WRITE_HOLD");
+  if (go == nullptr || *go == '\0') return false;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!file_system::Exists(go) && !Interrupted() && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return Interrupted();
 }
 
 }  // namespace
@@ -68,25 +81,31 @@ std::string ReadTextFile(const std::string& path) {
 }
 
 void CheckOutputFile(const std::string& path, const char* what) {
-  if (file_system::IsFolder(path)) CannotWrite(path, what, "it is a folder");
-  const bool existed = file_system::Exists(path);
-  std::FILE* file = file_system::Open(path, "ab");
-  if (file == nullptr) CannotWrite(path, what, std::strerror(errno));
-  std::fclose(file);
-  if (!existed) file_system::Remove(path);
+  const int error = CheckOutputPath(path);
+  if (error == EINTR && Interrupted()) throw ToolError(kExitInterrupted, "interrupted: nothing was written");
+  if (error == EISDIR) CannotWrite(path, what, "it is a folder");
+  if (error != 0) CannotWrite(path, what, file_system::Reason(error));
 }
 
 void WriteOutputFile(const std::string& path, const std::string& text, const char* what) {
-  if (file_system::IsFolder(path)) CannotWrite(path, what, "it is a folder");
-  std::FILE* file = file_system::Open(path, "wb");
-  if (file == nullptr) CannotWrite(path, what, std::strerror(errno));
-  if (!Finish(file, std::fwrite(text.data(), 1, text.size(), file) == text.size())) {
-    CannotWrite(path, what, "the disk did not take all of it");
+  OutputFile file(path);
+  int error = file.Open();
+  // The first piece, then the rest: a test holds the write between them (HoldForTest).
+  const std::size_t first = std::min(text.size(), kPieceBytes);
+  if (error == 0) error = file.Write(text.data(), first);
+  if (error == 0 && HoldForTest()) error = EINTR;
+  if (error == 0) error = file.Write(text.data() + first, text.size() - first);
+  if (error == 0) error = file.Commit();
+  if (error == EINTR && Interrupted()) {
+    throw ToolError(kExitInterrupted,
+                    std::string("interrupted: ") + what + " was not written to " + path + KeptNote(path));
   }
+  if (error == EISDIR) CannotWrite(path, what, "it is a folder");
+  if (error != 0) CannotWrite(path, what, file_system::Reason(error));
 }
 
-bool RemoveFileIfThere(const std::string& path) {
-  return !file_system::Exists(path) || file_system::IsFolder(path) || file_system::Remove(path);
+std::string KeptNote(const std::string& path) {
+  return HoldsFile(path) ? " (the file already at " + path + " is kept)" : "";
 }
 
 bool SameFile(const std::string& a, const std::string& b) {

@@ -1,6 +1,7 @@
 // The files the tools read and write, by any path the system can name (UTF-8 inside; in the Windows
 // build through the wide-character file functions). Every failure is a ToolError with kExitBadInput
-// and a sentence naming the path and the system's reason, the same in both builds.
+// (an interrupted write: kExitInterrupted) and a sentence naming the path and the system's reason,
+// the same in both builds.
 #pragma once
 
 #include <cstddef>
@@ -18,14 +19,17 @@ inline constexpr std::size_t kLargestInputBytes = 32u << 20;
 // be read: REASON".
 std::string ReadTextFile(const std::string& path);
 
-// Whether `path` can be written, tried without changing it: opened for appending, so that a file
-// already there keeps its content, and removed again if the try made it. "cannot write WHAT to
-// PATH: REASON" otherwise.
+// Whether `path` can be written, tried without changing anything at the name (output_file.h):
+// "cannot write WHAT to PATH: REASON" otherwise ("it is a folder" for a folder).
 void CheckOutputFile(const std::string& path, const char* what);
-// Writes `text` to `path` in one go, replacing what was there.
+// Writes `text` to `path` whole or not at all (output_file.h): what was there before stays as it
+// was unless the whole of `text` replaces it. "cannot write WHAT to PATH: REASON" otherwise, or, once
+// the run is interrupted (interruption.h), "interrupted: WHAT was not written to PATH" with
+// kExitInterrupted.
 void WriteOutputFile(const std::string& path, const std::string& text, const char* what);
-// Removes the file if it is there; false if it is there and cannot be removed.
-bool RemoveFileIfThere(const std::string& path);
+// What a run that writes nothing to `path` leaves there, for its sentence: " (the file already at
+// PATH is kept)" where a file is there, else "".
+std::string KeptNote(const std::string& path);
 
 // Whether the two paths name one file: the same file where both exist (whatever the spelling: a
 // link, another case on Windows, a relative path), else the same full path.

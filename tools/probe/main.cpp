@@ -23,6 +23,7 @@
 #include "tools/command_line/tool_error.h"
 #include "tools/diseqc_words/diseqc_words.h"
 #include "tools/files/files.h"
+#include "tools/files/interruption.h"
 #include "tools/host/crash_report.h"
 #include "tools/host/plugin_library.h"
 #include "tools/system_text/terminal_text.h"
@@ -57,6 +58,8 @@ void DrainOnCrash() {
 }
 
 BOOL WINAPI OnConsoleEvent(DWORD event) {
+  // A file being written is abandoned, and none is written after: the run ends with kExitInterrupted.
+  tools::MarkInterrupted();
   SetEvent(g_interrupt);
   // For a closed console the process ends when this returns: give the cleanup its moment.
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) WaitForSingleObject(g_finished, kCloseGraceMs);
@@ -132,6 +135,14 @@ void CheckOutputs(const probe::Options& options, const std::string& dll) {
   if (!options.timeline.empty()) tools::CheckOutputFile(options.timeline, probe::kPageFile);
 }
 
+// What an interrupted tuner leaves: no file of its own, and the files at those names as they were.
+std::string Unwritten(const std::string& recording, const std::string& page) {
+  std::string said;
+  if (!recording.empty()) said = "no recording was written" + tools::KeptNote(recording);
+  if (!page.empty()) said += (said.empty() ? "" : ", and ") + std::string("no timeline page") + tools::KeptNote(page);
+  return said.empty() ? said : ": " + said;
+}
+
 // The plug-in as the trace names it: its file's name, not the folder it is in (the user's own).
 std::string FileName(const std::string& path) {
   const std::size_t slash = path.find_last_of("\\/");
@@ -152,9 +163,8 @@ int Probe(const probe::Options& options, tools::Trace& trace) {
     if (pluginFile.sha256.empty()) throw ToolError(kExitBadInput, "cannot record: " + pluginFile.error);
   }
 
-  // A crash from here on writes no page; a page of an earlier run under a name this run writes goes
-  // before any tuner is probed.
-  if (drawing) tools::SetCrashReport(kCrashed, "; no timeline page was written");
+  // A crash from here on writes no page, and leaves the file at the page's name as it was.
+  if (drawing) tools::SetCrashReport(kCrashed, "; no timeline page was written" + tools::KeptNote(options.timeline));
   trace.Start();
   const std::string name = FileName(plugin->path());
   trace.Line("# bdaext-probe: the plug-in " + name,
@@ -191,13 +201,6 @@ int Probe(const probe::Options& options, tools::Trace& trace) {
     if (recording) tools::CheckOutputFile(recordingPath(i), probe::kRecordingFile);
     if (drawing) tools::CheckOutputFile(pagePath(i), probe::kPageFile);
   }
-  for (std::size_t i = 0; drawing && i < tuners.size(); ++i) {
-    if (options.device && static_cast<std::size_t>(*options.device) != i) continue;
-    if (!tools::RemoveFileIfThere(pagePath(i))) {
-      throw ToolError(kExitBadInput,
-                      "cannot write the timeline to " + pagePath(i) + ": the page there cannot be replaced");
-    }
-  }
 
   probe::HostActions actions;
   actions.diseqc = options.diseqc;
@@ -206,9 +209,12 @@ int Probe(const probe::Options& options, tools::Trace& trace) {
   Tally tally;
   for (std::size_t i = 0; i < tuners.size(); ++i) {
     if (options.device && static_cast<std::size_t>(*options.device) != i) continue;
-    if (WaitForSingleObject(g_interrupt, 0) == WAIT_OBJECT_0) break;
     const probe::Tuner& tuner = *tuners[i];
     const std::string label = TunerLabel(i, tuner);
+    if (tools::Interrupted()) throw ToolError(tools::kExitInterrupted, "interrupted before " + label + " was probed");
+    if (drawing && severalTuners) {
+      tools::SetCrashReport(kCrashed, "; no timeline page was written for " + label + tools::KeptNote(pagePath(i)));
+    }
     probe::TunerPage page(trace, pagePath(i), "bdaext-probe: " + label);
     trace.Line("== " + label + (tuner.path.empty() ? "" : " " + tuner.path) + " ==", TunerFields(i, tuner));
     ++tally.probed;
@@ -221,6 +227,11 @@ int Probe(const probe::Options& options, tools::Trace& trace) {
       continue;
     }
     probe::TunerResult result = probe::ProbeTuner(*plugin, filter.get(), actions, label, trace);
+    // Ended early by Ctrl-C: the instance is destroyed, and what was recorded so far is not a file.
+    if (tools::Interrupted()) {
+      throw ToolError(tools::kExitInterrupted,
+                      "interrupted while probing " + label + Unwritten(recording ? recordingPath(i) : "", pagePath(i)));
+    }
     page.Write();
     if (drawing) trace.Line("timeline: " + pagePath(i), {{"event", "timeline"}, {"file", pagePath(i)}});
     if (recording) {

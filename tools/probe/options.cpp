@@ -39,7 +39,8 @@ struct Declared {
       "Exit codes: 0 the plug-in drives the tuner (and took the command); 1 no tuner, or none it drives;\n"
       "2 a bad command line, a DLL that cannot be loaded or lacks the exports, or a recording or page that\n"
       "cannot be written; 3 the plug-in drives the tuner but refused the command or did not give back\n"
-      "every reference it took, or it crashed."};
+      "every reference it took, or it crashed; 130 interrupted (Ctrl-C): the instance is still destroyed,\n"
+      "and a recording or page is written whole or not at all, an earlier one kept."};
 
   Declared() {
     line.Flag("-h,--help", options.help, "show this help (also /?)");

@@ -18,6 +18,7 @@
 #include "tools/command_line/command_line.h"
 #include "tools/command_line/tool_error.h"
 #include "tools/files/files.h"
+#include "tools/files/interruption.h"
 #include "tools/host/crash_report.h"
 #include "tools/scenario/scenario.h"
 #include "tools/simulated_time/random_priority_policy.h"
@@ -67,6 +68,7 @@ int Run(const sim::Options& options) {
   const std::optional<std::uint64_t>& seed = options.seed;
   const std::string& timelinePath = options.timeline;
   CheckOutputs(options);
+  tools::SetInterruptSentence(kProgram + path + ": interrupted");
 
   const sim::Scenario scenario = Load(path);
   if (options.check && !scenario.recording) {
@@ -89,12 +91,11 @@ int Run(const sim::Options& options) {
   tools::Trace trace(stdout, format);
   tools::Timeline timeline;
   timeline.SetTitle(scenario.description.empty() ? path : scenario.description);
-  // A page of an earlier run goes before this one starts: a crash leaves none, and says so.
+  // The page is written whole at the end or not at all: a crash or an interrupt writes none, and
+  // leaves the file of an earlier run at that name as it was.
   const bool drawing = !timelinePath.empty();
-  if (drawing && !tools::RemoveFileIfThere(timelinePath)) {
-    throw ToolError(kExitBadInput,
-                    "cannot write the timeline to " + timelinePath + ": the page there cannot be replaced");
-  }
+  const std::string unwritten = drawing ? "; no timeline page was written" + tools::KeptNote(timelinePath) : "";
+  tools::SetInterruptSentence(kProgram + path + ": interrupted" + unwritten);
   std::unique_ptr<simtime::RandomPriorityPolicy> seeded;
   if (seed) seeded = std::make_unique<simtime::RandomPriorityPolicy>(*seed, sim::DefaultOrderPoints(request));
   if (!options.realTime) {
@@ -119,7 +120,7 @@ int Run(const sim::Options& options) {
   if (drawing) trace.Observe(&timeline);
   tools::SetCrashReport(
       kProgram + path + ": the plug-in crashed" + (seed ? " (seed " + std::to_string(*seed) + ")" : std::string()),
-      drawing ? "; no timeline page was written" : "");
+      unwritten);
   const sim::RunResult result = sim::RunOnce(request, trace);
   tools::SetCrashReport("");
   trace.Observe(nullptr);
@@ -134,7 +135,10 @@ int Run(const sim::Options& options) {
   }
   // The page is written however the run ends; one that cannot be written after all is the command
   // line's fault, as when it was tried.
-  if (drawing) tools::WriteOutputFile(timelinePath, timeline.Html(), kPage);
+  if (drawing) {
+    tools::WriteOutputFile(timelinePath, timeline.Html(), kPage);
+    tools::SetInterruptSentence(kProgram + path + ": interrupted");
+  }
   if (failure) throw ToolError(result.code, *failure);
   return result.code;
 }
@@ -142,6 +146,8 @@ int Run(const sim::Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before the simulation starts any thread.
+  tools::EndOnInterrupt(kProgram + std::string("interrupted"));
   try {
     sim::Options options;
     try {

@@ -22,7 +22,8 @@ struct Declared {
       "recording, and prints what the driver receives and what the host is told.",
       "Exit codes: 0 ran (with --check: as recorded); 2 a bad command line, scenario or file, or a\n"
       "plug-in that does not load; 3 the plug-in crashed, left references or made a request after\n"
-      "its destruction; 4 --check found a difference; 5 the simulation hangs or does not end."};
+      "its destruction; 4 --check found a difference; 5 the simulation hangs or does not end;\n"
+      "130 interrupted (Ctrl-C): the page is written whole or not at all, an earlier one kept."};
 
   Declared() {
     line.Flag("-h,--help", options.help, "show this help");
