@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# scripts/snapshot in the plain native build, on a scenario, an altered recording and the hang's
-# script: what it keeps is the tools' output byte for byte, with the exit code, and the page; two
-# takes are the same file for file; the machine's folders are masked; compare finds a line changed,
-# a file gone and one added, and says where; a take into a folder that exists is refused.
+# scripts/snapshot in the plain native build, on a scenario, an altered recording and two of the
+# tests' scripts (the hang's and the error cases, whose runs name temporary files): what it keeps is
+# the tools' output byte for byte, with the exit code, and the page; the scripts get the tools'
+# answers through the shims; two takes are the same file for file; the machine's folders are masked;
+# compare finds a line changed, a file gone and one added, and says where; a take into a folder that
+# exists is refused.
 # Usage: snapshot.sh SOURCE-TREE BUILD-ROOT (whose native/ is this build).
 set -u
 source_tree=$1
@@ -20,7 +22,9 @@ altered=tests/sim/altered/key-changed.json
 
 take() {
   "$snapshot" take "$1" --only native --builds "$build_root" -j 2 "$source_tree/$scenario" "$source_tree/$altered" hang \
-    >"$dir/take.out" 2>&1 || fail "take $1 exited $?: $(cat "$dir/take.out")"
+    error-cases >"$dir/take.out" 2>&1 || fail "take $1 exited $?: $(cat "$dir/take.out")"
+  # A note says a script did not pass with the shims standing for the tools.
+  ! grep '^note:' "$dir/take.out" || fail "take $1: notes"
 }
 take "$dir/a"
 take "$dir/b"
@@ -40,6 +44,9 @@ grep -q '</html>' "$dir/a/native/tests/sim/altered/key-changed.check-timeline.ht
 grep -lqx 5 "$dir"/a/native/hang/*.exit || fail "no run of the hang's script exited 5"
 grep -q '^bdaext-sim: <root>/examples/power-off.json: the simulation hangs at 1500.0 ms' "$dir"/a/native/hang/*.stderr ||
   fail "the hang's sentence does not name <root>/examples/power-off.json"
+# An error case's file, in the temporary folder under the name mktemp gave it.
+grep -qxF 'bdaext-sim: <tmp>/tmp.XXXXXXXXXX/missing.json: cannot be read: No such file or directory' \
+  "$dir"/a/native/error-cases/bdaext-sim.missing.json.*.stderr || fail "the error case of a missing file is not kept masked"
 if grep -rlF -e "$source_tree" -e "${TMPDIR:-/tmp}/bdaext-snapshot-" "$dir/a"; then
   fail "the files above name the machine's folders"
 fi
