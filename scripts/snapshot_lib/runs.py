@@ -28,6 +28,7 @@ WINDOWS_ONLY = ("faulty-cases", "probe-program", "probe-tuners")
 
 
 def programs(build, builds):
+    """The files a take of BUILD cannot do without."""
     if build == "native":
         return [os.path.join(builds, "native/tools/sim/bdaext-sim")]
     return [os.path.join(builds, "windows/tools", path) for path in
@@ -51,6 +52,9 @@ class Task:
 
 
 class Context:
+    """What the runs of a take share: the tree, the builds, the snapshot being made, the temporary
+    folder, the masks and the shims."""
+
     def __init__(self, root, builds, chosen, out, scratch, mask, shim):
         self.root, self.builds, self.chosen, self.out = root, builds, chosen, out
         self.scratch, self.mask, self.shims = scratch, mask, shim
@@ -61,8 +65,8 @@ class Context:
         self.prefix = os.path.join(cache, "bdaext", "wineprefix")
         self.tuners_prefix = os.path.join(cache, "bdaext", "wineprefix-snapshot-tuners")
 
-    def path(self, build, *parts):
-        return os.path.join(self.builds, build, *parts)
+    def path(self, build, *names):
+        return os.path.join(self.builds, build, *names)
 
     def env(self, build, prefix=None):
         # The C library's messages and wine's code pages follow the locale: one locale on every machine.
