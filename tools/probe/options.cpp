@@ -37,9 +37,10 @@ struct Declared {
       "makes of the tuner's driver, with the driver's answers.",
       "Each option is given once at most. Nothing is sent to the dish unless --diseqc is given.\n"
       "Exit codes: 0 the plug-in drives the tuner (and took the command); 1 no tuner, or none it drives;\n"
-      "2 a bad command line, a DLL that cannot be loaded or lacks the exports, or a recording or page that\n"
-      "cannot be written; 3 the plug-in drives the tuner but refused the command or did not give back\n"
-      "every reference it took, or it crashed."};
+      "2 a bad command line, a DLL that cannot be loaded or lacks the exports, or a recording, page or\n"
+      "trace that cannot be written; 3 the plug-in drives the tuner but refused the command or did not\n"
+      "give back every reference it took, or it crashed; 141 the trace's reader went away (a pipe into\n"
+      "more or head), the run ended and its recording and page written all the same."};
 
   Declared() {
     line.Flag("-h,--help", options.help, "show this help (also /?)");

@@ -1,0 +1,90 @@
+// The checks and the block common to both builds: one state for each stream, under its own lock, so
+// that texts written from several threads stay whole and in order.
+#include "tools/system_text/standard_output.h"
+
+#include <chrono>
+#include <mutex>
+
+#include "tools/system_text/standard_streams.h"
+#include "tools/system_text/terminal_text.h"
+
+namespace tools {
+namespace {
+
+using standard_streams::Stream;
+
+// Large enough that a day's trace to /dev/null under wine costs a few hundred writes.
+constexpr std::size_t kBlockBytes = 64 << 10;
+// How long a sentence for the error output waits for the standard output's lock to write out the
+// block before it: a thread that crashed holding it (in an allocation the plug-in's heap corruption
+// broke) must not keep the crash report from being said.
+constexpr std::chrono::milliseconds kErrorWaitsForOutput{2000};
+
+struct State {
+  std::timed_mutex mutex;
+  std::string block;
+  std::optional<OutputFailure> failure;
+};
+
+State& Of(Stream stream) {
+  static State output;
+  static State error;
+  return stream == Stream::Output ? output : error;
+}
+
+// With the stream's lock held.
+void WriteBlock(State& state, Stream stream) {
+  if (!state.failure && !state.block.empty()) state.failure = standard_streams::WriteBytes(stream, state.block);
+  state.block.clear();
+}
+
+void Put(Stream stream, const std::string& text) {
+  State& state = Of(stream);
+  const std::lock_guard<std::timed_mutex> lock(state.mutex);
+  if (state.failure) return;
+  const standard_streams::Kind kind = standard_streams::KindOf(stream);
+  if (kind.console) {
+    WriteBlock(state, stream);
+    if (!state.failure) state.failure = standard_streams::WriteConsoleText(stream, text);
+    return;
+  }
+  standard_streams::AppendBytes(state.block, text);
+  const bool held = stream == Stream::Output && kind.blocks;
+  if (!held || state.block.size() >= kBlockBytes) WriteBlock(state, stream);
+}
+
+}  // namespace
+
+void PrepareStandardStreams() {
+  std::optional<OutputFailure> closed = standard_streams::Prepare();
+  if (!closed) return;
+  State& state = Of(Stream::Output);
+  const std::lock_guard<std::timed_mutex> lock(state.mutex);
+  if (!state.failure) state.failure = std::move(closed);
+}
+
+std::optional<OutputFailure> FlushStandardOutput() {
+  State& state = Of(Stream::Output);
+  const std::lock_guard<std::timed_mutex> lock(state.mutex);
+  WriteBlock(state, Stream::Output);
+  return state.failure;
+}
+
+void WriteText(std::FILE* out, const std::string& text) {
+  const std::string shown = TerminalText(text);
+  if (out != stderr) {
+    Put(Stream::Output, shown);
+    return;
+  }
+  // The standard output's block goes first: where both reach one place (2>&1), a sentence comes
+  // after the trace lines written before it.
+  State& output = Of(Stream::Output);
+  std::unique_lock<std::timed_mutex> lock(output.mutex, std::defer_lock);
+  if (lock.try_lock_for(kErrorWaitsForOutput)) {
+    WriteBlock(output, Stream::Output);
+    lock.unlock();
+  }
+  Put(Stream::Error, shown);
+}
+
+}  // namespace tools
