@@ -3,6 +3,7 @@
 #include "tools/system_text/standard_output.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <mutex>
 
 #include "tools/system_text/standard_streams.h"
@@ -13,7 +14,7 @@ namespace {
 
 using standard_streams::Stream;
 
-// Large enough that a day's trace to /dev/null under wine costs a few hundred writes.
+// A day's trace (7 MB) in some 120 writes.
 constexpr std::size_t kBlockBytes = 64 << 10;
 // How long a sentence for the error output waits for the standard output's lock to write out the
 // block before it: a thread that crashed holding it (in an allocation the plug-in's heap corruption
@@ -26,10 +27,11 @@ struct State {
   std::optional<OutputFailure> failure;
 };
 
+// Never destroyed: a write at exit (below) or from a thread still running then finds them whole.
 State& Of(Stream stream) {
-  static State output;
-  static State error;
-  return stream == Stream::Output ? output : error;
+  static State* const output = new State;
+  static State* const error = new State;
+  return stream == Stream::Output ? *output : *error;
 }
 
 // With the stream's lock held.
@@ -56,6 +58,9 @@ void Put(Stream stream, const std::string& text) {
 }  // namespace
 
 void PrepareStandardStreams() {
+  // What is held goes out at exit() too: a road that ends the program without its main's end (a
+  // handler of the console's events) loses none of it.
+  std::atexit([] { FlushStandardOutput(); });
   std::optional<OutputFailure> closed = standard_streams::Prepare();
   if (!closed) return;
   State& state = Of(Stream::Output);

@@ -24,7 +24,7 @@ struct OutputFailure {
 // First thing in a tool's main. Natively SIGPIPE is ignored, so that a closed pipe is a failed write
 // the tool sees and outlives; a standard descriptor that is closed (`>&-`) is given /dev/null, so that
 // no file the tool opens takes its number and receives the trace, and a closed standard output counts
-// as failed from the start.
+// as failed from the start. What the standard output holds is written at exit() too.
 void PrepareStandardStreams();
 
 // Writes what the standard output holds; its first failure since the start, if it failed.

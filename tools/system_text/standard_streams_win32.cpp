@@ -1,6 +1,7 @@
 // The Windows build's standard streams: WriteFile on the standard handles, which reports every failure
-// (the C runtime may not report that of its last flush, and writes a character device, /dev/null
-// under wine, at a round trip to wine's server per line), and WriteConsoleW on a console.
+// (the C runtime may not report that of its last flush, and under wine it writes a character device
+// such as /dev/null at some 3 ms a line, where WriteFile takes a microsecond), and WriteConsoleW on a
+// console.
 #include <windows.h>
 
 #include <algorithm>
