@@ -67,7 +67,7 @@ mkdir "$disk"
 if mount -t tmpfs -o size=64k tmpfs "$disk" 2>/dev/null; then
   head -c $((64 * 1024)) /dev/zero >"$disk/fill" 2>/dev/null
   truncate -s -4096 "$disk/fill"
-  expect disk 2 "$cannot: No space left on device" --device 0 --remote 1 --json
+  expect disk 2 "$cannot: No space left on device" --device 0 --remote 2 --json
   [[ $(wc -c <"$disk/trace") -gt 0 ]] || fail "the full disk took no part of the trace"
 else
   echo "skipped: a full disk (this test cannot mount a tmpfs here; it needs root)"

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
+#include <thread>
 
 #include "tools/system_text/standard_streams.h"
 #include "tools/system_text/terminal_text.h"
@@ -22,7 +23,7 @@ constexpr std::size_t kBlockBytes = 64 << 10;
 constexpr std::chrono::milliseconds kErrorWaitsForOutput{2000};
 
 struct State {
-  std::timed_mutex mutex;
+  std::mutex mutex;
   std::string block;
   std::optional<OutputFailure> failure;
 };
@@ -34,6 +35,17 @@ State& Of(Stream stream) {
   return stream == Stream::Output ? *output : *error;
 }
 
+// try_lock until `limit`: a timed mutex would do it in one call, but the thread sanitizer does not
+// follow its timed lock. Only a sentence for the error output waits so, while another thread writes.
+bool LockWithin(std::mutex& mutex, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!mutex.try_lock()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
 // With the stream's lock held.
 void WriteBlock(State& state, Stream stream) {
   if (!state.failure && !state.block.empty()) state.failure = standard_streams::WriteBytes(stream, state.block);
@@ -42,7 +54,7 @@ void WriteBlock(State& state, Stream stream) {
 
 void Put(Stream stream, const std::string& text) {
   State& state = Of(stream);
-  const std::lock_guard<std::timed_mutex> lock(state.mutex);
+  const std::lock_guard<std::mutex> lock(state.mutex);
   if (state.failure) return;
   const standard_streams::Kind kind = standard_streams::KindOf(stream);
   if (kind.console) {
@@ -64,13 +76,13 @@ void PrepareStandardStreams() {
   std::optional<OutputFailure> closed = standard_streams::Prepare();
   if (!closed) return;
   State& state = Of(Stream::Output);
-  const std::lock_guard<std::timed_mutex> lock(state.mutex);
+  const std::lock_guard<std::mutex> lock(state.mutex);
   if (!state.failure) state.failure = std::move(closed);
 }
 
 std::optional<OutputFailure> FlushStandardOutput() {
   State& state = Of(Stream::Output);
-  const std::lock_guard<std::timed_mutex> lock(state.mutex);
+  const std::lock_guard<std::mutex> lock(state.mutex);
   WriteBlock(state, Stream::Output);
   return state.failure;
 }
@@ -84,10 +96,9 @@ void WriteText(std::FILE* out, const std::string& text) {
   // The standard output's block goes first: where both reach one place (2>&1), a sentence comes
   // after the trace lines written before it.
   State& output = Of(Stream::Output);
-  std::unique_lock<std::timed_mutex> lock(output.mutex, std::defer_lock);
-  if (lock.try_lock_for(kErrorWaitsForOutput)) {
+  if (LockWithin(output.mutex, kErrorWaitsForOutput)) {
+    const std::lock_guard<std::mutex> lock(output.mutex, std::adopt_lock);
     WriteBlock(output, Stream::Output);
-    lock.unlock();
   }
   Put(Stream::Error, shown);
 }
