@@ -23,9 +23,8 @@ events() {
   python3 -c 'import json, sys; d = json.load(open(sys.argv[1])); print(sum(e.get("times", 1) for e in d["recorded"]["events"]))' "$1"
 }
 
-# The median of RUNS wall times, the trace written to a file as a user's would be (under wine a write
-# to /dev/null, a character device, costs a round trip to the wine server per line: the hour then
-# takes 15 s instead of 0.6 s).
+# The median of RUNS wall times, the trace written to a file as a user's would be (the trace to
+# /dev/null against a file: bench/sim_output_bench.sh).
 source bench/median_seconds.sh
 
 native=(build/native/tools/sim/bdaext-sim)

@@ -27,13 +27,14 @@ _lock = threading.Lock()
 _stopping = threading.Event()
 
 
-def run(argv, env, cwd, stdout, stderr, bound=RUN_BOUND_S):
-    """The exit code's text, the streams written to the files named."""
+def run(argv, env, cwd, stdout, stderr, bound=RUN_BOUND_S, own_stdout=False):
+    """The exit code's text, the streams written to the files named (with OWN_STDOUT the standard
+    output is the caller's own, left to the run)."""
     with open(stdout, "wb") as out, open(stderr, "wb") as err, _lock:
         if _stopping.is_set():
             raise Stopped()
-        process = subprocess.Popen(argv, env=env, cwd=cwd, stdin=subprocess.DEVNULL, stdout=out, stderr=err,
-                                   start_new_session=True)
+        process = subprocess.Popen(argv, env=env, cwd=cwd, stdin=subprocess.DEVNULL,
+                                   stdout=None if own_stdout else out, stderr=err, start_new_session=True)
         _running.add(process)
     try:
         return str(process.wait(timeout=bound))
@@ -69,21 +70,23 @@ def stop_all(grace_s=10):
             _signal(process, signal.SIGKILL)
 
 
-def keep(argv, out, mask, env=None, cwd=None, scratch=None, under_wine=False, label=None):
+def keep(argv, out, mask, env=None, cwd=None, scratch=None, under_wine=False, label=None, own_stdout=False):
     """Runs ARGV and keeps it at OUT; returns the raw streams' files (in SCRATCH) and the notes to
     show. Under wine a run once in a long while ends with exit 1 before the program writes a word,
-    which is wine's doing and not the program's answer: it is run again, and said so."""
+    which is wine's doing and not the program's answer: it is run again, and said so. OWN_STDOUT:
+    the run writes to the caller's standard output itself (a device, a closed one), whose failures
+    are what the run is about, and its .stdout is left empty."""
     os.makedirs(os.path.dirname(out), exist_ok=True)
     fd, raw_out = tempfile.mkstemp(dir=scratch, suffix=".stdout")
     os.close(fd)
     raw_err = raw_out[: -len(".stdout")] + ".stderr"
     notes = []
-    status = run(argv, env, cwd, raw_out, raw_err)
+    status = run(argv, env, cwd, raw_out, raw_err, own_stdout=own_stdout)
     for _ in range(WINE_RETRIES):
         if not (under_wine and status == "1" and os.path.getsize(raw_out) == 0 and os.path.getsize(raw_err) == 0):
             break
         notes.append(f"{label or out}: wine ended the run with exit 1 and no word; run once more")
-        status = run(argv, env, cwd, raw_out, raw_err)
+        status = run(argv, env, cwd, raw_out, raw_err, own_stdout=own_stdout)
     for raw, suffix in ((raw_out, ".stdout"), (raw_err, ".stderr")):
         with open(raw, "rb") as source, open(out + suffix, "wb") as kept:
             kept.write(mask(source.read()))

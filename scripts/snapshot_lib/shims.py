@@ -6,6 +6,7 @@ snapshot holding a copy of the tables. `record PROGRAM ARGS...` stands for a nat
 import os
 import shlex
 import shutil
+import stat
 import sys
 
 import masks
@@ -44,21 +45,33 @@ def environment(env, into, notes, root, scratch):
     return env
 
 
+def stdout_kept_apart():
+    """Whether the standard output can be kept and handed on afterwards: a file or a pipe can; a
+    device (/dev/full, /dev/null) or a closed descriptor cannot, since how the tool meets it is what
+    a test of it asks, so the tool is given it itself."""
+    try:
+        return not stat.S_ISCHR(os.fstat(1).st_mode)
+    except OSError:
+        return False
+
+
 def keep_through(argv, program, args, under_wine):
     mask = masks.Masks(os.environ[ROOT], os.environ[SCRATCH])
     # The probe runs on the machine's clock; the simulator's times are simulated and kept.
     masked = mask.real_time if program == "bdaext-probe" else mask.paths
     out = record.free_name(os.environ[INTO], record.name_for(program, args, mask.paths))
+    own_stdout = not stdout_kept_apart()
     raw_out, raw_err, notes = record.keep(argv, out, masked, scratch=os.environ[SCRATCH], under_wine=under_wine,
-                                          label=os.path.basename(out))
+                                          label=os.path.basename(out), own_stdout=own_stdout)
     keep_written(args, out, masked)
     if notes:
         with open(os.environ[NOTES], "a") as file:
             file.write("".join(note + "\n" for note in notes))
-    for raw, stream in ((raw_out, sys.stdout.buffer), (raw_err, sys.stderr.buffer)):
-        with open(raw, "rb") as source:
-            shutil.copyfileobj(source, stream)
-        stream.flush()
+    for raw, stream in ((raw_out, None if own_stdout else sys.stdout.buffer), (raw_err, sys.stderr.buffer)):
+        if stream is not None:
+            with open(raw, "rb") as source:
+                shutil.copyfileobj(source, stream)
+            stream.flush()
         os.remove(raw)
     with open(out + ".exit") as status:
         code = status.read().strip()

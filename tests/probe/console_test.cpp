@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "tools/system_text/standard_output.h"
 #include "tools/system_text/terminal_text.h"
 
 namespace {
@@ -62,6 +63,8 @@ TEST(Console, AFileGetsUtf8WithControlCharactersEscaped) {
   const HANDLE before = GetStdHandle(STD_OUTPUT_HANDLE);
   SetStdHandle(STD_OUTPUT_HANDLE, reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))));
   tools::WriteLine(file, "Fake T\xC3\xBCner \x1B[2J");
+  // Held in the standard output's block until written out, as at the program's end.
+  EXPECT_FALSE(tools::FlushStandardOutput());
   SetStdHandle(STD_OUTPUT_HANDLE, before);
   (void)saved;
   std::fclose(file);

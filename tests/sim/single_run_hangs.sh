@@ -48,6 +48,16 @@ expect "" '[    1200.0 ms] host   BdaExt_DestroyInstance'
 expect "" '{"event":"BdaExt_DestroyInstance","ms":1200.0,"source":"host"}' --json
 expect "in the default order " "" --seed 7
 
+# An output that could not be written is said before the hang, whose code the run keeps.
+"${sim[@]}" "$scenario" >/dev/full 2>"$dir/err" </dev/null
+status=$?
+said=$(tr -d '\r' <"$dir/err")
+full="bdaext-sim: cannot write the trace to the standard output: No space left on device"
+if [[ $status != 5 || $said != "$full"$'\n'"bdaext-sim: $scenario: $hang" ]]; then
+  echo "FAIL: $scenario >/dev/full: exit $status, said: $said"
+  failures=$((failures + 1))
+fi
+
 if ((failures)); then
   echo "$failures case(s) failed"
   exit 1

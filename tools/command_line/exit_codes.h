@@ -11,7 +11,9 @@ inline constexpr int kExitSuccess = 0;
 // could be opened.
 inline constexpr int kExitNotDriven = 1;
 // A bad command line, an input file that cannot be read or is not a scenario or recording, an output
-// file that cannot be written, or a plug-in DLL that cannot be loaded or lacks the plug-in's exports.
+// file that cannot be written, a standard output that cannot be written (a full disk, /dev/full, a
+// closed descriptor: said once the run has ended, in place of a success), or a plug-in DLL that cannot
+// be loaded or lacks the plug-in's exports.
 inline constexpr int kExitBadInput = 2;
 // The plug-in misbehaved: it crashed, left references on the tuner's objects or released one it did
 // not hold, made a request of the driver after its destruction returned, or (the probe) refused the
@@ -26,6 +28,7 @@ inline constexpr int kExitHangs = 5;
 inline constexpr int kExitInterrupted = 130;
 // The reader of the standard output went away (a pipe into `head`): the run ends without a sentence,
 // as Unix tools do, once the files it was asked to write are whole. 128 + SIGPIPE, as a shell has it.
+// In place of a success only: a run that failed on its own keeps its code and its sentence.
 inline constexpr int kExitOutputClosed = 141;
 
 }  // namespace tools

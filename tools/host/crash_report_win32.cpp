@@ -1,6 +1,7 @@
 // The Windows tools' crash report: an unhandled-exception filter that names the exception and the
 // module it happened in with the offset into it (a crash report's "BdaExtOrlisk.dll+0x1234" becomes a
-// source line with the DLL's .debug file), flushes what was written so far and ends the process.
+// source line with the DLL's .debug file), after what the tool still holds for its output (the sentence
+// writes out the standard output's block before it), and ends the process.
 #include <windows.h>
 
 #include <algorithm>
@@ -28,7 +29,6 @@ void Keep(char (&buffer)[1024], const std::string& text) {
 
 LONG WINAPI OnCrash(EXCEPTION_POINTERS* exception) {
   if (g_flush != nullptr) g_flush();
-  std::fflush(stdout);
   const EXCEPTION_RECORD& record = *exception->ExceptionRecord;
   wchar_t module[MAX_PATH] = L"an unknown module";
   HMODULE owner = nullptr;

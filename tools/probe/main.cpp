@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "tools/files/interruption.h"
 #include "tools/host/crash_report.h"
 #include "tools/host/plugin_library.h"
+#include "tools/system_text/standard_output.h"
 #include "tools/system_text/terminal_text.h"
 #include "tools/trace/host_events.h"
 #include "tools/trace/trace.h"
@@ -51,11 +53,6 @@ constexpr DWORD kCloseGraceMs = 4000;
 // The trace's lines go out through a thread of their own (output_writer.h): drained before the
 // program writes on its own, and before a crash's sentence.
 probe::OutputWriter* g_output = nullptr;
-constexpr std::chrono::milliseconds kCrashDrain{2000};
-
-void DrainOnCrash() {
-  if (g_output != nullptr) g_output->Drain(kCrashDrain);
-}
 
 BOOL WINAPI OnConsoleEvent(DWORD event) {
   // A file being written is abandoned, and none is written after: the run ends with kExitInterrupted.
@@ -66,21 +63,33 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
   return TRUE;
 }
 
-// How the run ends: the sentence and the exit code, on stdout for success and on stderr otherwise,
-// and as the last JSON line.
+// The end of what the probe writes on stdout: a failure to write it said (what: "the trace"), but for
+// a reader that went away, which ends the run quietly as Unix tools do. A run that failed keeps its
+// code; one that did what was asked ends with 2, or kExitOutputClosed.
+int EndOutput(int code, const char* what) {
+  const std::optional<tools::OutputFailure> failure = tools::FlushStandardOutput();
+  if (!failure) return code;
+  if (!failure->closed) {
+    tools::WriteLine(stderr,
+                     kProgram + std::string("cannot write ") + what + " to the standard output: " + failure->reason);
+  }
+  if (code != kExitDriven) return code;
+  return failure->closed ? tools::kExitOutputClosed : kExitBadInput;
+}
+
+// How the run ends: the sentence and the exit code, on stdout for success and on stderr otherwise
+// (after the output's failure, if it failed), and as the last JSON line.
 int Finish(tools::Trace* trace, int code, const std::string& message) {
   if (trace != nullptr && trace->format() == tools::Trace::Format::Json) {
     trace->Line(message, {{"event", "result"}, {"exitCode", code}, {"message", message}});
   }
   if (g_output != nullptr) g_output->Drain();
-  if (code == kExitDriven) {
-    if (trace == nullptr || trace->format() == tools::Trace::Format::Text)
-      tools::WriteLine(stdout, "result: " + message);
-  } else {
-    std::fflush(stdout);
-    tools::WriteLine(stderr, kProgram + message);
+  if (code == kExitDriven && (trace == nullptr || trace->format() == tools::Trace::Format::Text)) {
+    tools::WriteLine(stdout, "result: " + message);
   }
-  return code;
+  const int ended = EndOutput(code, "the trace");
+  if (code != kExitDriven) tools::WriteLine(stderr, kProgram + message);
+  return ended;
 }
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
@@ -267,6 +276,7 @@ int Probe(const probe::Options& options, tools::Trace& trace) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  tools::PrepareStandardStreams();
   probe::Options parsed;
   try {
     parsed = probe::ParseOptions(tools::ProgramArguments(argc, argv));
@@ -280,19 +290,18 @@ int main(int argc, char** argv) {
   const probe::Options& options = parsed;
   if (options.help) {
     tools::WriteText(stdout, probe::UsageText());
-    return kExitDriven;
+    return EndOutput(kExitDriven, "the help");
   }
   if (options.version) {
     tools::WriteLine(stdout, std::string("bdaext-probe ") + tools::ToolsVersion());
-    return kExitDriven;
+    return EndOutput(kExitDriven, "the version");
   }
   if (options.diseqcHelp) {
     tools::WriteText(stdout, tools::DiSEqCHelp());
-    return kExitDriven;
+    return EndOutput(kExitDriven, "the commands");
   }
 
   tools::SetCrashReport(kCrashed);
-  tools::SetCrashFlush(&DrainOnCrash);
   // Modules are never looked for in the current folder; the plug-in is loaded by its full path.
   SetDllDirectoryW(L"");
   g_interrupt = CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -303,6 +312,7 @@ int main(int argc, char** argv) {
   int code = kExitNotDriven;
   {
     probe::OutputWriter output(stdout);
+    const probe::CrashDrain drained(output);
     g_output = &output;
     tools::Trace trace(output.Sink(), options.json ? tools::Trace::Format::Json : tools::Trace::Format::Text);
     try {

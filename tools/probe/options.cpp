@@ -37,10 +37,12 @@ struct Declared {
       "makes of the tuner's driver, with the driver's answers.",
       "Each option is given once at most. Nothing is sent to the dish unless --diseqc is given.\n"
       "Exit codes: 0 the plug-in drives the tuner (and took the command); 1 no tuner, or none it drives;\n"
-      "2 a bad command line, a DLL that cannot be loaded or lacks the exports, or a recording or page that\n"
-      "cannot be written; 3 the plug-in drives the tuner but refused the command or did not give back\n"
-      "every reference it took, or it crashed; 130 interrupted (Ctrl-C): the instance is still destroyed,\n"
-      "and a recording or page is written whole or not at all, an earlier one kept."};
+      "2 a bad command line, a DLL that cannot be loaded or lacks the exports, or a recording, page or\n"
+      "trace that cannot be written; 3 the plug-in drives the tuner but refused the command or did not\n"
+      "give back every reference it took, or it crashed; 130 interrupted (Ctrl-C): the instance is still\n"
+      "destroyed, and a recording or page is written whole or not at all, an earlier one kept; 141 the\n"
+      "trace's reader went away (a pipe into more or head), the run ended and its recording and page\n"
+      "written all the same."};
 
   Declared() {
     line.Flag("-h,--help", options.help, "show this help (also /?)");

@@ -1,15 +1,29 @@
 #include "output_writer.h"
 
+#include "tools/host/crash_report.h"
+#include "tools/system_text/standard_output.h"
 #include "tools/system_text/terminal_text.h"
 
 namespace probe {
+namespace {
+
+OutputWriter* g_drained = nullptr;
+constexpr std::chrono::milliseconds kCrashDrain{2000};
+
+void DrainOnCrash() {
+  if (g_drained != nullptr) g_drained->Drain(kCrashDrain);
+}
+
+}  // namespace
 
 OutputWriter::OutputWriter(Write write, std::function<void()> flush)
     : write_(std::move(write)), flush_(std::move(flush)), thread_([this] { Run(); }) {}
 
-// Each line shown as the tools show text (a console written wide, control characters escaped).
+// Each line shown as the tools show text (a console written wide, control characters escaped), the
+// batch written out as one block once queued lines have all been taken.
 OutputWriter::OutputWriter(std::FILE* out)
-    : OutputWriter([out](const std::string& line) { tools::WriteLine(out, line); }, [out] { std::fflush(out); }) {}
+    : OutputWriter([out](const std::string& line) { tools::WriteLine(out, line); },
+                   [] { tools::FlushStandardOutput(); }) {}
 
 OutputWriter::~OutputWriter() {
   {
@@ -56,6 +70,16 @@ void OutputWriter::Run() {
     writtenCount_ += batch.size();
     written_.notify_all();
   }
+}
+
+CrashDrain::CrashDrain(OutputWriter& writer) {
+  g_drained = &writer;
+  tools::SetCrashFlush(&DrainOnCrash);
+}
+
+CrashDrain::~CrashDrain() {
+  tools::SetCrashFlush(nullptr);
+  g_drained = nullptr;
 }
 
 }  // namespace probe

@@ -54,4 +54,15 @@ class OutputWriter {
   std::thread thread_;
 };
 
+// While it lives, a crash's report first waits for the lines queued on `writer` (up to a limit: an
+// output that no longer drains must not hold the report), so that what the probe saw before the crash
+// reaches the output before the crash's sentence.
+class CrashDrain {
+ public:
+  explicit CrashDrain(OutputWriter& writer);
+  CrashDrain(const CrashDrain&) = delete;
+  CrashDrain& operator=(const CrashDrain&) = delete;
+  ~CrashDrain();
+};
+
 }  // namespace probe

@@ -22,6 +22,7 @@
 #include "tools/host/crash_report.h"
 #include "tools/scenario/scenario.h"
 #include "tools/simulated_time/random_priority_policy.h"
+#include "tools/system_text/standard_output.h"
 #include "tools/system_text/terminal_text.h"
 #include "tools/timeline/timeline.h"
 #include "tools/trace/trace.h"
@@ -35,9 +36,26 @@ using tools::ToolError;
 constexpr const char* kProgram = "bdaext-sim: ";
 constexpr const char* kPage = "the timeline";
 
-void Say(const std::string& sentence) {
-  std::fflush(stdout);
-  tools::WriteLine(stderr, kProgram + sentence);
+void Say(const std::string& sentence) { tools::WriteLine(stderr, kProgram + sentence); }
+
+// Writes out the standard output and says its failure, if it failed other than by its reader going
+// away; the failure.
+std::optional<tools::OutputFailure> SayOutputFailure(const char* what) {
+  std::optional<tools::OutputFailure> failure = tools::FlushStandardOutput();
+  if (failure && !failure->closed)
+    Say(std::string("cannot write ") + what + " to the standard output: " + failure->reason);
+  return failure;
+}
+
+// How a run ends once it has written what it was asked to: the standard output's failure said first,
+// then the run's own sentence, if it has one. A run that failed keeps its code; one that did what was
+// asked ends with 2 if its output could not be written, and quietly with kExitOutputClosed if its
+// reader went away.
+int End(int code, const std::string& sentence = "", const char* what = "the trace") {
+  const std::optional<tools::OutputFailure> failure = SayOutputFailure(what);
+  if (!sentence.empty()) Say(sentence);
+  if (code != kExitRan || !failure) return code;
+  return failure->closed ? tools::kExitOutputClosed : kExitBadInput;
 }
 
 // The scenario, or the ToolError naming the file, the field and the reason.
@@ -111,6 +129,7 @@ int Run(const sim::Options& options) {
           Say(error.what());
         }
       }
+      SayOutputFailure("the trace");
       Say(path + ": " + sentence);
       // The plug-in's threads are stuck where the sentence says: nothing may wait for them.
       std::_Exit(sim::kExitHangs);
@@ -146,6 +165,7 @@ int Run(const sim::Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  tools::PrepareStandardStreams();
   // Before the simulation starts any thread.
   tools::EndOnInterrupt(kProgram + std::string("interrupted"));
   try {
@@ -159,18 +179,16 @@ int main(int argc, char** argv) {
     }
     if (options.help) {
       tools::WriteText(stdout, sim::UsageText());
-      return kExitRan;
+      return End(kExitRan, "", "the help");
     }
     if (options.version) {
       tools::WriteLine(stdout, std::string("bdaext-sim ") + tools::ToolsVersion());
-      return kExitRan;
+      return End(kExitRan, "", "the version");
     }
-    return Run(options);
+    return End(Run(options));
   } catch (const ToolError& error) {
-    Say(error.what());
-    return error.code();
+    return End(error.code(), error.what());
   } catch (const std::bad_alloc&) {
-    Say("not enough memory to run this scenario");
-    return kExitBadInput;
+    return End(kExitBadInput, "not enough memory to run this scenario");
   }
 }

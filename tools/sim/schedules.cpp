@@ -19,10 +19,7 @@ namespace {
 
 constexpr const char* kProgram = "bdaext-sim: ";
 
-void Report(const std::string& text) {
-  std::fflush(stdout);
-  tools::WriteLine(stderr, kProgram + text);
-}
+void Report(const std::string& text) { tools::WriteLine(stderr, kProgram + text); }
 
 // Runs once under `policy` with the trace going nowhere; a hang or a crash ends the program with
 // `label` leading its sentence (a hang: the plug-in's threads are stuck, nothing may wait for them).

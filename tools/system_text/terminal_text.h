@@ -17,7 +17,8 @@ namespace tools {
 // U+FFFF as its two UTF-16 halves); bytes that are not UTF-8 are kept as they are.
 std::string TerminalText(const std::string& text);
 
-// Writes `line` and a line end to `out` (stdout or stderr), shown as TerminalText, and flushes.
+// Writes `line` and a line end to `out` (stdout or stderr), shown as TerminalText; how and when it
+// reaches the output, and how a failed write is seen, in standard_output.h.
 void WriteLine(std::FILE* out, const std::string& line);
 // The same without the line end, for text that holds its own (the help).
 void WriteText(std::FILE* out, const std::string& text);

@@ -1,6 +1,5 @@
-// The Windows build: a console is written wide (WriteConsoleW), as Windows' own programs write it, so
-// that its code page (the OEM one, 437 or 850, in cmd.exe) does not turn UTF-8 bytes into other
-// letters; a file or pipe gets the UTF-8 bytes, with line ends as Windows has them.
+// The Windows build's text at the system: UTF-8 to and from the wide text of every W function, and
+// the program's arguments from the wide command line.
 #include <windows.h>
 
 #include <shellapi.h>
@@ -25,25 +24,6 @@ std::string Narrow(const std::wstring& text) {
   std::string narrow(static_cast<std::size_t>(length), '\0');
   WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), narrow.data(), length, nullptr, nullptr);
   return narrow;
-}
-
-void WriteText(std::FILE* out, const std::string& text) {
-  const std::string shown = TerminalText(text);
-  std::fflush(out);
-  const HANDLE handle = GetStdHandle(out == stderr ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
-  DWORD mode = 0;
-  if (handle != INVALID_HANDLE_VALUE && handle != nullptr && GetConsoleMode(handle, &mode) != FALSE) {
-    std::wstring wide;
-    for (const wchar_t c : Widen(shown)) {
-      if (c == L'\n') wide += L'\r';
-      wide += c;
-    }
-    DWORD written = 0;
-    WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
-    return;
-  }
-  std::fwrite(shown.data(), 1, shown.size(), out);
-  std::fflush(out);
 }
 
 std::vector<std::string> ProgramArguments(int, char**) {
