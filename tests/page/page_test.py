@@ -9,14 +9,16 @@ and at 1280 px (labels.py); the trace line shown on hover, copied by a click and
 accessible name; zooming and panning; the legend holding every look the chart draws, the summary
 whole, the axis's times (axis.py); the trace beneath the chart, a run's lines folded; that the page
 asked for nothing but itself; with --hour, that an hour's page opens and
-stays responsive (long_run.py); and with --day, a day's page (day.py). A screenshot of each is kept
+stays responsive (long_run.py); with --day, a day's page (day.py); and with --as-marks, a page's runs
+drawn as their marks (as_marks.py). A screenshot of each is kept
 beside the pages, and each page's size and time to open are printed.
 
 Usage: page_test.py SIMULATOR OUTPUT_FOLDER [--shows MARK,...] [--hour MAKE_RECORDING] [--day SCENARIO]
-       [--check] SCENARIO...
+       [--as-marks SCENARIO] [--check] SCENARIO...
        ([--check] applies to the files after it; --shows names what the pages must show between them:
        "KIND MARK" as the trace marks it, "KIND short ROAD", "command box", "left edge", "gathered",
-       "run"; --day: a scenario whose page is a day's, day.py)
+       "run"; --day: a scenario whose page is a day's, day.py; --as-marks: one whose runs are drawn as
+       their marks written out would be, as_marks.py)
 """
 import json
 import os
@@ -31,6 +33,7 @@ from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
+import as_marks
 import axis
 import day
 import drawing
@@ -276,19 +279,29 @@ def main():
         elif argument == '--hour':
             runs.append((hour_recording(next(arguments), out), True, False))
         elif argument == '--day':
-            runs.append((next(arguments), False, True))
+            runs.append((next(arguments), False, 'day'))
+        elif argument == '--as-marks':
+            runs.append((next(arguments), False, 'as marks'))
         else:
-            runs.append((argument, check, False))
+            runs.append((argument, check, None))
     browser = open_browser(os.environ.get('BDAEXT_PAGE_NETNS') == '1')
     seen = set()
     try:
-        for scenario, checked, day_long in runs:
+        for scenario, checked, mode in runs:
             # The folder in the name too: an example and a recording may share theirs.
             folder = os.path.basename(os.path.dirname(os.path.abspath(scenario)))
             name = folder + '-' + os.path.splitext(os.path.basename(scenario))[0]
             page = os.path.join(out, name + '.html')
             command = [simulator, '--timeline', page] + (['--check'] if checked else []) + [scenario]
-            if day_long:
+            if mode == 'as marks':
+                run = subprocess.run(command, capture_output=True, text=True)
+                if run.returncode != 0:
+                    fail(name, f'{" ".join(command)} exited {run.returncode}: {run.stderr}')
+                    continue
+                open_page(browser, name, page, title_of(scenario))
+                as_marks.check_as_marks(browser, name, page, fail, seen)
+                continue
+            if mode == 'day':
                 # A day's trace is read from a file as it goes, not held.
                 trace = os.path.join(out, name + '.trace')
                 with open(trace, 'w', encoding='utf-8') as file:
