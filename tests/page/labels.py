@@ -174,7 +174,8 @@ def check_labels(browser, name, fail, width, got, explore=True):
         if first <= last:
             fail(name, f'at {width} element {first} is in two gathered marks')
     check_gathered_marks(name, fail, width, drawn, got)
-    nodes = {int(node['place']): node for node in drawn['elements']}
+    # A node without its place is drawing.check_drawn_elements' to find.
+    nodes = {int(node['place']): node for node in drawn['elements'] if (node['place'] or '').isdigit()}
     shown = []
     lost = []
     at = 0
