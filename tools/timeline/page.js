@@ -1,7 +1,8 @@
-// The timeline page's script, after the chart's lanes, axis and gathering (one script, its parts
+// The timeline page's script, after the chart's lanes, axis, runs and gathering (one script, its parts
 // joined in order): draws each element of the chart's data (written into the page beside it) from its
-// time and duration, keeps the view (the range of ms shown) and lets the mouse and the keyboard zoom
-// and pan it; shows an element's trace line on hover and focus and copies it on a click or Enter.
+// time and duration, a run as the marks it stands for, keeps the view (the range of ms shown) and lets
+// the mouse and the keyboard zoom and pan it; shows a mark's trace line on hover and focus and copies
+// it on a click or Enter.
 const NS = 'http://www.w3.org/2000/svg';
 const data = JSON.parse(document.getElementById('timeline-data').textContent);
 const svg = document.getElementById('chart');
