@@ -1,7 +1,8 @@
 """How the page draws what it holds, read from the DOM and the pixels of a real browser: the lane each
 kind of element is drawn in; each mark (a repeat, one early, a transmission the driver refused, hatched,
 a host call refused, a failed poll, a short one) as the legend shows it; the legend holding every look
-the chart draws; the summary whole; the axis's times; a command's box round its label at the edge."""
+the chart draws; the summary whole; a command's box round its label at the edge; each element drawn
+the chart's element of its place."""
 import io
 import re
 
@@ -34,25 +35,28 @@ return {chart: looks(arguments[0]), legend: looks(arguments[1])};"""
 DRAWN_NODES = '#elements g:not([style*="none"]) > :is(.shape, .quiet, .held, .gap, .mark), #lanes .life'
 LEGEND_NODES = '#legend svg g > :not(text), #legend .life'
 
-# Each element given, as drawn: brought into the view shown if it is not drawn there, by opening
-# from the whole run the gathered mark it is in, as a user would, until it is drawn; then its marks,
+# Each element given by its place, as drawn: brought into the view shown if it is not drawn there, by
+# opening from the whole run the gathered mark it is in, as a user would, until it is drawn; then its
+# line, its marks,
 # its shapes' boxes and looks, and its lane's box. Or, where elements at one time stay gathered
 # however far the view zooms in, the gathered mark it stays in: its marks, badge and tip.
 READ = """
-const all = document.querySelectorAll('#elements [data-kind]');
-const drawn = e => getComputedStyle(e).display !== 'none';
+const byPlace = index => document.querySelector('#elements [data-place="' + index + '"]');
+const drawn = e => e !== null && getComputedStyle(e).display !== 'none';
 const look = n => { const s = getComputedStyle(n); return {fill: s.fill, stroke: s.stroke, dash: s.strokeDasharray}; };
 const box = n => { const b = n.getBoundingClientRect(); return [b.left, b.top, b.right, b.bottom]; };
 const viewSpan = () => parseFloat(document.getElementById('chart').getAttribute('data-view-end')) -
                        parseFloat(document.getElementById('chart').getAttribute('data-view-start'));
+const holds = (g, index) => g.getAttribute('data-members').split(' ').some(part => {
+  const [first, last] = part.split('-').map(Number);
+  return first <= index && index <= (last === undefined ? first : last);
+});
 function reveal(index) {
-  const e = all[index];
-  if (drawn(e)) return null;
-  const holder = () => Array.from(document.querySelectorAll('#elements .gathered')).find(g =>
-      g.getAttribute('data-members').split(' ').map(Number).includes(index));
+  if (drawn(byPlace(index))) return null;
+  const holder = () => Array.from(document.querySelectorAll('#elements .gathered')).find(g => holds(g, index));
   if (!holder()) document.dispatchEvent(new KeyboardEvent('keydown', {key: '0', bubbles: true}));
   let span = Infinity;
-  while (!drawn(e)) {
+  while (!drawn(byPlace(index))) {
     const g = holder();
     if (!g) return {drawn: false};
     if (viewSpan() >= span) {
@@ -70,7 +74,7 @@ function reveal(index) {
 return arguments[0].map(index => {
   const held = reveal(index);
   if (held) return held;
-  const e = all[index];
+  const e = byPlace(index);
   const lanes = {};
   for (const r of document.querySelectorAll('#lanes .lane-bg')) lanes[r.getAttribute('data-lane')] = box(r);
   const shape = e.querySelector('.shape'), mark = e.querySelector('.mark'), badge = e.querySelector('.badge');
@@ -78,7 +82,8 @@ return arguments[0].map(index => {
   return {drawn: true, marks: Array.from(e.classList).filter(c => c !== 'el' && c !== e.getAttribute('data-kind')),
           shape: box(shape), look: look(shape), mark: mark ? {box: box(mark), look: look(mark)} : null,
           quiet: quiet ? box(quiet) : null, note: e.querySelector('.note') ? e.querySelector('.note').textContent : null,
-          badge: badge ? badge.textContent : null, lanes: lanes, dpr: window.devicePixelRatio};
+          badge: badge ? badge.textContent : null, lanes: lanes, dpr: window.devicePixelRatio,
+          trace: e.getAttribute('data-trace')};
 });"""
 SIGNS = {'repeat': 'R', 'early': '!', 'failed': '\u2715', 'refused': '\u2715'}
 
@@ -118,6 +123,8 @@ def check_marks(browser, name, fail, want, indices, seen, limit):
             if not got['drawn']:
                 check_gathered(name, fail, what, element, got)
                 continue
+            if got['trace'] != element.line:
+                fail(name, f'{what}: drawn with the line {got["trace"]!r}')
             if set(got['marks']) != element.marks:
                 fail(name, f'{what}: marked {sorted(got["marks"])}, the trace says {sorted(element.marks)}')
             if not inside(got['shape'], got['lanes'][LANE_OF[kind]]):
@@ -220,22 +227,6 @@ def check_summary(browser, name, fail):
         fail(name, f'the summary needs scrolling: {box}')
 
 
-CLOCK = re.compile(r'^-?\d+:\d\d:\d\d\.\d{3,}$')
-MS = re.compile(r'^-?\d+(\.\d+)? ms$')
-
-
-def check_axis(browser, name, fail, long_run):
-    """The axis in ms for a run of up to a minute, as h:mm:ss.mmm past one; the range shown alike."""
-    ticks, shown = browser.execute_script("""return [Array.from(document.querySelectorAll('#axis text')).map(
-        t => t.textContent), document.getElementById('range').textContent];""")
-    form = CLOCK if long_run else MS
-    if not ticks or not all(form.match(tick) for tick in ticks):
-        fail(name, f'the axis reads {ticks}')
-    parts = re.match(r'^showing (.*) to (.*)$', shown)
-    if not parts or not all(form.match(part) for part in parts.groups()):
-        fail(name, f'the range reads {shown!r}')
-
-
 def check_command_box(browser, name, fail):
     """A command whose time the view has just left on the left: its box drawn round its label. True
     when the page had a command drawn to try it on."""
@@ -303,3 +294,19 @@ def check_left_edge(browser, name, fail):
     elif got['hit']:
         fail(name, f'an element across the left edge is drawn over the lanes\' names: {got}')
     return True
+
+
+def check_drawn_elements(browser, name, fail, got):
+    """Each element drawn is one of the chart's (`got`, by place): in the chart, reached by Tab, its
+    kind and line those of its place."""
+    drawn = browser.execute_script("""
+        return Array.from(document.querySelectorAll('[data-kind]')).map(e => ({
+            kind: e.getAttribute('data-kind'), trace: e.getAttribute('data-trace'), place: e.getAttribute('data-place'),
+            tabindex: e.getAttribute('tabindex'), inChart: e.closest('#elements') !== null}));""")
+    for element in drawn:
+        place = int(element['place']) if (element['place'] or '').isdigit() else -1
+        mine = got[place] if 0 <= place < len(got) else None
+        if element['kind'] not in expected.KINDS or not element['inChart'] or element['tabindex'] != '0':
+            fail(name, f'element {element} is not a drawn element that Tab reaches')
+        elif mine is None or (element['kind'], element['trace']) != (mine['kind'], mine['trace']):
+            fail(name, f'element {element} is not the element of its place: {mine}')

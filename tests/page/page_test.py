@@ -3,16 +3,22 @@
 
 Each scenario given is run through the simulator with --timeline; the page is opened with the network
 off and checked against the trace the same run printed: the count, trace line, label and marks of each
-kind of element and the lane it is drawn in (expected.py, drawing.py); every label shown or reached
-from its gathered mark, at the default width and at 1280 px (labels.py); the trace line shown on
-hover, copied by a click and given as the accessible name; zooming and panning; the legend holding
-every look the chart draws, the summary whole, the axis's times; that the page asked for nothing but
-itself; and with --hour, that an hour's page opens and stays responsive (long_run.py). A screenshot of
-each is kept beside the pages, and each page's size and time to open are printed.
+kind of element (a run's marks each in its place) and the lane it is drawn in (expected.py,
+page_data.py, drawing.py); every label shown or reached from its gathered mark, at the default width
+and at 1280 px (labels.py); the trace line shown on hover, copied by a click and given as the
+accessible name; zooming and panning; the legend holding every look the chart draws, the summary
+whole, the axis's times (axis.py); the trace beneath the chart, a run's lines folded; that the page
+asked for nothing but itself; with --hour, that an hour's page opens and
+stays responsive (long_run.py); with --day, a day's page (day.py); and with --as-marks, a page's runs
+drawn as their marks (as_marks.py). A screenshot of each is kept
+beside the pages, and each page's size and time to open are printed.
 
-Usage: page_test.py SIMULATOR OUTPUT_FOLDER [--shows MARK,...] [--hour MAKE_RECORDING] [--check] SCENARIO...
+Usage: page_test.py SIMULATOR OUTPUT_FOLDER [--shows MARK,...] [--hour MAKE_RECORDING] [--day SCENARIO]
+       [--as-marks SCENARIO] [--check] SCENARIO...
        ([--check] applies to the files after it; --shows names what the pages must show between them:
-       "KIND MARK" as the trace marks it, "KIND short ROAD", "command box", "left edge", "gathered")
+       "KIND MARK" as the trace marks it, "KIND short ROAD", "command box", "left edge", "gathered",
+       "run"; --day: a scenario whose page is a day's, day.py; --as-marks: one whose runs are drawn as
+       their marks written out would be, as_marks.py)
 """
 import json
 import os
@@ -27,10 +33,14 @@ from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
+import as_marks
+import axis
+import day
 import drawing
 import expected
 import labels
 import long_run
+import page_data
 
 WIDTHS = (1400, 1280)  # the default window's width, and a common laptop's
 failures = []
@@ -70,8 +80,9 @@ def view(browser):
     return float(svg.get_attribute('data-view-start')), float(svg.get_attribute('data-view-end'))
 
 
-def check_page(browser, name, path, want, title, seen, long_page):
-    started = time.monotonic()
+def open_page(browser, name, path, title):
+    """Opens the page and says how long it took: it asks for nothing but itself, its script reports
+    no error, and its title is `title`."""
     url = 'file://' + os.path.abspath(path)
     browser.get_log('performance')  # what came before this page
     browser.get(url)
@@ -91,13 +102,24 @@ def check_page(browser, name, path, want, title, seen, long_page):
             fail(name, f'the browser said: {entry["message"]}')
     if browser.title != title:
         fail(name, f'title {browser.title!r}, expected {title!r}')
+    return opened
 
-    got = browser.execute_script("""
-        return Array.from(document.querySelectorAll('[data-kind]')).map(e => ({
-            kind: e.getAttribute('data-kind'), trace: e.getAttribute('data-trace'),
-            label: e.querySelector('.label') ? e.querySelector('.label').textContent : null,
-            noted: e.querySelector('.note') !== null, tabindex: e.getAttribute('tabindex'), inChart: e.closest('#elements') !== null}));""")
-    indices = {kind: [i for i, element in enumerate(got) if element['kind'] == kind] for kind in expected.KINDS}
+
+def check_page(browser, name, path, lines, want, title, seen, long_page):
+    started = time.monotonic()
+    opened = open_page(browser, name, path, title)
+    # The trace beneath the chart: the run's, each run's lines folded to its first and last.
+    shown = browser.execute_script("return document.querySelector('#trace pre').textContent").split('\n')
+    for problem in expected.trace_problems(shown[:-1] if shown[-1] == '' else shown, lines):
+        fail(name, problem)
+
+    # The chart's elements by place, a run's marks each in its own: against the trace, kind by kind.
+    got = page_data.Places(page_data.read(path))
+    indices = {kind: [] for kind in expected.KINDS}
+    for element in got:
+        indices.setdefault(element['kind'], []).append((element['t'], element['place']))
+    # In the order of their times, as the trace has them: runs of one kind may lie among each other.
+    indices = {kind: [place for _, place in sorted(places)] for kind, places in indices.items()}
     for kind in expected.KINDS:
         mine = [got[i] for i in indices[kind]]
         lines = [element.line for element in want[kind]]
@@ -110,26 +132,26 @@ def check_page(browser, name, path, want, title, seen, long_page):
         for element, wanted in zip(mine, want[kind]):
             if wanted.label is not None and element['label'] != wanted.label:
                 fail(name, f'{kind} {wanted.line!r}: label {element["label"]!r}, expected {wanted.label!r}')
-    for element in got:
-        if element['kind'] not in expected.KINDS or not element['inChart'] or element['tabindex'] != '0':
-            fail(name, f'element {element} is not a drawn element that Tab reaches')
+    if got.runs():
+        seen.add('run')
+    drawing.check_drawn_elements(browser, name, fail, got)
 
     # The whole run at each width: every label shown or reached; what the chart draws, in the legend.
     for width in WIDTHS:
         browser.set_window_size(width, 1000)
         browser.find_element(By.ID, 'fit').click()
-        if labels.check_labels(browser, name, fail, f'{width} px'):
+        if labels.check_labels(browser, name, fail, f'{width} px', got):
             seen.add('gathered')
         drawing.check_legend(browser, name, fail)
         drawing.check_summary(browser, name, fail)
-        drawing.check_axis(browser, name, fail, long_page)
-    check_print(browser, name)
+        axis.check_axis(browser, name, fail, long_page)
+    check_print(browser, name, got)
     browser.set_window_size(WIDTHS[0], 1000)
     # Zoomed out past the whole run, where more is gathered: each gathered mark's count, label and marks.
     browser.find_element(By.ID, 'fit').click()
     browser.find_element(By.ID, 'zoom-out').click()
     browser.find_element(By.ID, 'zoom-out').click()
-    if labels.check_labels(browser, name, fail, 'a quarter of the scale', explore=False):
+    if labels.check_labels(browser, name, fail, 'a quarter of the scale', got, explore=False):
         seen.add('gathered')
     browser.find_element(By.ID, 'fit').click()
     if long_page:
@@ -137,9 +159,10 @@ def check_page(browser, name, path, want, title, seen, long_page):
     # An hour's elements are many: the first 40 of each kind read, as bringing each out of its gathered
     # mark takes some 30 ms; the shorter runs' pages have every mark, and have each read.
     drawing.check_marks(browser, name, fail, want, indices, seen, 40 if long_page else 10 ** 9)
+    drawing.check_drawn_elements(browser, name, fail, got)
     # Zoomed in, as the marks were read: what the chart draws there, in the legend too.
     drawing.check_legend(browser, name, fail)
-    drawing.check_axis(browser, name, fail, long_page)
+    axis.check_axis(browser, name, fail, long_page)
     if drawing.check_command_box(browser, name, fail):
         seen.add('command box')
     if drawing.check_left_edge(browser, name, fail):
@@ -147,7 +170,8 @@ def check_page(browser, name, path, want, title, seen, long_page):
 
     # Hovering an element shows its line (and its note, for one with a note); focusing it gives the
     # line as its accessible name.
-    hovered = dict(indices, noted=[i for i, element in enumerate(got) if element['noted']])
+    hovered = dict(indices, noted=[element['place'] for element in got if element['noted']],
+                   run=[element['place'] for element in got if element['n'] > 0])
     for kind in hovered:
         browser.find_element(By.ID, 'fit').click()
         # The first of the kind that can be drawn, and that no other element covers where the pointer goes.
@@ -156,7 +180,7 @@ def check_page(browser, name, path, want, title, seen, long_page):
             if not browser.execute_script(drawing.READ, [index])[0]['drawn']:
                 continue
             element = browser.execute_script("""
-                const e = document.querySelectorAll('#elements [data-kind]')[arguments[0]];
+                const e = document.querySelector('#elements [data-place="' + arguments[0] + '"]');
                 const box = e.querySelector('.shape').getBoundingClientRect();
                 const top = document.elementFromPoint(box.x + box.width / 2, box.y + box.height / 2);
                 return top && top.closest('[data-kind]') === e ? e : null;""", index)
@@ -209,14 +233,14 @@ def check_page(browser, name, path, want, title, seen, long_page):
     print(f'{name}: checked in {time.monotonic() - started:.1f} s')
 
 
-def check_print(browser, name):
+def check_print(browser, name, got):
     """On paper: the chart laid out at the screen's width and scaled to the paper's (800 px here), every
     label in it or in its gathered mark, none past the edge; the screen's chart back after printing."""
     browser.set_window_size(WIDTHS[0], 1000)
     browser.execute_script("window.dispatchEvent(new Event('beforeprint'))")
     browser.execute_cdp_cmd('Emulation.setEmulatedMedia', {'media': 'print'})
     browser.set_window_size(800, 1000)
-    labels.check_labels(browser, name, fail, 'paper', explore=False)
+    labels.check_labels(browser, name, fail, 'paper', got, explore=False)
     browser.execute_cdp_cmd('Emulation.setEmulatedMedia', {'media': ''})
     browser.execute_script("window.dispatchEvent(new Event('afterprint'))")
     if browser.execute_script("return document.getElementById('chart').hasAttribute('viewBox')"):
@@ -253,18 +277,40 @@ def main():
         elif argument == '--shows':
             shows = set(next(arguments).split(','))
         elif argument == '--hour':
-            runs.append((hour_recording(next(arguments), out), True))
+            runs.append((hour_recording(next(arguments), out), True, False))
+        elif argument == '--day':
+            runs.append((next(arguments), False, 'day'))
+        elif argument == '--as-marks':
+            runs.append((next(arguments), False, 'as marks'))
         else:
-            runs.append((argument, check))
+            runs.append((argument, check, None))
     browser = open_browser(os.environ.get('BDAEXT_PAGE_NETNS') == '1')
     seen = set()
     try:
-        for scenario, checked in runs:
+        for scenario, checked, mode in runs:
             # The folder in the name too: an example and a recording may share theirs.
             folder = os.path.basename(os.path.dirname(os.path.abspath(scenario)))
             name = folder + '-' + os.path.splitext(os.path.basename(scenario))[0]
             page = os.path.join(out, name + '.html')
             command = [simulator, '--timeline', page] + (['--check'] if checked else []) + [scenario]
+            if mode == 'as marks':
+                run = subprocess.run(command, capture_output=True, text=True)
+                if run.returncode != 0:
+                    fail(name, f'{" ".join(command)} exited {run.returncode}: {run.stderr}')
+                    continue
+                open_page(browser, name, page, title_of(scenario))
+                as_marks.check_as_marks(browser, name, page, fail, seen)
+                continue
+            if mode == 'day':
+                # A day's trace is read from a file as it goes, not held.
+                trace = os.path.join(out, name + '.trace')
+                with open(trace, 'w', encoding='utf-8') as file:
+                    run = subprocess.run(command, stdout=file, stderr=subprocess.PIPE, text=True)
+                if run.returncode != 0:
+                    fail(name, f'{" ".join(command)} exited {run.returncode}: {run.stderr}')
+                    continue
+                day.check_day(browser, name, page, trace, title_of(scenario), fail, open_page, seen)
+                continue
             run = subprocess.run(command, capture_output=True, text=True)
             if run.returncode not in (0, 4):
                 fail(name, f'{" ".join(command)} exited {run.returncode}: {run.stderr}')
@@ -272,7 +318,8 @@ def main():
             difference = run.stderr.strip() if run.returncode == 4 else None
             lines = run.stdout.splitlines()
             long_page = any(float(m.group(1)) > 60000 for m in map(expected.TIME.match, lines) if m)
-            check_page(browser, name, page, expected.elements(lines, difference), title_of(scenario), seen, long_page)
+            check_page(browser, name, page, lines, expected.elements(lines, difference), title_of(scenario), seen,
+                       long_page)
     finally:
         browser.quit()
     for mark in sorted(shows - seen):

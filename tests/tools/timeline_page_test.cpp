@@ -1,9 +1,12 @@
 // The timeline page as written: its size against the events it draws, the chart's data as the
-// page's script reads it, and every piece of text from outside shown escaped, control characters too.
+// page's script reads it (a run of polls or commands as one element that stands for each of them),
+// the trace beneath it, and every piece of text from outside shown escaped, control characters too.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -56,6 +59,95 @@ std::string SessionPage(int polls, int every) {
   trace.Summary(tools::Road::PinA);
   trace.Observe(nullptr);
   return timeline.Html();
+}
+
+// The page of a key pressed and held for `held` polls, 100 ms apart, its command repeated from the
+// sixth on, then let go; and the trace's lines.
+struct Held {
+  std::string html;
+  std::vector<std::string> lines;
+};
+Held HeldPage(int held) {
+  Held page;
+  double now = 0;
+  tools::Trace trace([&](const std::string& line) { page.lines.push_back(line); }, tools::Trace::Format::Text);
+  trace.SetClock([&] { return now; });
+  tools::Timeline timeline;
+  trace.Observe(&timeline);
+  trace.Emit(tools::HostEvent("BdaExt_CreateInstance2", ""));
+  trace.Emit(tools::CreationEvent(true));
+  now = 100;
+  trace.Emit(RemotePoll(0x09));
+  trace.Emit(tools::CommandEvent("VOL+"));
+  for (int i = 0; i < held; ++i) {
+    now += 100;
+    trace.Emit(RemotePoll(bdaext::kTunerExtKeyHeld));
+    if (i >= 5) trace.Emit(tools::CommandEvent("VOL+"));
+  }
+  now += 100;
+  trace.Emit(RemotePoll(bdaext::kTunerExtNoKey));
+  trace.Emit(tools::HostEvent("BdaExt_DestroyInstance", ""));
+  trace.Emit(tools::DestructionEvent());
+  trace.Observe(nullptr);
+  page.html = timeline.Html();
+  return page;
+}
+
+TEST(TimelineHtml, ARunInTheDataStandsForEachOfItsLines) {
+  const Held page = HeldPage(1000);
+  const nlohmann::json elements = ChartData(page.html)["elements"];
+  // Creation, the key and its command, the held polls before the command repeats, the held polls and
+  // the repeated commands, the idle poll, destruction.
+  ASSERT_EQ(8u, elements.size());
+  struct Want {
+    const char* kind;
+    double t;
+    int times;
+  };
+  const std::vector<Want> runs = {{"key", 200, 6}, {"command", 700, 995}, {"key", 800, 994}};
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const nlohmann::json& run = elements[3 + i];
+    EXPECT_EQ(runs[i].kind, run["kind"]) << i;
+    EXPECT_EQ(runs[i].t, run["t"]) << i;
+    EXPECT_EQ(100.0, run["every"]) << i;
+    EXPECT_EQ(runs[i].times, run["times"]) << i;
+    // Its line the first's; its last's the trace's line at the last's time.
+    const auto first = std::find(page.lines.begin(), page.lines.end(), run["trace"].get<std::string>());
+    ASSERT_NE(page.lines.end(), first) << i;
+    const std::string text = first->substr(first->find(']'));
+    const int last = runs[i].times - 1;
+    char stamp[32];
+    std::snprintf(stamp, sizeof(stamp), "[%10.1f ms", runs[i].t + 100.0 * last);
+    EXPECT_NE(page.lines.end(), std::find(page.lines.begin(), page.lines.end(), stamp + text)) << stamp + text;
+  }
+  // Between them, as many as the trace has of each kind.
+  const auto count = [&](const char* kind, const char* says) {
+    int data = 0;
+    for (const nlohmann::json& element : elements) data += element["kind"] == kind ? element.value("times", 1) : 0;
+    const auto trace = std::count_if(page.lines.begin(), page.lines.end(),
+                                     [&](const std::string& line) { return line.find(says) != std::string::npos; });
+    EXPECT_EQ(trace, data) << kind;
+  };
+  count("key", "REMOTE_CODE -> 0x");
+  count("command", "OnCommand");
+  // A kept run is no bigger for its length: only its count's digits.
+  EXPECT_LT(HeldPage(100000).html.size() - HeldPage(1000).html.size(), 64u);
+}
+
+TEST(TimelineHtml, TheTraceBeneathTheChartFoldsARun) {
+  const Held page = HeldPage(1000);
+  const std::size_t from = page.html.find("<summary>The trace</summary><pre>");
+  const std::string shown = page.html.substr(from, page.html.find("</pre>", from) - from);
+  // The first lines of the cycle of held polls and commands, how many came between, and the last.
+  const std::string fold =
+      "[     700.0 ms] plugin OnCommand &quot;VOL+&quot;\n"
+      "[     800.0 ms] driver pin 0 Get KSPROPSETID_TunerExtA:TUNEREXT_REMOTE_CODE -&gt; 0x00010000 S_OK\n"
+      "             \u2026 1985 lines more: the 2 lines above again every 100.0 ms\n"
+      "[  100100.0 ms] driver pin 0 Get KSPROPSETID_TunerExtA:TUNEREXT_REMOTE_CODE -&gt; 0x00010000 S_OK\n"
+      "[  100100.0 ms] plugin OnCommand &quot;VOL+&quot;\n";
+  EXPECT_NE(std::string::npos, shown.find(fold)) << shown;
+  EXPECT_NE(std::string::npos, shown.find("\u2026 4 lines more: the line above again every 100.0 ms\n"));
+  EXPECT_EQ(std::string::npos, shown.find("[     900.0 ms]"));
 }
 
 TEST(TimelineHtml, GrowsWithTheEventsNotWithTheTimeTheySpan) {

@@ -134,7 +134,7 @@ function drawLanes() {
     const lane = GEOMETRY[key];
     make(lanesLayer, 'rect', { class: 'lane-bg', 'data-lane': key, x: 0, y: lane.y, width: w, height: lane.h });
     make(lanesLayer, 'text', { class: 'lane-name', x: 6, y: lane.y + 16 }, key);
-    if (!elements.some(function (item) { return LANE_OF[item.kind] === key; })) {
+    if (!sources.some(function (source) { return LANE_OF[source.kind] === key; })) {
       make(lanesLayer, 'text', { class: 'lane-empty', x: LEFT + 8, y: lane.y + lane.h / 2 + 4 }, lane.empty);
     }
   }

@@ -1,7 +1,8 @@
-// The timeline page's script, after the chart's lanes, axis and gathering (one script, its parts
+// The timeline page's script, after the chart's lanes, axis, runs and gathering (one script, its parts
 // joined in order): draws each element of the chart's data (written into the page beside it) from its
-// time and duration, keeps the view (the range of ms shown) and lets the mouse and the keyboard zoom
-// and pan it; shows an element's trace line on hover and focus and copies it on a click or Enter.
+// time and duration, a run as the marks it stands for, keeps the view (the range of ms shown) and lets
+// the mouse and the keyboard zoom and pan it; shows a mark's trace line on hover and focus and copies
+// it on a click or Enter.
 const NS = 'http://www.w3.org/2000/svg';
 const data = JSON.parse(document.getElementById('timeline-data').textContent);
 const svg = document.getElementById('chart');
@@ -23,17 +24,32 @@ function set(node, attributes) {
   for (const key in attributes) node.setAttribute(key, attributes[key]);
 }
 
-const elements = data.elements.map(function (element, index) {
-  const g = make(layer, 'g', { class: ['el', element.kind].concat(element.marks || []).join(' '),
-                               'data-kind': element.kind, 'data-trace': element.trace });
-  const label = make(g, 'text', { class: 'label' }, element.label);
-  const note = element.note !== undefined ? make(g, 'text', { class: 'note' }, element.note) : null;
-  const item = { g: g, index: index, kind: element.kind, t: element.t, d: element.d, text: element.label,
-                 count: element.count || 1, held: element.held !== undefined ? element.held : null,
-                 gapFrom: element.gapFrom !== undefined ? element.gapFrom : null,
-                 label: label, note: note, shapes: {}, draw: DRAW[LANE_OF[element.kind]], track: TRACK_OF[element.kind],
-                 shown: true, gathered: null,
-                 has: function (mark) { return (element.marks || []).indexOf(mark) >= 0; },
+// Each element of the data is a source of marks: one, or a run's many (chart_runs.js).
+let placed = 0;
+const sources = data.elements.map(function (element, index) {
+  const marks = element.marks || [];
+  const source = { index: index, place: placed, kind: element.kind, t: element.t, d: element.d, text: element.label,
+                   trace: element.trace, noteText: element.note, count: element.count || 1,
+                   held: element.held !== undefined ? element.held : null,
+                   gapFrom: element.gapFrom !== undefined ? element.gapFrom : null, marks: marks,
+                   times: element.times || 1, every: element.every || 0, draw: DRAW[LANE_OF[element.kind]],
+                   track: TRACK_OF[element.kind], item: null, nodes: new Map(), w: 0, nw: 0,
+                   has: function (mark) { return marks.indexOf(mark) >= 0; } };
+  placed += source.times;
+  return source;
+});
+
+// A mark as drawn: the source's n-th, with its own time and trace line, named by that line.
+function makeItem(source, n) {
+  const line = memberLine(source, n);
+  const g = document.createElementNS(NS, 'g');
+  set(g, { class: ['el', source.kind].concat(source.marks).join(' '), 'data-kind': source.kind, 'data-trace': line,
+           'data-place': placeOf(source, n) });
+  const label = make(g, 'text', { class: 'label' }, source.text);
+  const note = source.noteText !== undefined ? make(g, 'text', { class: 'note' }, source.noteText) : null;
+  const item = { g: g, source: source, n: n, kind: source.kind, t: memberT(source, n), d: source.d, text: source.text,
+                 count: source.count, held: source.held, gapFrom: source.gapFrom, label: label, note: note,
+                 shapes: {}, draw: source.draw, shown: true, has: source.has,
                  before: function (name, attributes) {
                    const node = make(g, name, attributes);
                    g.insertBefore(node, label);
@@ -41,25 +57,40 @@ const elements = data.elements.map(function (element, index) {
                  } };
   g.setAttribute('tabindex', '0');
   g.setAttribute('role', 'button');
-  g.setAttribute('aria-label', element.trace);
+  g.setAttribute('aria-label', line);
   item.draw.build(item);
+  listen(item);
   return item;
-});
+}
+
+// An element drawn as one mark is made once; a run's first mark too, for its label's width.
+for (const source of sources) {
+  const item = makeItem(source, 0);
+  layer.appendChild(item.g);
+  if (source.times === 1) {
+    source.item = item;
+    fixedItems.push(item);
+  } else {
+    item.g.mark = { source: source, n: 0 };
+    source.nodes.set(0, item);
+  }
+}
 // Each label measured once, all together, while every one is drawn.
-for (const item of elements) {
-  item.w = item.label.getComputedTextLength();
-  item.nw = item.note ? item.note.getComputedTextLength() : 0;
+for (const source of sources) {
+  const item = source.item || source.nodes.get(0);
+  source.w = item.w = item.label.getComputedTextLength();
+  source.nw = item.nw = item.note ? item.note.getComputedTextLength() : 0;
 }
 const tracks = {};
-for (const name in TRACKS) tracks[name] = elements.filter(function (item) { return item.track === name; });
+for (const name in TRACKS) tracks[name] = sources.filter(function (source) { return source.track === name; });
 
 let full = [0, 1000];
 let longRun = false;
-if (elements.length > 0) {
+if (sources.length > 0) {
   let low = Infinity, high = -Infinity;
-  for (const item of elements) {
-    low = Math.min(low, item.t);
-    high = Math.max(high, item.t + item.d);
+  for (const source of sources) {
+    low = Math.min(low, source.t);
+    high = Math.max(high, memberT(source, source.times - 1) + source.d);
   }
   // Room on the right for the labels of the last elements.
   const pad = Math.max((high - low) * 0.03, 5);
@@ -70,7 +101,9 @@ let view = full.slice();
 let gatheredMarks = [];
 svg.style.height = (chartBottom + 8) + 'px';
 
-function width() { return Math.max(svg.clientWidth, 300); }
+// The chart's width, read once for each drawing of the view.
+let chartWidth = 300;
+function width() { return chartWidth; }
 function x(t) { return LEFT + (t - view[0]) * (width() - LEFT - RIGHT) / (view[1] - view[0]); }
 
 function showItem(item, shown) {
@@ -79,7 +112,14 @@ function showItem(item, shown) {
   item.g.style.display = shown ? '' : 'none';
 }
 
+// A source's n-th mark if the view drawn last drew it alone.
+function drawnItem(source, n) {
+  const item = source.item || source.nodes.get(n);
+  return item && item.n === n && item.shown ? item : null;
+}
+
 function layout() {
+  chartWidth = Math.max(svg.clientWidth, 300);
   drawLanes();
   drawAxis();
   const w = width();
@@ -87,27 +127,32 @@ function layout() {
   for (const g of gatheredMarks) g.remove();
   gatheredMarks = [];
   const noted = [];
+  const drawn = new Set();
   for (const name in TRACKS) {
-    const inView = [];
-    for (const item of tracks[name]) {
-      item.x1 = x(item.t);
-      item.x2 = Math.max(x(item.t + item.d), item.x1 + 2);
-      item.gathered = null;
-      if (item.x2 < LEFT - 40 || item.x1 > w - RIGHT) showItem(item, false);
-      else inView.push(item);
+    const ranges = [];
+    for (const source of tracks[name]) {
+      const range = inView(source);
+      if (range) ranges.push({ source: source, n: range[0], hi: range[1] });
+      else if (source.item) showItem(source.item, false);
     }
-    for (const unit of gather(TRACKS[name], inView)) {
-      if (unit.members.length > 1) {
-        for (const item of unit.members) showItem(item, false);
+    for (const unit of gather(TRACKS[name], ranges)) {
+      if (unit.count > 1) {
+        for (const seg of unit.segs) if (seg.source.item) showItem(seg.source.item, false);
         drawGathered(name, TRACKS[name], unit);
         continue;
       }
-      const item = unit.members[0];
+      const source = unit.segs[0].source, n = unit.segs[0].lo;
+      const item = source.item || memberItem(source, n);
+      const span = spanOf(source, n);
+      item.x1 = span.x1;
+      item.x2 = span.x2;
+      drawn.add(item);
       showItem(item, true);
       item.draw.place(item, item.x1, item.x2, unit.at, unit.y);
       if (item.note) noted.push(item);
     }
   }
+  dropUndrawn(drawn);
   placeNotes(noted);
   svg.setAttribute('data-view-start', view[0].toFixed(2));
   svg.setAttribute('data-view-end', view[1].toFixed(2));
@@ -223,7 +268,9 @@ function copy(g) {
   else fallback();
 }
 
-for (const item of elements) {
+// Hovering or focusing a mark shows its line; a click or Enter copies it; one focused out of view
+// (by Tab) is brought into it.
+function listen(item) {
   const g = item.g;
   g.addEventListener('mouseenter', function () { showTip(g, tipOf(item)); });
   g.addEventListener('mouseleave', function () { if (document.activeElement !== g) hideTip(); });

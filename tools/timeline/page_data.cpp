@@ -27,6 +27,10 @@ nlohmann::json Element(const PageElement& element) {
   if (element.heldMs) item["held"] = Rounded(*element.heldMs);
   if (element.gapFromMs) item["gapFrom"] = Rounded(*element.gapFromMs);
   if (element.count != 1) item["count"] = element.count;
+  if (element.times > 1) {
+    item["every"] = Rounded(element.everyMs);
+    item["times"] = element.times;
+  }
   return item;
 }
 

@@ -1,6 +1,7 @@
 // From the trace's lines to the page's elements: host calls paired with their returns, DiSEqC
 // requests as transmissions on the wire with the gap to the one before, remote polls as ticks, keys
-// or bands of idle polls, and the commands the host was handed.
+// or bands of idle polls, and the commands the host was handed; a run of polls or commands as one
+// element that says how many it stands for.
 #include "tools/timeline/page_elements.h"
 
 #include <algorithm>
@@ -86,6 +87,8 @@ class Builder {
     element.ms = ms;
     element.durationMs = duration;
     element.label = std::move(label);
+    element.times = entry.times;
+    element.everyMs = entry.everyMs;
     return element;
   }
 

@@ -27,6 +27,10 @@ struct PageElement {
   std::optional<double> heldMs;      // a transmission: how long the driver held its request
   std::optional<double> gapFromMs;   // a transmission: when the request before it returned
   int count = 1;                     // idle polls: how many the band stands for
+  // A run of polls or of commands: the element again every `everyMs`, `times` in all (its trace
+  // line the first's).
+  int times = 1;
+  double everyMs = 0;
 };
 
 struct PageFacts {

@@ -1,6 +1,8 @@
 // Writing the page: the head with the run's facts, the summary and the verdict; the chart, drawn by
-// the page's own script from the data written beside it; and the whole trace as text. Every piece of
-// text is escaped: a tuner's name comes from its driver.
+// the page's own script from the data written beside it; and the trace as text, each run's first and
+// last lines with how many came between. Every piece of text is escaped: a tuner's name comes from
+// its driver.
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 
@@ -30,10 +32,47 @@ std::string Life(const PageFacts& facts) {
   return text;
 }
 
+// The trace beneath the chart: every line, but of each cycle of runs its first lines and its last,
+// with how many came between them, in the order they came.
+void WriteTrace(std::ostringstream& out, const EntryRuns& runs) {
+  const std::vector<TimelineEntry>& entries = runs.entries();
+  auto cycle = runs.cycles().begin();
+  for (std::size_t i = 0; i < entries.size();) {
+    if (cycle == runs.cycles().end() || cycle->first != i) {
+      out << Markup(entries[i++].line) << '\n';
+      continue;
+    }
+    const auto first = entries.begin() + static_cast<std::ptrdiff_t>(i);
+    const auto end = first + static_cast<std::ptrdiff_t>(cycle->lines);
+    long long between = 0;
+    int fewest = first->times;
+    for (auto run = first; run != end; ++run) {
+      out << Markup(run->line) << '\n';
+      between += run->times - 2;
+      fewest = std::min(fewest, run->times);
+    }
+    if (between > 0) {
+      char every[48];
+      std::snprintf(every, sizeof(every), "%.1f ms", first->everyMs);
+      out << "             \u2026 " << between << (between == 1 ? " line" : " lines") << " more: the "
+          << (cycle->lines == 1 ? std::string("line") : std::to_string(cycle->lines) + " lines")
+          << " above again every " << every << '\n';
+    }
+    // The cycle may end within a round: the runs it began have one line more, the last ones.
+    for (const int times : {fewest, fewest + 1}) {
+      for (auto run = first; run != end; ++run) {
+        if (run->times == times) out << Markup(MemberLine(*run, times - 1)) << '\n';
+      }
+    }
+    i += cycle->lines;
+    ++cycle;
+  }
+}
+
 }  // namespace
 
 std::string Timeline::Html() const {
-  const PageContent page = BuildPage(entries_, remarks_, difference_);
+  const PageContent page = BuildPage(entries_.entries(), remarks_, difference_);
   std::ostringstream out;
   const std::string title = title_.empty() ? "bdaext timeline" : title_;
   out << "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">\n"
@@ -72,7 +111,7 @@ std::string Timeline::Html() const {
       << "<div id=\"tip\" role=\"status\" hidden></div>\n";
   out << "<section id=\"legend\" aria-label=\"legend\">" << kTimelineLegend << "</section>\n";
   out << "<details id=\"trace\" open><summary>The trace</summary><pre>";
-  for (const TimelineEntry& entry : entries_) out << Markup(entry.line) << '\n';
+  WriteTrace(out, entries_);
   out << "</pre></details>\n<script type=\"application/json\" id=\"timeline-data\">" << ScriptJson(PageData(page))
       << "</script>\n<script>" << kTimelineScript << "</script>\n</body></html>\n";
   return out.str();

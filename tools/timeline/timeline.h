@@ -1,25 +1,17 @@
-// The timeline page of one run: an observer of the trace that keeps each line as it is made, and
-// writes the run as one self-contained HTML page: the host's calls, the DiSEqC transmissions on the
-// bus and the remote's polls, keys and commands on one time axis, each drawn element carrying its
-// trace line.
+// The timeline page of one run: an observer of the trace that keeps each line as it is made (a run of
+// lines alike but for their times as one run), and writes the run as one self-contained HTML page:
+// the host's calls, the DiSEqC transmissions on the bus and the remote's polls, keys and commands on
+// one time axis, each drawn element carrying its trace line.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "tools/timeline/entry_runs.h"
 #include "tools/trace/trace.h"
 
 namespace tools {
-
-// A line of the text trace with what the page draws from it.
-struct TimelineEntry {
-  double ms = 0;
-  double lastMs = 0;
-  int repeats = 1;
-  Event event;
-  std::string line;
-};
 
 // One of the tool's own lines (a heading, the summary, a verdict), with what it says as fields.
 struct TimelineRemark {
@@ -48,7 +40,7 @@ class Timeline : public TraceObserver {
 
  private:
   std::string title_;
-  std::vector<TimelineEntry> entries_;
+  EntryRuns entries_;
   std::vector<TimelineRemark> remarks_;
   std::optional<TimelineDifference> difference_;
   std::optional<std::string> incomplete_;
