@@ -5,6 +5,7 @@
 #include "plugin/host_interface.h"
 #include "tools/driver_request/names.h"
 #include "tools/recording/host_limits.h"
+#include "tools/recording/json_document.h"
 #include "tools/recording/recording_json.h"
 
 namespace tools {
@@ -148,17 +149,17 @@ WaitRequest ReadWait(const Field& field) {
     wait.call = WaitRequest::Call::WaitForSingleObject;
     const Field object = field.Required("object");
     if (!WaitObjectFromName(object.String(), wait)) {
-      object.Fail("unknown object \"" + object.String() + "\" (event N, thread N or other)");
+      object.Fail("unknown object " + QuotedText(object.String()) + " (event N, thread N or other)");
     }
     wait.ended = field.Required("ended").Named(&WaitEndedFromName, "end (signalled, timedOut, abandoned or failed)");
   } else {
-    call.Fail("unknown call \"" + call.String() + "\" (WaitForSingleObject or Sleep)");
+    call.Fail("unknown call " + QuotedText(call.String()) + " (WaitForSingleObject or Sleep)");
   }
   const Field timeout = field.Required("timeoutMs");
   if (timeout.IsString() && timeout.String() == "infinite") {
     wait.timeoutMs = INFINITE;
   } else if (timeout.IsString() && timeout.String().rfind("0x", 0) != 0) {
-    timeout.Fail("expected a time-out in ms or \"infinite\", found \"" + timeout.String() + "\"");
+    timeout.Fail("expected a time-out in ms or \"infinite\", found " + QuotedText(timeout.String()));
   } else {
     wait.timeoutMs = ReadU32(timeout);
   }
@@ -194,7 +195,7 @@ RecordedEvent ReadEvent(const Field& field, int version) {
     if (waits) keys.push_back("waits");
     event.what = ReadHostAction(field, *host, keys);
   } else {
-    kind.Fail("unknown event \"" + name + "\"");
+    kind.Fail("unknown event " + QuotedText(name));
   }
   return event;
 }
@@ -256,17 +257,11 @@ std::string MsText(double ms) {
   return text;
 }
 
-// Where the events read so far stand, per stream: the last request and the last host call.
-struct Order {
-  std::optional<std::size_t> last[2][2];  // [stream][host call]
-  std::optional<std::size_t> destroyed;
-};
-
 // The last event, which `field` holds, against those before it. Each stream's requests come in the
 // order they reached the driver, and its host calls in the order they were made, each at the time it
 // began (a call's requests come before it in the file, since it is written when it returns); the
 // instance is destroyed once, and the host calls nothing on it after that.
-void CheckOrder(const std::vector<RecordedEvent>& events, const Field& field, Order& order) {
+void CheckOrder(const std::vector<RecordedEvent>& events, const Field& field, RecordedEventsReader::Order& order) {
   const std::size_t index = events.size() - 1;
   const RecordedEvent& event = events[index];
   const auto* host = std::get_if<HostAction>(&event.what);
@@ -287,20 +282,61 @@ void CheckOrder(const std::vector<RecordedEvent>& events, const Field& field, Or
   last = index;
 }
 
-}  // namespace
+// An event read, and checked against those before it.
+void AddEvent(std::vector<RecordedEvent>& events, const Field& field, int version, RecordedEventsReader::Order& order) {
+  events.push_back(ReadEvent(field, version));
+  CheckOrder(events, field, order);
+}
 
-Recording ReadRecording(const Field& root) {
-  // The version first: a file of another version may well have other keys.
-  const Field version = root.Required("version");
-  const nlohmann::json& number = version.value();
+// The version a recording's "version" names, if it is one this program reads.
+std::optional<int> ReadableVersion(const nlohmann::json& number) {
   if (!number.is_number_integer() || number.get<std::int64_t>() < kFirstRecordingVersion ||
       number.get<std::int64_t>() > kRecordingVersion) {
-    version.Fail("version " + number.dump() + " is not a version this program reads (" +
+    return std::nullopt;
+  }
+  return static_cast<int>(number.get<std::int64_t>());
+}
+
+// The keys that make a document a recording, besides its version.
+constexpr const char* kRecordingKeys[] = {"origin", "recorded"};
+
+}  // namespace
+
+RecordedEventsReader::RecordedEventsReader() : ItemReader({"recorded", "events"}) {}
+
+bool RecordedEventsReader::Take(const nlohmann::json& soFar) {
+  // How an event reads depends on the version (waits only from version 2): a file that gives its
+  // events before its version has them kept in the document and read after it, as any array.
+  if (!soFar.is_object() || !soFar.contains("version")) return false;
+  // A version this program does not read is refused before the events, which are not read.
+  version_ = ReadableVersion(soFar["version"]);
+  return true;
+}
+
+void RecordedEventsReader::Read(const Field& event) {
+  if (version_) AddEvent(events_, event, *version_, order_);
+}
+
+bool IsRecording(const Field& root) {
+  if (!root.value().is_object()) return false;
+  if (root.Has("version")) return true;
+  for (const char* key : kRecordingKeys) {
+    if (root.Has(key)) return true;
+  }
+  return false;
+}
+
+Recording ReadRecording(const Field& root, RecordedEventsReader* streamed) {
+  // The version first: a file of another version may well have other keys.
+  const Field version = root.Required("version");
+  const std::optional<int> number = ReadableVersion(version.value());
+  if (!number) {
+    version.Fail("version " + version.Text() + " is not a version this program reads (" +
                  std::to_string(kFirstRecordingVersion) + " to " + std::to_string(kRecordingVersion) + ")");
   }
   root.Object({"version", "description", "origin", "recorded"});
   Recording recording;
-  recording.version = static_cast<int>(number.get<std::int64_t>());
+  recording.version = *number;
   if (root.Has("description")) recording.description = root["description"].String();
   recording.origin = ReadOrigin(root.Required("origin"));
   const Field recorded = root.Required("recorded");
@@ -310,10 +346,15 @@ Recording ReadRecording(const Field& root) {
     recorded.Object({"device", "events"});
   }
   recording.device = ReadDevice(recorded.Required("device"));
-  Order order;
-  for (const Field& event : recorded.Required("events").Array()) {
-    recording.events.push_back(ReadEvent(event, recording.version));
-    CheckOrder(recording.events, event, order);
+  const Field events = recorded.Required("events");
+  if (streamed != nullptr && streamed->taken()) {
+    streamed->ThrowRefusal();
+    recording.events = std::move(streamed->events_);
+    // Grown by doubling as read: the room beyond the events goes back.
+    recording.events.shrink_to_fit();
+  } else {
+    RecordedEventsReader::Order order;
+    for (const Field& event : events.Array()) AddEvent(recording.events, event, recording.version, order);
   }
   if (recording.waitsRecorded() && recorded.Has("waitsAfter")) {
     const Field after = recorded["waitsAfter"];
@@ -326,8 +367,9 @@ Recording ReadRecording(const Field& root) {
 }
 
 Recording ParseRecording(const std::string& text) {
-  const nlohmann::json document = ParseJsonDocument(text);
-  return ReadRecording(Field(document, ""));
+  RecordedEventsReader events;
+  const nlohmann::json document = ParseJsonDocument(text, {&events});
+  return ReadRecording(Field(document, ""), &events);
 }
 
 }  // namespace tools

@@ -41,9 +41,8 @@ void Say(const std::string& sentence) {
 
 // The scenario, or the ToolError naming the file, the field and the reason.
 sim::Scenario Load(const std::string& path) {
-  const std::string text = tools::ReadTextFile(path);
   try {
-    return sim::ParseScenario(text);
+    return sim::LoadScenario(path);
   } catch (const sim::ScenarioError& error) {
     throw ToolError(kExitBadInput, path + ": " + (error.field().empty() ? "" : error.field() + ": ") + error.what());
   }
