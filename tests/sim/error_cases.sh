@@ -51,6 +51,8 @@ done <<'TABLE'
 # name         | scenario                                                                              | message
 not-json       | {"device": {"road": "pin-a"}                                                          | not JSON: parse error at line 2, column 1: syntax error while parsing object - unexpected end of input; expected '}'
 not-object     | [1, 2]                                                                                | expected an object, found array
+lone-number    | 7                                                                                     | expected an object, found number
+lone-string    | "device"                                                                              | expected an object, found string
 no-device      | {"host": {}}                                                                          | missing key "device"
 unknown-key    | {"device": {"road": "pin-a", "colour": "red"}}                                        | device.colour: unknown key "colour"
 unknown-road   | {"device": {"road": "usb"}}                                                           | device.road: unknown road (pin-a, pin-b or filter) "usb"

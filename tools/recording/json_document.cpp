@@ -110,7 +110,8 @@ class DocumentBuilder final : public nlohmann::json_sax<json> {
 
   bool Value(json value) {
     const bool built = Place(std::move(value)) != nullptr;
-    if (built && frames_.back().items != nullptr) Deliver();
+    // (A document may be a lone value, with no container around it.)
+    if (built && !frames_.empty() && frames_.back().items != nullptr) Deliver();
     return true;
   }
 
