@@ -158,6 +158,8 @@ count-2-64     | {"device": {"road": "pin-a"}, "host": {"actions": [{"time": 0, 
 code-minus-2-64 | {"device": {"road": "pin-a"}, "remote": {"polls": [-18446744073709551616]}}          | remote.polls[0]: value -18446744073709551616 is too small for the range -2147483648..4294967295
 time-2-64      | {"device": {"road": "pin-a"}, "host": {"actions": [{"time": 18446744073709551616, "do": "getInfo"}]}} | host.actions[0].time: time 18446744073709551616 ms is outside 0..86400000
 rec-version-2-64 | {"version": 18446744073709551616}                                                   | version: version 18446744073709551616 is not a version this program reads (1 to 2)
+text-2-64      | {"description": 18446744073709551616, "device": {"road": "pin-a"}}                    | description: expected a string, found number
+rec-event-2-64 | {"version": 1, "origin": {"probe": "1", "plugin": "1", "pluginSha256": "0000000000000000000000000000000000000000000000000000000000000000", "tuner": "t", "devicePath": "p"}, "recorded": {"device": {"pins": [], "kernelHandle": false}, "events": [18446744073709551616]}} | recorded.events[0]: expected an object, found number
 # A recording (a file with a recording's own keys) that lacks its version says so.
 rec-no-version | {"origin": {"probe": "1", "plugin": "1", "pluginSha256": "0000000000000000000000000000000000000000000000000000000000000000", "tuner": "t", "devicePath": "p"}} | missing key "version"
 rec-no-version-events | {"description": "d", "recorded": {"device": {"pins": [], "kernelHandle": false}, "events": []}} | missing key "version"

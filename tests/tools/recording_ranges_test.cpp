@@ -205,6 +205,8 @@ TEST(Recording, EventsReadAsParsedAreRefusedInTheDocumentsOrder) {
       {changed({{"\"kernelHandle\": false,", ""}}), "recorded.device", "missing key \"kernelHandle\""},
       {changed({{"\"waitsAfter\": {\"worker\"", "\"waitsAfter\": {\"thread\""}}), "recorded.events[1].event",
        "unknown event \"launch\""},
+      {changed({{"\"event\":\"diseqc\"", "\"event\":\"fly\""}}), "recorded.events[1].event",
+       "unknown event \"launch\""},
       {[&] {
          std::string text = versionLast;
          return text.replace(text.find("\"event\":\"querySupported\""), 24, "\"event\":\"launch\"");

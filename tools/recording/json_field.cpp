@@ -12,7 +12,7 @@ namespace {
 
 constexpr const char* kHexDigits = "0123456789abcdefABCDEF";
 
-std::string TypeName(const json& value) { return value.is_binary() ? "number" : value.type_name(); }
+std::string TypeNameOf(const json& value) { return value.is_binary() ? "number" : value.type_name(); }
 
 std::string WholeNumberText(const json& value) {
   const json::binary_t& digits = value.get_binary();
@@ -36,10 +36,12 @@ json WholeNumberJson(const std::string& token) {
   return json::binary(json::binary_t::container_type(token.begin(), token.end()));
 }
 
+std::string Field::TypeName() const { return TypeNameOf(value_); }
+
 std::string Field::Text() const { return value_.is_binary() ? WholeNumberText(value_) : value_.dump(); }
 
 void Field::Object(const std::vector<const char*>& keys) const {
-  if (!value_.is_object()) Fail("expected an object, found " + TypeName(value_));
+  if (!value_.is_object()) Fail("expected an object, found " + TypeName());
   for (auto it = value_.begin(); it != value_.end(); ++it) {
     if (std::none_of(keys.begin(), keys.end(), [&](const char* key) { return it.key() == key; })) {
       Field(it.value(), Child(it.key())).Fail("unknown key " + QuotedText(it.key()));
@@ -53,17 +55,17 @@ Field Field::Required(const char* key) const {
 }
 
 FieldArray Field::Array() const {
-  if (!value_.is_array()) Fail("expected an array, found " + TypeName(value_));
+  if (!value_.is_array()) Fail("expected an array, found " + TypeName());
   return FieldArray(value_, path_);
 }
 
 std::string Field::String() const {
-  if (!value_.is_string()) Fail("expected a string, found " + TypeName(value_));
+  if (!value_.is_string()) Fail("expected a string, found " + TypeName());
   return value_.get<std::string>();
 }
 
 bool Field::Bool() const {
-  if (!value_.is_boolean()) Fail("expected true or false, found " + TypeName(value_));
+  if (!value_.is_boolean()) Fail("expected true or false, found " + TypeName());
   return value_.get<bool>();
 }
 
@@ -88,7 +90,7 @@ std::int64_t Field::Integer(std::int64_t low, std::int64_t high) const {
     }
     number = static_cast<std::int64_t>(std::stoull(digits, nullptr, 16));
   } else {
-    Fail("expected an integer, found " + TypeName(value_));
+    Fail("expected an integer, found " + TypeName());
   }
   if (number < low || number > high) Fail(OutOfRange(low, high));
   return number;
@@ -97,7 +99,7 @@ std::int64_t Field::Integer(std::int64_t low, std::int64_t high) const {
 double Field::Time(double highestMs) const {
   const std::string outside = " ms is outside 0.." + std::to_string(static_cast<long long>(highestMs));
   if (value_.is_binary()) Fail("time " + Text() + outside);
-  if (!value_.is_number()) Fail("expected a time in ms, found " + TypeName(value_));
+  if (!value_.is_number()) Fail("expected a time in ms, found " + TypeName());
   const double ms = value_.get<double>();
   if (!std::isfinite(ms) || ms < 0 || ms > highestMs) Fail("time " + value_.dump() + outside);
   return ms;

@@ -84,8 +84,9 @@ class Field {
   FieldArray Array() const;
   std::string String() const;
   bool IsString() const { return value_.is_string(); }
-  // The value as the file writes it, for a sentence.
+  // The value as the file writes it, and its type's name ("number", "string", ...), for a sentence.
   std::string Text() const;
+  std::string TypeName() const;
   bool Bool() const;
   // An integer, given as a number or as a "0x..." string (at most 8 digits), within [low, high].
   std::int64_t Integer(std::int64_t low, std::int64_t high) const;
