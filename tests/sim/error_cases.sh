@@ -152,6 +152,7 @@ key-nul        | {"device": {"road": "pin-a"}, "ho\u0000st": {}}                
 key-controls   | {"device": {"road": "pin-a", "co\u001b[2Jl\tour\"": 1}}                              | device.co\u001b[2Jl\tour\": unknown key "co\u001b[2Jl\tour\""
 dup-nul        | {"device": {"road": "pin-a"}, "x\u0000y": 1, "x\u0000y": 2}                             | x\u0000y: the key "x\u0000y" is given twice
 road-nul       | {"device": {"road": "pin-a\u0000 or not"}}                                           | device.road: unknown road (pin-a, pin-b or filter) "pin-a\u0000 or not"
+command-nul    | {"device": {"road": "pin-a"}, "host": {"actions": [{"time": 0, "do": "diseqc", "command": "swi\u0000tch 1"}]}} | host.actions[0].command: unknown DiSEqC command "swi\u0000tch 1"
 rec-key-nul    | {"version": 2, "orig\u0000in": {}}                                                   | orig\u0000in: unknown key "orig\u0000in"
 # A whole number past 64 bits is too large (or too small) for its field's range, named as written.
 count-2-64     | {"device": {"road": "pin-a"}, "host": {"actions": [{"time": 0, "do": "diseqc", "bytes": [224], "count": 18446744073709551616}]}} | host.actions[0].count: value 18446744073709551616 is too large for the range 0..1000

@@ -21,17 +21,6 @@ std::string WholeNumberText(const json& value) {
 
 }  // namespace
 
-std::string QuotedText(const std::string& text) { return "\"" + EscapedText(text) + "\""; }
-
-std::string EscapedText(const std::string& text) {
-  // Most names escape nothing: they are the program's own keys, met for every field read.
-  if (std::none_of(text.begin(), text.end(), [](char c) { return c == '"' || c == '\\' || (c >= 0 && c < 0x20); })) {
-    return text;
-  }
-  const std::string quoted = json(text).dump(-1, ' ', false, json::error_handler_t::replace);
-  return quoted.substr(1, quoted.size() - 2);
-}
-
 json WholeNumberJson(const std::string& token) {
   return json::binary(json::binary_t::container_type(token.begin(), token.end()));
 }

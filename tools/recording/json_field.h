@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/system_text/quoted_text.h"
+
 namespace tools {
 
 // A field that cannot be used: which one (its path, "" for the document itself) and why.
@@ -22,12 +24,6 @@ class FieldError : public std::runtime_error {
  private:
   std::string field_;
 };
-
-// Text from the file as a sentence shows it: quoted, or within a field's path, with what JSON escapes
-// escaped as JSON writes it (a quote, a backslash, every control character: "ho\u0000st"), so that a
-// NUL neither ends the sentence nor hides what follows, and the name can be found in the file.
-std::string QuotedText(const std::string& text);
-std::string EscapedText(const std::string& text);
 
 // An integer too large for 64 bits, which the parser would give as a double (18446744073709551616 as
 // 1.8446744073709552e+19), kept as written: a binary value, which JSON text never gives, so that
