@@ -51,6 +51,8 @@ done <<'TABLE'
 # name         | scenario                                                                              | message
 not-json       | {"device": {"road": "pin-a"}                                                          | not JSON: parse error at line 2, column 1: syntax error while parsing object - unexpected end of input; expected '}'
 not-object     | [1, 2]                                                                                | expected an object, found array
+lone-number    | 7                                                                                     | expected an object, found number
+lone-string    | "device"                                                                              | expected an object, found string
 no-device      | {"host": {}}                                                                          | missing key "device"
 unknown-key    | {"device": {"road": "pin-a", "colour": "red"}}                                        | device.colour: unknown key "colour"
 unknown-road   | {"device": {"road": "usb"}}                                                           | device.road: unknown road (pin-a, pin-b or filter) "usb"
@@ -144,6 +146,24 @@ dup-root | {"device": {"road": "pin-a"}, "device": {"road": "pin-b"}} | device: 
 dup-nested | {"device": {"road": "pin-a", "pins": [{"set": "pin-a", "set": "none"}]}} | device.pins[0].set: the key "set" is given twice
 dup-recording | {"version": 1, "version": 1} | version: the key "version" is given twice
 held-past-day | {"device": {"road": "pin-a"}, "remote": {"presses": [{"time": 86000000, "code": 9, "heldMs": 400001}]}} | remote.presses[0].heldMs: the key is held past 86400000 ms, the longest a scenario may last
+# A key or a name holding control characters is shown whole, escaped as JSON writes it: a NUL does not
+# end the sentence, an escape sequence does not reach the terminal, a quote does not end the name.
+key-nul        | {"device": {"road": "pin-a"}, "ho\u0000st": {}}                                      | ho\u0000st: unknown key "ho\u0000st"
+key-controls   | {"device": {"road": "pin-a", "co\u001b[2Jl\tour\"": 1}}                              | device.co\u001b[2Jl\tour\": unknown key "co\u001b[2Jl\tour\""
+dup-nul        | {"device": {"road": "pin-a"}, "x\u0000y": 1, "x\u0000y": 2}                             | x\u0000y: the key "x\u0000y" is given twice
+road-nul       | {"device": {"road": "pin-a\u0000 or not"}}                                           | device.road: unknown road (pin-a, pin-b or filter) "pin-a\u0000 or not"
+command-nul    | {"device": {"road": "pin-a"}, "host": {"actions": [{"time": 0, "do": "diseqc", "command": "swi\u0000tch 1"}]}} | host.actions[0].command: unknown DiSEqC command "swi\u0000tch 1"
+rec-key-nul    | {"version": 2, "orig\u0000in": {}}                                                   | orig\u0000in: unknown key "orig\u0000in"
+# A whole number past 64 bits is too large (or too small) for its field's range, named as written.
+count-2-64     | {"device": {"road": "pin-a"}, "host": {"actions": [{"time": 0, "do": "diseqc", "bytes": [224], "count": 18446744073709551616}]}} | host.actions[0].count: value 18446744073709551616 is too large for the range 0..1000
+code-minus-2-64 | {"device": {"road": "pin-a"}, "remote": {"polls": [-18446744073709551616]}}          | remote.polls[0]: value -18446744073709551616 is too small for the range -2147483648..4294967295
+time-2-64      | {"device": {"road": "pin-a"}, "host": {"actions": [{"time": 18446744073709551616, "do": "getInfo"}]}} | host.actions[0].time: time 18446744073709551616 ms is outside 0..86400000
+rec-version-2-64 | {"version": 18446744073709551616}                                                   | version: version 18446744073709551616 is not a version this program reads (1 to 2)
+text-2-64      | {"description": 18446744073709551616, "device": {"road": "pin-a"}}                    | description: expected a string, found number
+rec-event-2-64 | {"version": 1, "origin": {"probe": "1", "plugin": "1", "pluginSha256": "0000000000000000000000000000000000000000000000000000000000000000", "tuner": "t", "devicePath": "p"}, "recorded": {"device": {"pins": [], "kernelHandle": false}, "events": [18446744073709551616]}} | recorded.events[0]: expected an object, found number
+# A recording (a file with a recording's own keys) that lacks its version says so.
+rec-no-version | {"origin": {"probe": "1", "plugin": "1", "pluginSha256": "0000000000000000000000000000000000000000000000000000000000000000", "tuner": "t", "devicePath": "p"}} | missing key "version"
+rec-no-version-events | {"description": "d", "recorded": {"device": {"pins": [], "kernelHandle": false}, "events": []}} | missing key "version"
 TABLE
 
 expect 2 "bdaext-sim: $dir/missing.json: cannot be read: No such file or directory" "$dir/missing.json"

@@ -142,6 +142,19 @@ TEST(Recording, BadFieldsAreRefusedWithTheirPath) {
        "recorded.device.filterRequests[0].event", "a filter request is a \"deviceControl\""},
       {"\"stream\":\"host\",\"event\":\"destroy\"", "\"stream\":\"host\",\"times\":2,\"event\":\"destroy\"",
        "recorded.events[6].times", "only a request takes \"times\""},
+      // A whole number past 64 bits, named as written; a key with control characters, shown whole.
+      {"\"times\":2", "\"times\":18446744073709551616", "recorded.events[7].times",
+       "value 18446744073709551616 is too large for the range 1..1000000"},
+      {"\"bytesReturned\":8", "\"bytesReturned\":-99999999999999999999", "recorded.events[7].bytesReturned",
+       "value -99999999999999999999 is too small for the range 0..4294967295"},
+      {"\"time\":0.5", "\"time\":18446744073709551616", "recorded.events[0].time",
+       "time 18446744073709551616 ms is outside 0..86400000"},
+      {"\"version\": 2", "\"version\": 18446744073709551616", "version",
+       "version 18446744073709551616 is not a version this program reads (1 to 2)"},
+      {"\"stream\":\"worker\"", "\"stream\":\"worker\",\"x\\u0000y\\u001b\":1", "recorded.events[4].x\\u0000y\\u001b",
+       "unknown key \"x\\u0000y\\u001b\""},
+      {"\"name\":\"VOL+\"", "\"name\":\"VOL+\",\"name\\u0000\":1", "recorded.events[4].name\\u0000",
+       "unknown key \"name\\u0000\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.from);
@@ -153,6 +166,64 @@ TEST(Recording, BadFieldsAreRefusedWithTheirPath) {
       EXPECT_STREQ(error.what(), c.reason);
     }
   }
+}
+
+// The events are read one by one as the text is parsed, yet a file with more than one fault is
+// refused for the one a document read whole was refused for: a syntax error or a key given twice
+// anywhere first, then the checks in their order (the version, the keys around the events, the
+// events). A file that gives its events before its version reads as any other.
+TEST(Recording, EventsReadAsParsedAreRefusedInTheDocumentsOrder) {
+  const auto changed = [](std::initializer_list<std::pair<const char*, const char*>> changes) {
+    std::string text = Changed("\"event\":\"querySupported\"", "\"event\":\"launch\"");  // events[1] refused
+    for (const auto& [from, to] : changes) {
+      const std::size_t at = text.find(from);
+      EXPECT_NE(at, std::string::npos) << from;
+      if (at != std::string::npos) text.replace(at, std::strlen(from), to);
+    }
+    return text;
+  };
+  const std::string good = Changed("", "");
+  const std::string versionLast = [&] {
+    std::string text = good;
+    text.erase(text.find("\"version\": 2,"), std::strlen("\"version\": 2,"));
+    return text.insert(text.rfind('}'), ",\"version\": 2");
+  }();
+  struct Case {
+    std::string text;
+    const char* field;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {changed({{"\n}\n", "\n}\n]"}}), "",
+       "not JSON: parse error at line 30, column 1: syntax error while parsing "
+       "value - unexpected ']'; expected end of input"},
+      {changed({{"\"waitsAfter\": {", "\"waitsAfter\": {\"host\": [], "}, {"\"worker\":[", "\"host\":["}}),
+       "recorded.waitsAfter.host", "the key \"host\" is given twice"},
+      {changed({{"\n}\n", ",\"extra\": 1}"}}), "extra", "unknown key \"extra\""},
+      {changed({{"\"version\": 2", "\"version\": 3"}}), "version",
+       "version 3 is not a version this program reads (1 to 2)"},
+      {changed({{"\"kernelHandle\": false,", ""}}), "recorded.device", "missing key \"kernelHandle\""},
+      {changed({{"\"waitsAfter\": {\"worker\"", "\"waitsAfter\": {\"thread\""}}), "recorded.events[1].event",
+       "unknown event \"launch\""},
+      {changed({{"\"event\":\"diseqc\"", "\"event\":\"fly\""}}), "recorded.events[1].event",
+       "unknown event \"launch\""},
+      {[&] {
+         std::string text = versionLast;
+         return text.replace(text.find("\"event\":\"querySupported\""), 24, "\"event\":\"launch\"");
+       }(),
+       "recorded.events[1].event", "unknown event \"launch\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    try {
+      ParseRecording(c.text);
+      ADD_FAILURE() << "accepted";
+    } catch (const FieldError& error) {
+      EXPECT_EQ(error.field(), c.field);
+      EXPECT_STREQ(error.what(), c.reason);
+    }
+  }
+  EXPECT_EQ(RecordingJson(ParseRecording(versionLast)), RecordingJson(ParseRecording(good)));
 }
 
 // The edges of each range are taken: each case changes one thing of a good recording to a value at

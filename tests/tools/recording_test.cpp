@@ -38,6 +38,28 @@ TEST(Recording, IdlePollsInARowOfOneStreamFoldIntoACount) {
   EXPECT_EQ(recording.events[4].count, 1);
 }
 
+// Add knows each stream's last event without looking back over the others (a day's host calls
+// between two idle polls would make each poll cost the day), and follows events a reader put into
+// the list itself: an idle poll folds into the stream's last event, wherever it came from.
+TEST(Recording, AddFindsTheStreamsLastEventHoweverItCame) {
+  Recording recording;
+  HostAction info;
+  info.kind = HostAction::Kind::GetInfo;
+  EXPECT_EQ(recording.Add({100, Stream::Worker, 1, IdlePoll()}), 0u);
+  for (int i = 0; i < 3; ++i) recording.events.push_back({150.0 + i, Stream::Host, 1, info});
+  recording.events.push_back({300, Stream::Worker, 1, IdlePoll()});
+  EXPECT_EQ(recording.Add({400, Stream::Worker, 1, IdlePoll()}), 4u);
+  EXPECT_EQ(recording.Add({450, Stream::Host, 1, info}), 5u);
+  EXPECT_EQ(recording.Add({500, Stream::Worker, 1, IdlePoll()}), 4u);
+  EXPECT_EQ(recording.events[0].count, 1);
+  EXPECT_EQ(recording.events[4].count, 3);
+  // A list made shorter is followed afresh.
+  recording.events.resize(1);
+  EXPECT_EQ(recording.Add({600, Stream::Host, 1, info}), 1u);
+  EXPECT_EQ(recording.Add({700, Stream::Worker, 1, IdlePoll()}), 0u);
+  EXPECT_EQ(recording.events[0].count, 2);
+}
+
 TEST(Recording, IdlePollsAfterOtherWaitsDoNotFold) {
   Recording recording;
   const WaitRequest timedOut = example::StopEventWait(WaitRequest::Ended::TimedOut);

@@ -1,14 +1,18 @@
 // The replayed tuner as the plug-in meets it: the filter gives its kernel object, and a handle
 // behind it, only as the recording says the tuner did, and a request on that handle gets the
-// recorded bytes and length; every reference the test takes is given back.
+// recorded bytes and length; every reference the test takes is given back. And the run's own log,
+// which --check sets against the recording.
 #include <gtest/gtest.h>
 
 #include <platform/ks_ids.h>
 #include <platform/platform.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
+
+#include "device/property_sets.h"
 
 #include "tools/recording/recording_json.h"
 #include "tools/trace/trace.h"
@@ -91,6 +95,57 @@ TEST(ReplayedTuner, DeviceControlGivesTheRecordedBytesAndLength) {
   EXPECT_EQ(returned, kMac.size());
   object->Release();
   EXPECT_TRUE(replay.tuner.referencesBack());
+}
+
+// A run's clock whose requests find their thread woken by another, or not, in turn.
+class WokenClock final : public RunClock {
+ public:
+  explicit WokenClock(std::vector<bool> woken) : woken_(std::move(woken)) {}
+  void Point() override {}
+  simtime::Scheduler::Waits TakeWaits() override {
+    simtime::Scheduler::Waits waits;
+    waits.woken = next_ < woken_.size() && woken_[next_++];
+    return waits;
+  }
+  void ObserveWaits(simtime::SimKernel::WaitObserver) override {}
+
+ private:
+  std::vector<bool> woken_;
+  std::size_t next_ = 0;
+};
+
+tools::DriverRequest IdlePoll() {
+  tools::DriverRequest poll;
+  poll.kind = tools::DriverRequest::Kind::Get;
+  poll.pin = 0;
+  poll.set = bdaext::KSPROPSETID_TunerExtA;
+  poll.id = bdaext::TUNEREXT_REMOTE_CODE;
+  poll.instanceLength = bdaext::kTunerExtRemoteCodeInstanceLength;
+  poll.answer.assign(sizeof(bdaext::TunerExtRemoteValue), 0);
+  const std::uint32_t code = bdaext::kTunerExtNoKey;
+  std::memcpy(poll.answer.data() + offsetof(bdaext::TunerExtRemoteValue, code), &code, sizeof(code));
+  poll.bytesReturned = sizeof(bdaext::TunerExtRemoteValue);
+  return poll;
+}
+
+// Idle polls in a row are one event of the run's log, whose thread counts as woken by another when
+// it was before any of them (the timing rule of a recording without waits leaves such an interval
+// alone); a log that nobody reads keeps nothing.
+TEST(ReplayLog, AFoldedIdlePollKeepsThatItsThreadWasWoken) {
+  tools::Trace trace{tools::Trace::LineSink{}, tools::Trace::Format::Text};
+  WokenClock clock({false, true, false});
+  ReplayLog log(trace, &clock);
+  for (int i = 0; i < 3; ++i) log.Request(IdlePoll());
+  ASSERT_EQ(log.recording().events.size(), 1u);
+  EXPECT_EQ(log.recording().events[0].count, 3);
+  ASSERT_EQ(log.waits().size(), 1u);
+  EXPECT_TRUE(log.waits()[0].woken);
+
+  WokenClock other({true});
+  ReplayLog unread(trace, &other, LogKeeping{false, 0});
+  unread.Request(IdlePoll());
+  EXPECT_TRUE(unread.recording().events.empty());
+  EXPECT_TRUE(unread.waits().empty());
 }
 
 }  // namespace

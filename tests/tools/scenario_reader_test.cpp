@@ -96,5 +96,40 @@ TEST(ScenarioReader, PressesAndActionsPlayInTimeOrder) {
   EXPECT_EQ(scenario.actions[2].timeMs, 500 + 600 + 300);  // the end of the longest hold, then the tail
 }
 
+// The host's actions are read one by one as the text is parsed, yet a scenario with more than one
+// fault is refused for the one a document read whole was refused for: a syntax error anywhere first,
+// then the sections in their order (the device before the host, the host's keys before its actions).
+TEST(ScenarioReader, ActionsReadAsParsedAreRefusedInTheDocumentsOrder) {
+  const std::string bad = R"("host": {"actions": [{"time": 1, "do": "getInfo"}, {"time": "soon", "do": "getInfo"}])";
+  const struct {
+    std::string text;
+    const char* field;
+    const char* reason;
+  } cases[] = {
+      {"{" + bad + R"(}, "device": {"road": "usb"}})", "device.road", "unknown road (pin-a, pin-b or filter) \"usb\""},
+      {"{" + bad + R"(, "colour": 1}, "device": {"road": "pin-a"}})", "host.colour", "unknown key \"colour\""},
+      {"{" + bad + R"(}, "device": {"road": "pin-a"}} x)", "",
+       "not JSON: parse error at line 1, column 119: syntax error while parsing value - invalid literal; last read: "
+       "'\"pin-a\"}} x'; expected end of input"},
+      {"{" + bad + R"(}, "device": {"road": "pin-a"}})", "host.actions[1].time", "expected a time in ms, found string"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    try {
+      ParseScenario(c.text);
+      ADD_FAILURE() << "accepted";
+    } catch (const ScenarioError& error) {
+      EXPECT_EQ(error.field(), c.field);
+      EXPECT_STREQ(error.what(), c.reason);
+    }
+  }
+  // Those inside OnCommand apart, in the order given.
+  const Scenario scenario = ParseScenario(R"({"device": {"road": "pin-a"}, "host": {"actions": [
+      {"onCommand": "OK", "do": "getInfo"}, {"time": 5, "do": "getInfo"}, {"onCommand": "OK", "do": "destroy"}]}})");
+  ASSERT_EQ(scenario.onCommand.size(), 2u);
+  EXPECT_EQ(scenario.onCommand[1].kind, Action::Kind::Destroy);
+  EXPECT_EQ(scenario.actions.size(), 2u);  // and the destruction planned after it
+}
+
 }  // namespace
 }  // namespace sim

@@ -1,6 +1,8 @@
-// The comparison behind --check. Each side becomes, per stream, a list of what is compared: a key
-// (what must be equal), the waits the plug-in asked for before it, and the words the sentence shows,
-// with its time and, on the replay's side, how its thread spent the time before it. Idle polls are
+// The comparison behind --check. Each side becomes, per stream, a list of what is compared: each
+// event's place and time and, on the replay's side, how its thread spent the time before it; its key
+// (what must be equal), the waits the plug-in asked for before it and the words the sentence shows
+// are made from the event when they are needed, so that a day's recording is not held twice more as
+// text. Idle polls are
 // left out of the order; the layout of each, with the waits before it, is still checked against the
 // recording's idle polls in the same place, between the same two events, and in a recording without
 // waits their time counts towards the next event's interval (the timing rule, replay_check.h).
@@ -25,13 +27,10 @@ using tools::IsRemotePoll;
 struct Item {
   std::size_t number;  // the event's place in its recording, from 1
   double timeMs;
-  std::string key;
-  std::string words;
-  std::string layout;                     // a request's: what the plug-in sent that its words need not show
-  bool byPlugin = false;                  // a driver request or an OnCommand: the plug-in's own timing
-  simtime::Scheduler::Waits waits;        // the replay's: since the previous item of the stream
-  std::vector<tools::WaitRequest> asked;  // the waits the plug-in asked for right before it
-  std::string pollKey;                    // a poll's: its key with those waits, where they are compared
+  const tools::RecordedEvent* event;
+  bool byPlugin = false;            // a driver request or an OnCommand: the plug-in's own timing
+  bool withWaits = false;           // a poll's key holds the waits before it, which are compared
+  simtime::Scheduler::Waits waits;  // the replay's: since the previous item of the stream
 };
 
 // The request's layout as the plug-in made it (not the driver's answer); with its kind, pin, set and
@@ -49,11 +48,6 @@ std::string RequestLayout(const DriverRequest& request) {
              std::to_string(request.answer.size());
   }
   return "";
-}
-
-// The words of an item, with its layout where the words alone would not show the difference.
-std::string Shown(const Item& item, bool withLayout) {
-  return withLayout && !item.layout.empty() ? item.words + " with " + item.layout : item.words;
 }
 
 std::string HostWords(const HostAction& action) {
@@ -78,6 +72,41 @@ std::string HostWords(const HostAction& action) {
   return "";
 }
 
+const DriverRequest* RequestOf(const Item& item) { return std::get_if<DriverRequest>(&item.event->what); }
+
+// A request's layout as the plug-in made it (RequestLayout); none for a host call.
+std::string Layout(const Item& item) {
+  const DriverRequest* request = RequestOf(item);
+  return request != nullptr ? RequestLayout(*request) : "";
+}
+
+// What must be equal: a request's kind, pin, set, property and layout; a host call's words.
+std::string Key(const Item& item) {
+  const DriverRequest* request = RequestOf(item);
+  if (request == nullptr) return HostWords(std::get<HostAction>(item.event->what));
+  return tools::RequestKindText(*request) + " " + RequestLayout(*request);
+}
+
+// The words the sentence shows: a request's trace line, a host call's own.
+std::string Words(const Item& item) {
+  const DriverRequest* request = RequestOf(item);
+  return request != nullptr ? tools::DecodeRequest(*request).text : HostWords(std::get<HostAction>(item.event->what));
+}
+
+// The words of an item, with its layout where the words alone would not show the difference.
+std::string Shown(const Item& item, bool withLayout) {
+  const std::string layout = Layout(item);
+  return withLayout && !layout.empty() ? Words(item) + " with " + layout : Words(item);
+}
+
+// The waits the plug-in asked for right before it.
+std::vector<tools::WaitRequest> Asked(const Item& item) { return AskedWaits(item.event->waits); }
+
+// A poll's key with the waits before it, where they are compared.
+std::string PollKey(const Item& item) {
+  return item.withWaits ? Key(item) + " after " + WaitsKey(Asked(item)) : Key(item);
+}
+
 // A recording that goes on polling for at least this many idle polls after a stream's last event
 // shows a worker that was still polling; a replay of the same span polls after that event too.
 constexpr int kTrailingIdleSeen = 2;
@@ -89,7 +118,7 @@ struct IdleRun {
   int polls = 0;
 
   bool Has(const std::string& pollKey) const {
-    return std::any_of(layouts.begin(), layouts.end(), [&](const Item& item) { return item.pollKey == pollKey; });
+    return std::any_of(layouts.begin(), layouts.end(), [&](const Item& item) { return PollKey(item) == pollKey; });
   }
 };
 
@@ -121,22 +150,18 @@ Streams Flatten(const tools::Recording& recording, const std::vector<simtime::Sc
     }
     stream.lastNumber = i + 1;
     stream.lastMs = event.timeMs;
-    Item item{i + 1, event.timeMs, "", "", "", false, since[s], AskedWaits(event.waits), ""};
+    Item item{i + 1, event.timeMs, &event, false, withWaits, since[s]};
     if (const auto* request = std::get_if<DriverRequest>(&event.what)) {
       item.byPlugin = true;
-      item.layout = RequestLayout(*request);
-      item.key = tools::RequestKindText(*request) + " " + item.layout;
-      item.pollKey = withWaits ? item.key + " after " + WaitsKey(item.asked) : item.key;
-      const tools::RequestLine decoded = tools::DecodeRequest(*request);
-      item.words = decoded.text;
       if (IsRemotePoll(*request)) {
+        const std::string pollKey = PollKey(item);
         const auto& polls = stream.polls;
-        if (std::none_of(polls.begin(), polls.end(), [&](const Item& poll) { return poll.pollKey == item.pollKey; })) {
+        if (std::none_of(polls.begin(), polls.end(), [&](const Item& poll) { return PollKey(poll) == pollKey; })) {
           stream.polls.push_back(item);
         }
-        if (decoded.idle) {
+        if (tools::IsIdleRead(*request)) {
           IdleRun& run = stream.idle.back();
-          if (!run.Has(item.pollKey)) run.layouts.push_back(item);
+          if (!run.Has(pollKey)) run.layouts.push_back(item);
           run.polls += event.count;
           continue;
         }
@@ -145,8 +170,6 @@ Streams Flatten(const tools::Recording& recording, const std::vector<simtime::Sc
       const auto& action = std::get<HostAction>(event.what);
       if (action.kind == HostAction::Kind::RemoteWindow) continue;
       item.byPlugin = action.kind == HostAction::Kind::Command;
-      item.words = HostWords(action);
-      item.key = item.words;
     }
     since[s] = simtime::Scheduler::Waits{};
     stream.items.push_back(std::move(item));
@@ -177,7 +200,7 @@ std::optional<std::string> TimingDifference(const std::vector<Item>& want, const
   const double recordedMs = want[i].timeMs - (i > 0 ? want[i - 1].timeMs : 0);
   const double replayedMs = replay.timeMs - (i > 0 ? got[i - 1].timeMs : 0);
   if (recordedMs >= replayedMs - kTimingSlackMs) return std::nullopt;
-  return "at " + At(want[i], stream) + ": recorded " + want[i].words + " " + Ms(recordedMs) +
+  return "at " + At(want[i], stream) + ": recorded " + Words(want[i]) + " " + Ms(recordedMs) +
          " after the stream's previous event, but the replay's plug-in waited " + Ms(replayedMs) +
          " before it: a recording's waits never come back early";
 }
@@ -193,12 +216,12 @@ std::optional<std::string> CompareOrder(const StreamItems& want, const StreamIte
   const std::vector<Item>& a = want.items;
   const std::vector<Item>& b = got.items;
   for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
-    if (i < a.size() && i < b.size() && a[i].key == b[i].key) {
+    if (i < a.size() && i < b.size() && Key(a[i]) == Key(b[i])) {
       if (compared == Compared::Waits) {
-        std::optional<std::string> waited = WaitsDifference(a[i].asked, b[i].asked, stream);
+        std::optional<std::string> waited = WaitsDifference(Asked(a[i]), Asked(b[i]), stream);
         if (waited) {
           ms = b[i].timeMs;
-          return "at " + At(a[i], stream) + ": before " + a[i].words + ", " + *waited;
+          return "at " + At(a[i], stream) + ": before " + Words(a[i]) + ", " + *waited;
         }
       }
       if (compared == Compared::Times) {
@@ -215,14 +238,14 @@ std::optional<std::string> CompareOrder(const StreamItems& want, const StreamIte
       ms = b[i].timeMs;
       return "after " + (a.empty() ? std::string("the start") : At(a.back(), stream)) +
              ": the recording has nothing more in the " + tools::StreamName(stream) + " stream but replayed " +
-             b[i].words;
+             Words(b[i]);
     }
     if (i >= b.size()) {
       ms = b.empty() ? a[i].timeMs : b.back().timeMs;
-      return "at " + At(a[i], stream) + ": recorded " + a[i].words + " but replayed nothing";
+      return "at " + At(a[i], stream) + ": recorded " + Words(a[i]) + " but replayed nothing";
     }
     ms = b[i].timeMs;
-    const bool sameWords = a[i].words == b[i].words;
+    const bool sameWords = Words(a[i]) == Words(b[i]);
     return "at " + At(a[i], stream) + ": recorded " + Shown(a[i], sameWords) + " but replayed " +
            Shown(b[i], sameWords);
   }
@@ -242,18 +265,19 @@ std::optional<std::string> CompareIdle(const StreamItems& want, const StreamItem
     for (const Item& poll : got.idle[i].layouts) {
       // Where the recording has no idle poll (a gap too short for one), any layout it polled with will do.
       const std::vector<Item>& candidates = recorded.layouts.empty() ? want.polls : recorded.layouts;
+      const std::string pollKey = PollKey(poll);
       const bool known = std::any_of(candidates.begin(), candidates.end(),
-                                     [&](const Item& other) { return other.pollKey == poll.pollKey; });
+                                     [&](const Item& other) { return PollKey(other) == pollKey; });
       if (known) continue;
       ms = poll.timeMs;
       if (want.polls.empty()) {
         return where + ": the recording has no poll in this stream but replayed " + Shown(poll, true);
       }
       // The same request after other waits: the waits are the difference.
-      const auto alike =
-          std::find_if(candidates.begin(), candidates.end(), [&](const Item& other) { return other.key == poll.key; });
+      const auto alike = std::find_if(candidates.begin(), candidates.end(),
+                                      [&](const Item& other) { return Key(other) == Key(poll); });
       if (alike != candidates.end()) {
-        std::optional<std::string> waited = WaitsDifference(alike->asked, poll.asked, stream);
+        std::optional<std::string> waited = WaitsDifference(Asked(*alike), Asked(poll), stream);
         if (waited) return where + ": before an idle poll, " + *waited;
       }
       const Item& like = recorded.layouts.empty() ? want.polls.front() : recorded.layouts.front();
@@ -262,7 +286,7 @@ std::optional<std::string> CompareIdle(const StreamItems& want, const StreamItem
     }
     if (end && recorded.polls >= kTrailingIdleSeen && got.idle[i].polls == 0) {
       ms = got.items.empty() ? 0 : got.items.back().timeMs;
-      return where + ": recorded " + recorded.layouts.front().words + " (x" + std::to_string(recorded.polls) +
+      return where + ": recorded " + Words(recorded.layouts.front()) + " (x" + std::to_string(recorded.polls) +
              ") but replayed no poll";
     }
   }

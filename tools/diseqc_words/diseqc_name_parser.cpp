@@ -7,6 +7,7 @@
 #include "tools/diseqc_words/diseqc_bus.h"
 #include "tools/diseqc_words/diseqc_words.h"
 #include "tools/diseqc_words/single_cable.h"
+#include "tools/system_text/quoted_text.h"
 
 namespace tools::diseqc {
 namespace {
@@ -38,7 +39,7 @@ std::optional<double> Decimal(const std::string& text) {
 
 void Refuse(const std::string& sentence) { throw Refusal(sentence); }
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+std::string Quoted(const std::string& text) { return tools::QuotedText(text); }
 
 Tokens Split(const std::string& text) {
   Tokens tokens;

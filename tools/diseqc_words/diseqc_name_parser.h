@@ -22,6 +22,7 @@ class Refusal : public std::runtime_error {
 };
 [[noreturn]] void Refuse(const std::string& sentence);
 
+// `text` in quotes for a sentence, escaped as JSON writes it (tools/system_text/quoted_text.h).
 std::string Quoted(const std::string& text);
 Tokens Split(const std::string& text);
 std::string Lower(std::string text);

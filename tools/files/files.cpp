@@ -19,24 +19,11 @@
 namespace tools {
 namespace {
 
+// The piece after which a test may hold a write (HoldForTest).
 constexpr std::size_t kPieceBytes = 64 * 1024;
-
-[[noreturn]] void CannotRead(const std::string& path, const std::string& why) {
-  throw ToolError(kExitBadInput, path + ": cannot be read: " + why);
-}
 
 [[noreturn]] void CannotWrite(const std::string& path, const char* what, const std::string& why) {
   throw ToolError(kExitBadInput, std::string("cannot write ") + what + " to " + path + ": " + why);
-}
-
-// UTF-16 by its byte-order mark, or, without one, by the zero bytes beside the first characters of
-// a text that is ASCII there (JSON begins with a brace, a space or a quote).
-bool IsUtf16(const std::string& text) {
-  if (text.size() < 2) return false;
-  const auto b0 = static_cast<unsigned char>(text[0]);
-  const auto b1 = static_cast<unsigned char>(text[1]);
-  if ((b0 == 0xFF && b1 == 0xFE) || (b0 == 0xFE && b1 == 0xFF)) return true;
-  return (b0 == 0) != (b1 == 0);
 }
 
 // The tests' way to stop a write midway whatever the machine's speed: with BDAEXT_TEST_WRITE_HOLD
@@ -53,32 +40,6 @@ bool HoldForTest() {
 }
 
 }  // namespace
-
-std::string ReadTextFile(const std::string& path) {
-  if (file_system::IsFolder(path)) CannotRead(path, std::strerror(EISDIR));
-  std::FILE* file = file_system::Open(path, "rb");
-  if (file == nullptr) CannotRead(path, std::strerror(errno));
-  std::string text;
-  char piece[kPieceBytes];
-  while (text.size() <= kLargestInputBytes) {
-    const std::size_t read = std::fread(piece, 1, sizeof(piece), file);
-    text.append(piece, read);
-    if (read < sizeof(piece)) break;
-  }
-  const bool failed = std::ferror(file) != 0;
-  const int reason = errno;
-  std::fclose(file);
-  if (failed) CannotRead(path, std::strerror(reason));
-  if (text.size() > kLargestInputBytes) {
-    throw ToolError(kExitBadInput, path + ": the file is larger than " + std::to_string(kLargestInputBytes >> 20) +
-                                       " MiB, more than any scenario or recording holds");
-  }
-  if (IsUtf16(text)) {
-    throw ToolError(kExitBadInput, path + ": the file is UTF-16 text (Notepad's \"Unicode\"): save it as UTF-8");
-  }
-  // A UTF-8 byte-order mark stays: the JSON parser reads past it.
-  return text;
-}
 
 void CheckOutputFile(const std::string& path, const char* what) {
   const int error = CheckOutputPath(path);

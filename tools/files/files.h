@@ -9,16 +9,6 @@
 
 namespace tools {
 
-// The largest scenario or recording read: many times a day's recording, which holds its idle polls
-// folded, and small enough that the document read from it fits in memory on any machine.
-inline constexpr std::size_t kLargestInputBytes = 32u << 20;
-
-// The whole file as UTF-8 text: at most kLargestInputBytes (read no further, so a device that never
-// ends, /dev/zero, is refused too), UTF-16 text (Notepad's "Unicode") refused with a sentence saying
-// to save it as UTF-8 (a UTF-8 byte-order mark is kept: the JSON parser reads past it). "PATH: cannot
-// be read: REASON".
-std::string ReadTextFile(const std::string& path);
-
 // Whether `path` can be written, tried without changing anything at the name (output_file.h):
 // "cannot write WHAT to PATH: REASON" otherwise ("it is a folder" for a folder).
 void CheckOutputFile(const std::string& path, const char* what);

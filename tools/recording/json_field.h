@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/system_text/quoted_text.h"
+
 namespace tools {
 
 // A field that cannot be used: which one (its path, "" for the document itself) and why.
@@ -23,8 +25,10 @@ class FieldError : public std::runtime_error {
   std::string field_;
 };
 
-// Parses `text` as JSON (comments allowed); FieldError with field "" and "not JSON: ..." otherwise.
-nlohmann::json ParseJsonDocument(const std::string& text);
+// An integer too large for 64 bits, which the parser would give as a double (18446744073709551616 as
+// 1.8446744073709552e+19), kept as written: a binary value, which JSON text never gives, so that
+// Field names it as written and refuses it as too large where an integer is expected.
+nlohmann::json WholeNumberJson(const std::string& token);
 
 class Field;
 
@@ -76,6 +80,9 @@ class Field {
   FieldArray Array() const;
   std::string String() const;
   bool IsString() const { return value_.is_string(); }
+  // The value as the file writes it, and its type's name ("number", "string", ...), for a sentence.
+  std::string Text() const;
+  std::string TypeName() const;
   bool Bool() const;
   // An integer, given as a number or as a "0x..." string (at most 8 digits), within [low, high].
   std::int64_t Integer(std::int64_t low, std::int64_t high) const;
@@ -87,12 +94,14 @@ class Field {
   T Named(std::optional<T> (*lookup)(const std::string&), const char* what) const {
     const std::string name = String();
     std::optional<T> found = lookup(name);
-    if (!found) Fail("unknown " + std::string(what) + " \"" + name + "\"");
+    if (!found) Fail("unknown " + std::string(what) + " " + QuotedText(name));
     return *found;
   }
 
  private:
-  std::string Child(const std::string& key) const { return path_.empty() ? key : path_ + "." + key; }
+  std::string Child(const std::string& key) const {
+    return path_.empty() ? EscapedText(key) : path_ + "." + EscapedText(key);
+  }
   std::string OutOfRange(std::int64_t low, std::int64_t high) const;
 
   const nlohmann::json& value_;

@@ -76,22 +76,33 @@ HostAction CommandAction(const char* name) {
   return action;
 }
 
-void Recording::Add(RecordedEvent event) {
+void Recording::Follow() {
+  if (followed_ > events.size()) {
+    followed_ = 0;
+    lastOf_[0].reset();
+    lastOf_[1].reset();
+  }
+  for (; followed_ < events.size(); ++followed_) lastOf_[static_cast<int>(events[followed_].stream)] = followed_;
+}
+
+std::size_t Recording::Add(RecordedEvent event) {
+  Follow();
   const auto* request = std::get_if<DriverRequest>(&event.what);
-  if (request != nullptr) {
-    for (auto it = events.rbegin(); it != events.rend(); ++it) {
-      if (it->stream != event.stream) continue;
-      const auto* last = std::get_if<DriverRequest>(&it->what);
-      // Only the same request again is asked, and only once: an event already folded is idle.
-      if (last != nullptr && *last == *request && it->waits == event.waits && (it->count > 1 || IsIdleRead(*request))) {
-        it->count += event.count;
-        if (event.heldMs && (!it->heldMs || *it->heldMs < *event.heldMs)) it->heldMs = event.heldMs;
-        return;
-      }
-      break;
+  const std::optional<std::size_t> at = lastOf_[static_cast<int>(event.stream)];
+  if (request != nullptr && at) {
+    RecordedEvent& last = events[*at];
+    const auto* lastRequest = std::get_if<DriverRequest>(&last.what);
+    // Only the same request again is asked, and only once: an event already folded is idle.
+    if (lastRequest != nullptr && *lastRequest == *request && last.waits == event.waits &&
+        (last.count > 1 || IsIdleRead(*request))) {
+      last.count += event.count;
+      if (event.heldMs && (!last.heldMs || *last.heldMs < *event.heldMs)) last.heldMs = event.heldMs;
+      return *at;
     }
   }
   events.push_back(std::move(event));
+  Follow();
+  return events.size() - 1;
 }
 
 }  // namespace tools

@@ -154,8 +154,17 @@ struct Recording {
   const std::vector<WaitRequest>& WaitsAfter(Stream stream) const { return waitsAfter[static_cast<int>(stream)]; }
 
   // Appends an event; an idle remote poll that repeats the last event of its stream (all but the
-  // time) only counts one more on it.
-  void Add(RecordedEvent event);
+  // time) only counts one more on it. Returns the event's place: the new last one, or the one it
+  // counts on. Its cost does not grow with the events before it.
+  std::size_t Add(RecordedEvent event);
+
+ private:
+  // Brings lastOf_ up to date with the events appended since Add last looked (by Add, or by a reader
+  // straight into `events`). Events are added at the end; a list made shorter is followed afresh.
+  void Follow();
+
+  std::optional<std::size_t> lastOf_[2];  // per stream: the place of its last event
+  std::size_t followed_ = 0;              // how many events lastOf_ has seen
 };
 
 }  // namespace tools

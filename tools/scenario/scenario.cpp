@@ -4,11 +4,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include <fstream>
-#include <sstream>
+#include <istream>
 
 #include "device/property_sets.h"
+#include "tools/files/input_file.h"
+#include "tools/recording/json_document.h"
 #include "tools/recording/json_field.h"
+#include "tools/recording/recording_json.h"
 #include "tools/scenario/scenario_reading.h"
 
 namespace sim {
@@ -21,12 +23,19 @@ using reading::ReadHost;
 using reading::ReadRecorded;
 using reading::ReadRemote;
 
-Scenario ParseScenario(const std::string& text) {
-  const json document = tools::ParseJsonDocument(text);
+namespace {
+
+// The document's long arrays are read item by item as it is parsed: a recording's events, a
+// scenario's actions. Only the one the document has is used (a recording refuses "host").
+template <class Text>
+Scenario Parse(Text& text) {
+  tools::RecordedEventsReader events;
+  reading::ActionsReader actions;
+  const json document = tools::ParseJsonDocument(text, {&events, &actions});
   const Field root(document, "");
   Scenario scenario;
-  if (root.value().is_object() && root.Has("version")) {
-    ReadRecorded(root, scenario);
+  if (tools::IsRecording(root)) {
+    ReadRecorded(root, scenario, &events);
     PlanEnd(scenario);
     return scenario;
   }
@@ -36,10 +45,14 @@ Scenario ParseScenario(const std::string& text) {
   ReadDevice(root["device"], scenario);
   SetRoadDefaults(scenario);
   if (root.Has("remote")) ReadRemote(root["remote"], scenario);
-  if (root.Has("host")) ReadHost(root["host"], scenario);
+  if (root.Has("host")) ReadHost(root["host"], scenario, &actions);
   PlanEnd(scenario);
   return scenario;
 }
+
+}  // namespace
+
+Scenario ParseScenario(const std::string& text) { return Parse(text); }
 
 void SetRoadDefaults(Scenario& scenario) {
   const bool filter = scenario.road == Road::Filter;
@@ -48,11 +61,15 @@ void SetRoadDefaults(Scenario& scenario) {
 }
 
 Scenario LoadScenario(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) throw ScenarioError("", "cannot be read");
-  std::ostringstream text;
-  text << file.rdbuf();
-  return ParseScenario(text.str());
+  tools::InputFile file(path);
+  std::istream text(&file);
+  try {
+    return Parse(text);
+  } catch (const ScenarioError&) {
+    // A file that is too large or cannot be read to its end says so first, whatever its text.
+    file.ReadToEnd();
+    throw;
+  }
 }
 
 }  // namespace sim

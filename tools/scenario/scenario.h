@@ -95,8 +95,10 @@ struct Scenario {
 // A scenario that cannot be run: which field and why.
 using ScenarioError = tools::FieldError;
 
-// Reads and checks the scenario file, or a recording (a scenario with a "version"); throws
-// ScenarioError (field "" for a file that is not JSON).
+// Reads and checks the scenario file, or a recording (a scenario with a "version"), as the parser
+// reads it: neither the file's text nor its document is held whole. Throws ScenarioError (field ""
+// for a file that is not JSON), and tools::ToolError for a file that cannot be read, is too large or
+// is UTF-16 text (tools/files/input_file.h).
 Scenario LoadScenario(const std::string& path);
 Scenario ParseScenario(const std::string& text);
 

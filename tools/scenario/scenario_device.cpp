@@ -46,7 +46,7 @@ PinConfig ReadPin(const Field& field, Road road) {
     } else if (named && *named != Road::Filter) {
       set = named;
     } else {
-      field["set"].Fail("unknown set \"" + name + "\" (pin-a, pin-b or none)");
+      field["set"].Fail("unknown set " + tools::QuotedText(name) + " (pin-a, pin-b or none)");
     }
   }
   PinConfig pin = DefaultPin(set);
@@ -75,12 +75,12 @@ std::vector<std::uint8_t> ReadMac(const Field& field) {
   std::string part;
   while (std::getline(parts, part, ':')) {
     if (part.size() != 2 || part.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
-      field.Fail("expected six hexadecimal bytes such as \"00:18:BD:5A:18:4D\", found \"" + text + "\"");
+      field.Fail("expected six hexadecimal bytes such as \"00:18:BD:5A:18:4D\", found " + tools::QuotedText(text));
     }
     mac.push_back(static_cast<std::uint8_t>(std::stoul(part, nullptr, 16)));
   }
   if (mac.size() != bdaext::kFilterMacLength) {
-    field.Fail("expected six hexadecimal bytes such as \"00:18:BD:5A:18:4D\", found \"" + text + "\"");
+    field.Fail("expected six hexadecimal bytes such as \"00:18:BD:5A:18:4D\", found " + tools::QuotedText(text));
   }
   return mac;
 }

@@ -24,7 +24,9 @@ RemoteReport ReadReport(const Field& field) {
       return report;
     }
     if (word == "none") return report;
-    if (word.rfind("0x", 0) != 0) field.Fail("expected a key code, \"held\" or \"none\", found \"" + word + "\"");
+    if (word.rfind("0x", 0) != 0) {
+      field.Fail("expected a key code, \"held\" or \"none\", found " + tools::QuotedText(word));
+    }
   }
   report.kind = RemoteReport::Kind::Code;
   report.code = static_cast<std::int32_t>(field.Integer(kSmallestDriverValue, kLargestDriverValue));
@@ -145,14 +147,21 @@ Action ReadAction(const Field& field) {
 
 }  // namespace
 
-void ReadHost(const Field& field, Scenario& scenario) {
+void ActionsReader::Read(const Field& action) { actions_.push_back(ReadAction(action)); }
+
+void ReadHost(const Field& field, Scenario& scenario, ActionsReader* streamed) {
   field.Object({"callback", "actions"});
   if (field.Has("callback")) scenario.callback = field["callback"].Bool();
-  if (field.Has("actions")) {
-    for (const Field& item : field["actions"].Array()) {
-      Action action = ReadAction(item);
-      (action.onCommand.empty() ? scenario.actions : scenario.onCommand).push_back(std::move(action));
-    }
+  if (!field.Has("actions")) return;
+  std::vector<Action> read;
+  if (streamed != nullptr && streamed->taken()) {
+    streamed->ThrowRefusal();
+    read = std::move(streamed->actions());
+  } else {
+    for (const Field& item : field["actions"].Array()) read.push_back(ReadAction(item));
+  }
+  for (Action& action : read) {
+    (action.onCommand.empty() ? scenario.actions : scenario.onCommand).push_back(std::move(action));
   }
 }
 

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "remote/poll_period.h"
+#include "tools/recording/json_document.h"
 #include "tools/recording/json_field.h"
 #include "tools/recording/recording_json.h"
 #include "tools/scenario/scenario.h"
@@ -25,10 +27,23 @@ inline constexpr std::int64_t kLargestDriverValue = 4294967295LL;
 void ReadDevice(const tools::Field& field, Scenario& scenario);
 // "remote": the receiver's reports.
 void ReadRemote(const tools::Field& field, Scenario& scenario);
-// "host": the callback and the actions.
-void ReadHost(const tools::Field& field, Scenario& scenario);
-// A recording's document: the recording, and the host's recorded calls as the actions.
-void ReadRecorded(const tools::Field& root, Scenario& scenario);
+// "host.actions" read one by one while the document is parsed, each checked as ReadHost checks it.
+class ActionsReader final : public tools::ItemReader {
+ public:
+  ActionsReader() : ItemReader({"host", "actions"}) {}
+  std::vector<Action>& actions() { return actions_; }
+
+ private:
+  bool Take(const nlohmann::json&) override { return true; }
+  void Read(const tools::Field& action) override;
+  std::vector<Action> actions_;
+};
+
+// "host": the callback and the actions (`streamed`: those it took, if it did).
+void ReadHost(const tools::Field& field, Scenario& scenario, ActionsReader* streamed = nullptr);
+// A recording's document: the recording (`streamed`: its events, if they were taken while the
+// document was parsed), and the host's recorded calls as the actions.
+void ReadRecorded(const tools::Field& root, Scenario& scenario, tools::RecordedEventsReader* streamed = nullptr);
 
 }  // namespace reading
 }  // namespace sim

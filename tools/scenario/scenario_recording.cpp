@@ -8,8 +8,8 @@
 namespace sim {
 namespace reading {
 
-void ReadRecorded(const tools::Field& root, Scenario& scenario) {
-  tools::Recording recording = tools::ReadRecording(root);
+void ReadRecorded(const tools::Field& root, Scenario& scenario, tools::RecordedEventsReader* streamed) {
+  tools::Recording recording = tools::ReadRecording(root, streamed);
   scenario.description = recording.description;
   double windowEnd = 0;
   bool created = false;

@@ -60,9 +60,8 @@ int End(int code, const std::string& sentence = "", const char* what = "the trac
 
 // The scenario, or the ToolError naming the file, the field and the reason.
 sim::Scenario Load(const std::string& path) {
-  const std::string text = tools::ReadTextFile(path);
   try {
-    return sim::ParseScenario(text);
+    return sim::LoadScenario(path);
   } catch (const sim::ScenarioError& error) {
     throw ToolError(kExitBadInput, path + ": " + (error.field().empty() ? "" : error.field() + ": ") + error.what());
   }

@@ -55,8 +55,8 @@ ReplayAnswers::ReplayAnswers(const tools::Recording& recording) : device_(record
     const auto* request = std::get_if<DriverRequest>(&event.what);
     if (request == nullptr || request->kind == DriverRequest::Kind::QuerySupported) continue;
     Queue& queue = queues_[KeyOf(event.stream, *request)];
-    queue.answers.emplace_back(*request, event.count);
-    if (IsRemotePoll(*request) && tools::IsIdleRead(*request)) queue.idle = *request;
+    queue.answers.emplace_back(request, event.count);
+    if (IsRemotePoll(*request) && tools::IsIdleRead(*request)) queue.idle = request;
   }
 }
 
@@ -87,12 +87,12 @@ ReplayAnswers::Answer ReplayAnswers::Next(tools::Stream stream, const DriverRequ
   auto found = queues_.find(KeyOf(stream, asked));
   if (found != queues_.end() && !found->second.answers.empty()) {
     auto& front = found->second.answers.front();
-    const DriverRequest answer = front.first;
+    const DriverRequest answer = *front.first;
     if (--front.second == 0) found->second.answers.pop_front();
     return {answer, true};
   }
   if (IsRemotePoll(asked)) {
-    if (found != queues_.end() && found->second.idle) return {*found->second.idle, true};
+    if (found != queues_.end() && found->second.idle != nullptr) return {*found->second.idle, true};
     return {NoKey(asked), true};
   }
   DriverRequest unknown = asked;

@@ -9,7 +9,6 @@
 #include <deque>
 #include <map>
 #include <mutex>
-#include <optional>
 #include <tuple>
 
 #include "tools/recording/recording.h"
@@ -18,6 +17,7 @@ namespace sim {
 
 class ReplayAnswers {
  public:
+  // The answers are the recording's own, not copies: it outlives the answers.
   explicit ReplayAnswers(const tools::Recording& recording);
 
   struct Answer {
@@ -33,8 +33,8 @@ class ReplayAnswers {
   using Key = std::tuple<int, int, int, std::string, DWORD, ULONG>;  // stream, kind, pin, set, id, ioControl
   static Key KeyOf(tools::Stream stream, const tools::DriverRequest& request);
   struct Queue {
-    std::deque<std::pair<tools::DriverRequest, int>> answers;  // each with the times it is given
-    std::optional<tools::DriverRequest> idle;                  // the last idle poll answer recorded
+    std::deque<std::pair<const tools::DriverRequest*, int>> answers;  // each with the times it is given
+    const tools::DriverRequest* idle = nullptr;                       // the last idle poll answer recorded
   };
 
   tools::RecordedDevice device_;

@@ -16,11 +16,21 @@
 
 namespace sim {
 
+// What a run's log keeps: every event (for --check, or whoever looks at the run), or none, for a run
+// whose log nobody reads (its cost would grow with the run for nothing). `expected`: about how many
+// events the run makes (a replay, its recording's): room for them from the start, so that a day's log
+// is not copied as it grows, holding it twice.
+struct LogKeeping {
+  bool events = true;
+  std::size_t expected = 0;
+};
+
 class ReplayLog {
  public:
   // Made on the host's thread: requests of other threads are the worker's.
-  ReplayLog(const tools::Trace& trace, RunClock* clock)
-      : trace_(trace), clock_(clock), host_(std::this_thread::get_id()) {
+  ReplayLog(const tools::Trace& trace, RunClock* clock, LogKeeping keep = {})
+      : trace_(trace), clock_(clock), host_(std::this_thread::get_id()), keep_(keep.events) {
+    recording_.events.reserve(keep.events ? keep.expected : 0);
     if (clock_ != nullptr) clock_->ObserveWaits([this](const simtime::WaitCall& call) { Wait(call); });
   }
   ~ReplayLog() {
@@ -34,17 +44,18 @@ class ReplayLog {
   // A host call that began at `startMs`, added when it returned.
   void Host(double startMs, const tools::HostAction& action) { Add(startMs, CallerStream(), action); }
 
-  // What the run did so far, the waits not yet followed by an event of their stream as its waitsAfter.
-  tools::Recording recording() const {
+  // What the run did, once its threads are done, the waits not yet followed by an event of their
+  // stream as its waitsAfter: the log's own, not a copy (a day's replay holds tens of thousands of
+  // events).
+  const tools::Recording& recording() {
     std::lock_guard<std::mutex> lock(mutex_);
-    tools::Recording made = recording_;
     for (tools::Stream stream : {tools::Stream::Host, tools::Stream::Worker}) {
-      made.WaitsAfter(stream) = pending_[static_cast<int>(stream)];
+      recording_.WaitsAfter(stream) = pending_[static_cast<int>(stream)];
     }
-    return made;
+    return recording_;
   }
   // Per event of recording(), in simulated time; empty in real time.
-  std::vector<simtime::Scheduler::Waits> waits() const {
+  const std::vector<simtime::Scheduler::Waits>& waits() {
     std::lock_guard<std::mutex> lock(mutex_);
     return waits_;
   }
@@ -69,25 +80,23 @@ class ReplayLog {
   void Add(double ms, tools::Stream stream, std::variant<tools::DriverRequest, tools::HostAction> what) {
     const simtime::Scheduler::Waits waits = clock_ != nullptr ? clock_->TakeWaits() : simtime::Scheduler::Waits{};
     std::lock_guard<std::mutex> lock(mutex_);
-    const std::size_t before = recording_.events.size();
     std::vector<tools::WaitRequest> asked;
     asked.swap(pending_[static_cast<int>(stream)]);
-    recording_.Add({ms, stream, 1, std::move(what), std::nullopt, std::move(asked)});
+    if (!keep_) return;
+    const std::size_t at = recording_.Add({ms, stream, 1, std::move(what), std::nullopt, std::move(asked)});
     if (clock_ == nullptr) return;
-    if (recording_.events.size() > before) {
+    if (at == waits_.size()) {
       waits_.push_back(waits);
     } else {
       // Folded into the stream's last event, an idle poll like it.
-      std::size_t last = before;
-      while (last > 0 && recording_.events[last - 1].stream != stream) --last;
-      simtime::Scheduler::Waits& folded = waits_[last - 1];
-      folded.woken = folded.woken || waits.woken;
+      waits_[at].woken = waits_[at].woken || waits.woken;
     }
   }
 
   const tools::Trace& trace_;
   RunClock* clock_;
   const std::thread::id host_;
+  const bool keep_;
   mutable std::mutex mutex_;
   tools::Recording recording_;
   std::vector<simtime::Scheduler::Waits> waits_;
