@@ -198,7 +198,8 @@ def script_tasks(context, build, names):
         "planted-race": ["bash", os.path.join(tests, "sim/racy/planted_race.sh"), racy_scenario] + sim + ["--"] + racy,
         "hang": ["bash", os.path.join(tests, "sim/single_run_hangs.sh"), os.path.join(examples, "power-off.json")] + hanging,
         "probe-program": ["bash", os.path.join(tests, "probe/program_cases.sh"),
-                          context.path("windows", "tools/probe/bdaext-probe.exe"), crashing],
+                          context.path("windows", "tools/probe/bdaext-probe.exe"), crashing,
+                          context.path("windows", "tests/probe/plugin-32-bit.dll")],
     }
     tasks = []
     for name in names:
