@@ -27,12 +27,12 @@ constexpr ULONG kIoctlKsProperty = 0x002F0003;
 constexpr const char* kMacInput = "8A D5 34 03 4F 0C AA 40 AB 21 44 59 C3 F1 65 5A 00 00 00 00 00 00 00 00";
 const std::vector<std::uint8_t> kMac{0x00, 0x18, 0xBD, 0x5A, 0x18, 0x4D};
 
-// A filter-road tuner's recording with `device` as its device section's opening keys.
-std::string Recording(const std::string& device) {
+// A filter-road tuner's recording with `device` as its device section's opening keys, and `pins`.
+std::string Recording(const std::string& device, const std::string& pins = "[]") {
   return std::string(
              R"({"version": 1, "origin": {"probe": "none: written for the tuner's tests", "plugin": "1.1.0",)") +
          R"("pluginSha256": "0000000000000000000000000000000000000000000000000000000000000000", "tuner": "Fake",)" +
-         R"("devicePath": "x"}, "recorded": {"device": {"pins": [], )" + device +
+         R"("devicePath": "x"}, "recorded": {"device": {"pins": )" + pins + ", " + device +
          R"(, "filterRequests": [{"event": "deviceControl", "ioControl": "0x002F0003", "input": ")" + kMacInput +
          R"(", "output": "00 18 BD 5A 18 4D", "bytesReturned": 6, "result": "S_OK"}]}, "events": []}})";
 }
@@ -95,6 +95,36 @@ TEST(ReplayedTuner, DeviceControlGivesTheRecordedBytesAndLength) {
   EXPECT_EQ(returned, kMac.size());
   object->Release();
   EXPECT_TRUE(replay.tuner.referencesBack());
+}
+
+// A pin's property set is the tuner's own COM object: QueryInterface gives it, with a reference, for
+// IKsPropertySet and IUnknown and refuses anything else, and the tuner sees each reference the
+// plug-in still holds.
+TEST(ReplayedTuner, APinsPropertySetCountsItsReferences) {
+  Replay replay(
+      Recording(R"("kernelHandle": false)", R"([{"direction": "input", "propertySet": "S_OK", "sets": []}])"));
+  IEnumPins* pins = nullptr;
+  ASSERT_EQ(replay.tuner.filter()->EnumPins(&pins), S_OK);
+  IPin* pin = nullptr;
+  ASSERT_EQ(pins->Next(1, &pin, nullptr), S_OK);
+  pins->Release();
+  IKsPropertySet* set = nullptr;
+  ASSERT_EQ(pin->QueryInterface(platform::kIidKsPropertySet, reinterpret_cast<void**>(&set)), S_OK);
+  pin->Release();
+  ASSERT_NE(set, nullptr);
+  void* unknown = nullptr;
+  EXPECT_EQ(set->QueryInterface(platform::kIidUnknown, &unknown), S_OK);
+  EXPECT_EQ(unknown, static_cast<void*>(set));
+  void* other = &unknown;
+  EXPECT_EQ(set->QueryInterface(platform::kIidKsObject, &other), E_NOINTERFACE);
+  EXPECT_EQ(other, nullptr);
+  EXPECT_EQ(set->QueryInterface(platform::kIidUnknown, nullptr), E_POINTER);
+  set->Release();
+  EXPECT_FALSE(replay.tuner.referencesBack());  // the one IUnknown gave
+  set->Release();
+  EXPECT_TRUE(replay.tuner.referencesBack());
+  set->Release();  // one more than it held
+  EXPECT_FALSE(replay.tuner.referencesBack());
 }
 
 // A run's clock whose requests find their thread woken by another, or not, in turn.

@@ -53,8 +53,7 @@ ReplayTuner::ReplayTuner(const tools::Recording& recording, tools::Trace* trace,
   }
 }
 
-HRESULT ReplayTuner::PinQuerySupported(TunerPropertySet& /*pinSet*/, int pin, REFGUID set, DWORD id,
-                                       DWORD* typeSupport) {
+HRESULT ReplayTuner::PinQuerySupported(int pin, REFGUID set, DWORD id, DWORD* typeSupport) {
   const DriverRequest given = Replay(context_, PinRequest(PinKind::QuerySupported, pin, set, id));
   if (given.result == S_OK && typeSupport != nullptr) *typeSupport = given.support;
   return given.result;

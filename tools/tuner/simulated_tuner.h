@@ -58,17 +58,18 @@ struct DriverContext {
 // gives them.
 class SimPinDriver {
  public:
-  SimPinDriver(int pin, const PinConfig& config, TunerPropertySet& pinSet, DriverContext context);
+  SimPinDriver(int pin, const PinConfig& config, DriverContext context);
 
   HRESULT Set(REFGUID set, DWORD id, DWORD instanceLength, LPVOID propertyData, DWORD dataLength);
   HRESULT Get(REFGUID set, DWORD id, DWORD instanceLength, LPVOID propertyData, DWORD dataLength, DWORD* bytesReturned);
-  HRESULT QuerySupported(TunerPropertySet& pinSet, REFGUID set, DWORD id, DWORD* typeSupport);
+  HRESULT QuerySupported(REFGUID set, DWORD id, DWORD* typeSupport);
 
  private:
   bool Answers(REFGUID set) const;
 
   int pin_;
   std::optional<Road> road_;
+  DWORD support_[kPinPropertyCount] = {};  // KSPROPERTY_SUPPORT_* per property number of the road's set
   DriverContext context_;
 };
 
@@ -92,7 +93,7 @@ class SimTuner final : public TunerModel {
   SimTuner(const Scenario& scenario, tools::Trace* trace, ReplayLog* log, RunClock* clock);
   ~SimTuner() override;
 
-  HRESULT PinQuerySupported(TunerPropertySet& pinSet, int pin, REFGUID set, DWORD id, DWORD* typeSupport) override;
+  HRESULT PinQuerySupported(int pin, REFGUID set, DWORD id, DWORD* typeSupport) override;
   HRESULT PinSet(int pin, REFGUID set, DWORD id, DWORD instanceLength, LPVOID propertyData, DWORD dataLength) override;
   HRESULT PinGet(int pin, REFGUID set, DWORD id, DWORD instanceLength, LPVOID propertyData, DWORD dataLength,
                  DWORD* bytesReturned) override;
