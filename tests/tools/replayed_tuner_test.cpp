@@ -15,8 +15,8 @@
 #include "device/property_sets.h"
 
 #include "tools/recording/recording_json.h"
+#include "tools/recording/run_log.h"
 #include "tools/trace/trace.h"
-#include "tools/tuner/replay_log.h"
 #include "tools/tuner/replayed_tuner.h"
 
 namespace sim {

@@ -7,9 +7,9 @@
 
 #include "platform_access.h"
 #include "simulation.h"
+#include "tools/recording/run_log.h"
 #include "tools/scenario/scenario.h"
 #include "tools/trace/trace.h"
-#include "tools/tuner/replay_log.h"
 
 namespace sim {
 

@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
+#include "tools/simulated_time/run_clock.h"
 #include "tools/simulated_time/schedule_policy.h"
 #include "tools/simulated_time/scheduler.h"
 #include "tools/simulated_time/sim_kernel.h"
-#include "tools/tuner/run_clock.h"
 
 namespace sim {
 

@@ -6,9 +6,9 @@
 #include <platform/platform.h>
 
 #include "tools/recording/recording.h"
+#include "tools/recording/run_log.h"
 #include "tools/trace/trace.h"
 #include "tools/tuner/replay_answers.h"
-#include "tools/tuner/replay_log.h"
 #include "tools/tuner/tuner_model.h"
 
 namespace sim {

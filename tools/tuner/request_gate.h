@@ -7,8 +7,8 @@
 
 #include <atomic>
 
+#include "tools/simulated_time/run_clock.h"
 #include "tools/trace/creation_gate.h"
-#include "tools/tuner/run_clock.h"
 
 namespace sim {
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "fake_filter_driver.h"
+#include "tools/recording/run_log.h"
 #include "tools/scenario/scenario.h"
 #include "tools/trace/trace.h"
-#include "tools/tuner/replay_log.h"
 #include "tools/tuner/tuner_model.h"
 
 namespace sim {

@@ -12,9 +12,9 @@
 
 #include "fake_filter.h"
 #include "ref_counted.h"
+#include "tools/simulated_time/run_clock.h"
 #include "tools/tuner/device_handle.h"
 #include "tools/tuner/request_gate.h"
-#include "tools/tuner/run_clock.h"
 
 namespace sim {
 

@@ -11,8 +11,8 @@
 #include <thread>
 
 #include "tools/recording/recording.h"
+#include "tools/simulated_time/run_clock.h"
 #include "tools/trace/trace.h"
-#include "tools/tuner/run_clock.h"
 
 namespace sim {
 
