@@ -43,7 +43,7 @@ struct Replay {
       : recording(tools::ParseRecording(text)), log(trace, nullptr), tuner(recording, &trace, &log, nullptr) {}
   tools::Recording recording;
   tools::Trace trace{tools::Trace::LineSink{}, tools::Trace::Format::Text};
-  ReplayLog log;
+  tools::RunLog log;
   ReplayTuner tuner;
 };
 
@@ -128,7 +128,7 @@ TEST(ReplayedTuner, APinsPropertySetCountsItsReferences) {
 }
 
 // A run's clock whose requests find their thread woken by another, or not, in turn.
-class WokenClock final : public RunClock {
+class WokenClock final : public simtime::RunClock {
  public:
   explicit WokenClock(std::vector<bool> woken) : woken_(std::move(woken)) {}
   void Point() override {}
@@ -161,10 +161,10 @@ tools::DriverRequest IdlePoll() {
 // Idle polls in a row are one event of the run's log, whose thread counts as woken by another when
 // it was before any of them (the timing rule of a recording without waits leaves such an interval
 // alone); a log that nobody reads keeps nothing.
-TEST(ReplayLog, AFoldedIdlePollKeepsThatItsThreadWasWoken) {
+TEST(RunLog, AFoldedIdlePollKeepsThatItsThreadWasWoken) {
   tools::Trace trace{tools::Trace::LineSink{}, tools::Trace::Format::Text};
   WokenClock clock({false, true, false});
-  ReplayLog log(trace, &clock);
+  tools::RunLog log(trace, &clock);
   for (int i = 0; i < 3; ++i) log.Request(IdlePoll());
   ASSERT_EQ(log.recording().events.size(), 1u);
   EXPECT_EQ(log.recording().events[0].count, 3);
@@ -172,7 +172,7 @@ TEST(ReplayLog, AFoldedIdlePollKeepsThatItsThreadWasWoken) {
   EXPECT_TRUE(log.waits()[0].woken);
 
   WokenClock other({true});
-  ReplayLog unread(trace, &other, LogKeeping{false, 0});
+  tools::RunLog unread(trace, &other, tools::LogKeeping{false, 0});
   unread.Request(IdlePoll());
   EXPECT_TRUE(unread.recording().events.empty());
   EXPECT_TRUE(unread.waits().empty());

@@ -38,10 +38,10 @@ RunResult RunOnce(const RunRequest& request, tools::Trace& trace) {
   }
   RunResult result;
   // Only --check and whoever asked for what the run did read the log.
-  LogKeeping keep;
+  tools::LogKeeping keep;
   keep.events = request.check || request.done != nullptr;
   if (request.scenario->recording) keep.expected = request.scenario->recording->events.size();
-  ReplayLog log(trace, simulation.get(), keep);
+  tools::RunLog log(trace, simulation.get(), keep);
   const bool referencesBack =
       RunScenario(*request.scenario, *request.plugin, trace, log, simulation.get(), &result.failure);
   if (request.done != nullptr) *request.done = log.recording();

@@ -17,7 +17,7 @@ namespace sim {
 class KernelPatch;
 
 // The tuner's driver and the run's log see it as their RunClock.
-class Simulation final : public RunClock {
+class Simulation final : public simtime::RunClock {
  public:
   // `onHang` receives the sentence of a hang and must not return. `policy` decides the order.
   Simulation(simtime::SchedulePolicy& policy, simtime::Scheduler::HangHandler onHang);

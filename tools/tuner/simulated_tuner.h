@@ -51,7 +51,7 @@ struct DriverContext {
   tools::Trace* trace;
   DriverFaults* faults;
   RemoteModel* remote;
-  ReplayLog* log;  // the run's own recording of each request, as a replay keeps it
+  tools::RunLog* log;  // the run's own recording of each request, as a replay keeps it
 };
 
 // The driver behind one pin's property set: its road's properties, with the support the scenario
@@ -90,7 +90,7 @@ class SimFilterDriver {
 // the filter driver.
 class SimTuner final : public TunerModel {
  public:
-  SimTuner(const Scenario& scenario, tools::Trace* trace, ReplayLog* log, RunClock* clock);
+  SimTuner(const Scenario& scenario, tools::Trace* trace, tools::RunLog* log, simtime::RunClock* clock);
   ~SimTuner() override;
 
   HRESULT PinQuerySupported(int pin, REFGUID set, DWORD id, DWORD* typeSupport) override;
