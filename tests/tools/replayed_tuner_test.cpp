@@ -166,16 +166,17 @@ TEST(RunLog, AFoldedIdlePollKeepsThatItsThreadWasWoken) {
   WokenClock clock({false, true, false});
   tools::RunLog log(trace, &clock);
   for (int i = 0; i < 3; ++i) log.Request(IdlePoll());
-  ASSERT_EQ(log.recording().events.size(), 1u);
-  EXPECT_EQ(log.recording().events[0].count, 3);
-  ASSERT_EQ(log.waits().size(), 1u);
-  EXPECT_TRUE(log.waits()[0].woken);
+  const tools::RunLog::Logged logged = log.logged();
+  ASSERT_EQ(logged.recording.events.size(), 1u);
+  EXPECT_EQ(logged.recording.events[0].count, 3);
+  ASSERT_EQ(logged.waits.size(), 1u);
+  EXPECT_TRUE(logged.waits[0].woken);
 
   WokenClock other({true});
   tools::RunLog unread(trace, &other, tools::LogKeeping{false, 0});
   unread.Request(IdlePoll());
-  EXPECT_TRUE(unread.recording().events.empty());
-  EXPECT_TRUE(unread.waits().empty());
+  EXPECT_TRUE(unread.logged().recording.events.empty());
+  EXPECT_TRUE(unread.logged().waits.empty());
 }
 
 }  // namespace

@@ -13,17 +13,12 @@ RunLog::~RunLog() {
   if (clock_ != nullptr) clock_->ObserveWaits(nullptr);
 }
 
-const Recording& RunLog::recording() {
+RunLog::Logged RunLog::logged() {
   std::lock_guard<std::mutex> lock(mutex_);
   for (Stream stream : {Stream::Host, Stream::Worker}) {
     recording_.WaitsAfter(stream) = pending_[static_cast<int>(stream)];
   }
-  return recording_;
-}
-
-const std::vector<simtime::Scheduler::Waits>& RunLog::waits() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return waits_;
+  return {recording_, waits_};
 }
 
 void RunLog::Wait(const simtime::WaitCall& call) {

@@ -42,12 +42,16 @@ class RunLog {
   // A host call that began at `startMs`, added when it returned.
   void Host(double startMs, const HostAction& action) { Add(startMs, CallerStream(), action); }
 
-  // What the run did, once its threads are done, the waits not yet followed by an event of their
-  // stream as its waitsAfter: the log's own, not a copy (a day's replay holds tens of thousands of
-  // events).
-  const Recording& recording();
-  // Per event of recording(), in simulated time; empty in real time.
-  const std::vector<simtime::Scheduler::Waits>& waits();
+  // What the run did, once its threads are done: the log's own, not a copy (a day's replay holds tens
+  // of thousands of events).
+  struct Logged {
+    // Every event, the waits not yet followed by an event of their stream as its waitsAfter.
+    const Recording& recording;
+    // Per event of `recording`, in simulated time, how its thread spent the time before it; empty in
+    // real time.
+    const std::vector<simtime::Scheduler::Waits>& waits;
+  };
+  Logged logged();
 
  private:
   void Wait(const simtime::WaitCall& call);

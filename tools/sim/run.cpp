@@ -44,14 +44,15 @@ RunResult RunOnce(const RunRequest& request, tools::Trace& trace) {
   tools::RunLog log(trace, simulation.get(), keep);
   const bool referencesBack =
       RunScenario(*request.scenario, *request.plugin, trace, log, simulation.get(), &result.failure);
-  if (request.done != nullptr) *request.done = log.recording();
+  const tools::RunLog::Logged logged = log.logged();
+  if (request.done != nullptr) *request.done = logged.recording;
   if (!referencesBack) {
     result.code = kExitLeak;
     return result;
   }
   if (!request.check) return result;
   const CheckResult check =
-      CompareWithRecording(*request.scenario->recording, log.recording(), simulation != nullptr, log.waits());
+      CompareWithRecording(*request.scenario->recording, logged.recording, simulation != nullptr, logged.waits);
   if (check.difference) return {kExitDiffers, "the replay differs " + *check.difference, check.differenceMs};
   trace.Line("check: " + request.path + ": the plug-in did as recorded (" + std::to_string(check.compared) +
                  " events compared)",
