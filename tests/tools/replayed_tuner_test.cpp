@@ -1,7 +1,8 @@
 // The replayed tuner as the plug-in meets it: the filter gives its kernel object, and a handle
 // behind it, only as the recording says the tuner did, and a request on that handle gets the
-// recorded bytes and length; every reference the test takes is given back. And the run's own log,
-// which --check sets against the recording.
+// recorded bytes and length; a pin's property set counts its references, and each set's requests
+// get their own recorded answers; every reference the test takes is given back. And the run's own
+// log, which --check sets against the recording.
 #include <gtest/gtest.h>
 
 #include <platform/ks_ids.h>
@@ -27,14 +28,15 @@ constexpr ULONG kIoctlKsProperty = 0x002F0003;
 constexpr const char* kMacInput = "8A D5 34 03 4F 0C AA 40 AB 21 44 59 C3 F1 65 5A 00 00 00 00 00 00 00 00";
 const std::vector<std::uint8_t> kMac{0x00, 0x18, 0xBD, 0x5A, 0x18, 0x4D};
 
-// A filter-road tuner's recording with `device` as its device section's opening keys, and `pins`.
-std::string Recording(const std::string& device, const std::string& pins = "[]") {
+// A filter-road tuner's recording with `device` as its device section's opening keys, `pins` and
+// `events`.
+std::string Recording(const std::string& device, const std::string& pins = "[]", const std::string& events = "[]") {
   return std::string(
              R"({"version": 1, "origin": {"probe": "none: written for the tuner's tests", "plugin": "1.1.0",)") +
          R"("pluginSha256": "0000000000000000000000000000000000000000000000000000000000000000", "tuner": "Fake",)" +
          R"("devicePath": "x"}, "recorded": {"device": {"pins": )" + pins + ", " + device +
          R"(, "filterRequests": [{"event": "deviceControl", "ioControl": "0x002F0003", "input": ")" + kMacInput +
-         R"(", "output": "00 18 BD 5A 18 4D", "bytesReturned": 6, "result": "S_OK"}]}, "events": []}})";
+         R"(", "output": "00 18 BD 5A 18 4D", "bytesReturned": 6, "result": "S_OK"}]}, "events": )" + events + "}}";
 }
 
 // The tuner of a recording, with the trace and the log a replay in real time gives it.
@@ -97,20 +99,27 @@ TEST(ReplayedTuner, DeviceControlGivesTheRecordedBytesAndLength) {
   EXPECT_TRUE(replay.tuner.referencesBack());
 }
 
+// A pin's first property set, as the plug-in takes it from the filter (a reference the caller gives back).
+IKsPropertySet* FirstPropertySet(TunerModel& tuner) {
+  IEnumPins* pins = nullptr;
+  IPin* pin = nullptr;
+  IKsPropertySet* set = nullptr;
+  if (tuner.filter()->EnumPins(&pins) != S_OK) return nullptr;
+  if (pins->Next(1, &pin, nullptr) == S_OK) {
+    pin->QueryInterface(platform::kIidKsPropertySet, reinterpret_cast<void**>(&set));
+    pin->Release();
+  }
+  pins->Release();
+  return set;
+}
+
 // A pin's property set is the tuner's own COM object: QueryInterface gives it, with a reference, for
 // IKsPropertySet and IUnknown and refuses anything else, and the tuner sees each reference the
 // plug-in still holds.
 TEST(ReplayedTuner, APinsPropertySetCountsItsReferences) {
   Replay replay(
       Recording(R"("kernelHandle": false)", R"([{"direction": "input", "propertySet": "S_OK", "sets": []}])"));
-  IEnumPins* pins = nullptr;
-  ASSERT_EQ(replay.tuner.filter()->EnumPins(&pins), S_OK);
-  IPin* pin = nullptr;
-  ASSERT_EQ(pins->Next(1, &pin, nullptr), S_OK);
-  pins->Release();
-  IKsPropertySet* set = nullptr;
-  ASSERT_EQ(pin->QueryInterface(platform::kIidKsPropertySet, reinterpret_cast<void**>(&set)), S_OK);
-  pin->Release();
+  IKsPropertySet* set = FirstPropertySet(replay.tuner);
   ASSERT_NE(set, nullptr);
   void* unknown = nullptr;
   EXPECT_EQ(set->QueryInterface(platform::kIidUnknown, &unknown), S_OK);
@@ -125,6 +134,25 @@ TEST(ReplayedTuner, APinsPropertySetCountsItsReferences) {
   EXPECT_TRUE(replay.tuner.referencesBack());
   set->Release();  // one more than it held
   EXPECT_FALSE(replay.tuner.referencesBack());
+}
+
+// The recorded answers are found by the request's set as well as its pin and property: each of two
+// sets gets its own, whichever is asked first.
+TEST(ReplayedTuner, AnswersEachSetFromItsOwnRequests) {
+  const std::string events =
+      R"([{"time": 1.0, "stream": "host", "event": "set", "pin": 0, "set": "KSPROPSETID_TunerExtA", "property": 2,)"
+      R"( "instanceLength": 1, "value": "01", "result": "E_FAIL"},)"
+      R"( {"time": 2.0, "stream": "host", "event": "set", "pin": 0, "set": "KSPROPSETID_TunerExtB", "property": 2,)"
+      R"( "instanceLength": 1, "value": "01", "result": "S_OK"}])";
+  Replay replay(
+      Recording(R"("kernelHandle": false)", R"([{"direction": "input", "propertySet": "S_OK", "sets": []}])", events));
+  IKsPropertySet* set = FirstPropertySet(replay.tuner);
+  ASSERT_NE(set, nullptr);
+  std::uint8_t value = 1;
+  EXPECT_EQ(set->Set(bdaext::KSPROPSETID_TunerExtB, 2, &value, 1, &value, 1), S_OK);
+  EXPECT_EQ(set->Set(bdaext::KSPROPSETID_TunerExtA, 2, &value, 1, &value, 1), E_FAIL);
+  set->Release();
+  EXPECT_TRUE(replay.tuner.referencesBack());
 }
 
 // A run's clock whose requests find their thread woken by another, or not, in turn.
