@@ -10,6 +10,7 @@
 
 #include "bench_support.h"
 #include "remote/poll_period.h"
+#include "remote/remote_poll_seam.h"
 
 namespace {
 
@@ -33,14 +34,14 @@ void BM_PollAndDispatch(benchmark::State& state) {
   const auto road = static_cast<int>(state.range(0));
   bench::CountingHost host;
   bench::Rig rig(road, &host, /*withWorker=*/false);
-  bdaext::CExtApiOrlisk::PinRemoteState pinState;
+  bdaext::RemotePollSeam::PinRemoteState pinState;
   Refill(rig);
   int served = 0;
   for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the library's loop idiom
     if (rig.pin) {
-      rig.instance()->PollRemotePinSetOnce(rig.pinSet(), pinState);
+      bdaext::RemotePollSeam::PollPinSetOnce(*rig.instance(), rig.pinSet(), pinState);
     } else {
-      rig.instance()->PollRemoteFilterOnce();
+      bdaext::RemotePollSeam::PollFilterOnce(*rig.instance());
     }
     if (++served == kScriptLength) {
       state.PauseTiming();

@@ -10,14 +10,15 @@
 #include <vector>
 
 #include "com_extras.h"
-#include "fake_property_set.h"
 #include "ref_counted.h"
 
 namespace fakes {
 
 class FakePin final : public ComExtras<IPin>, public RefCounted {
  public:
-  FakePin(PIN_DIRECTION direction, FakePropertySet* propertySet) : direction_(direction), propertySet_(propertySet) {}
+  // `propertySet`: what QueryInterface for IKsPropertySet hands over (a fake's, or the simulator's
+  // tuner's own); the pin holds no reference of its own on it.
+  FakePin(PIN_DIRECTION direction, IKsPropertySet* propertySet) : direction_(direction), propertySet_(propertySet) {}
 
   // QueryDirection answers this result (any success code lets the direction be read).
   void SetDirectionResult(HRESULT result) { directionResult_ = result; }
@@ -39,7 +40,7 @@ class FakePin final : public ComExtras<IPin>, public RefCounted {
 
  private:
   PIN_DIRECTION direction_;
-  FakePropertySet* propertySet_;
+  IKsPropertySet* propertySet_;
   HRESULT directionResult_ = S_OK;
   HRESULT propertySetResult_ = S_OK;
   bool giveNullPropertySet_ = false;

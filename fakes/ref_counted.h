@@ -1,6 +1,8 @@
-// Reference counting for the fakes: a fake is owned by its test, starts with the test's one
-// reference, and counts every AddRef and Release the plug-in makes, so a test can assert that the
-// count is back where it began. A Release below the test's own reference is recorded, not obeyed.
+// Reference counting for COM objects that whoever made them owns and checks: the fakes of the tests,
+// and the simulator's tuner, whose filter and pins are the fakes' and whose property sets are its
+// own. An object starts with its owner's one reference and counts every AddRef and Release the
+// plug-in makes, so the owner can see that the count is back where it began. A Release below the
+// owner's own reference is recorded, not obeyed.
 #pragma once
 
 #include <platform/platform.h>
@@ -15,6 +17,8 @@ class RefCounted {
  public:
   ULONG refs() const { return refs_.load(); }
   bool overReleased() const { return overReleased_.load(); }
+  // The count back at the owner's one reference, and never released below it.
+  bool refsAtStart() const { return refs() == kTestReference && !overReleased(); }
 
  protected:
   ULONG AddRefImpl() { return refs_.fetch_add(1) + 1; }

@@ -15,6 +15,7 @@
 #include "fakes/native/tuners.h"
 #include "fuzz_check.h"
 #include "remote/key_map.h"
+#include "remote/remote_poll_seam.h"
 
 namespace {
 
@@ -62,8 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tuner.propertySet.ScriptRemote(reports);
     {
       fuzz::Instance instance = CreateWithoutWorker(&host, &tuner.filter);
-      bdaext::CExtApiOrlisk::PinRemoteState state;
-      for (polls = 0; polls <= reports.size(); ++polls) instance.get()->PollRemotePinSetOnce(set, state);
+      bdaext::RemotePollSeam::PinRemoteState state;
+      for (polls = 0; polls <= reports.size(); ++polls)
+        bdaext::RemotePollSeam::PollPinSetOnce(*instance.get(), set, state);
     }
     FUZZ_CHECK(tuner.refsAtStart());
   } else {
@@ -77,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tuner.driver.SetAnswerOnFailure(true);
     {
       fuzz::Instance instance = CreateWithoutWorker(&host, &tuner.filter);
-      for (polls = 0; polls <= codes.size(); ++polls) instance.get()->PollRemoteFilterOnce();
+      for (polls = 0; polls <= codes.size(); ++polls) bdaext::RemotePollSeam::PollFilterOnce(*instance.get());
     }
     FUZZ_CHECK(tuner.refsAtStart());
   }

@@ -55,17 +55,11 @@ class CExtApiOrlisk final : public IBdaExtInterface {
 
   DeviceKind deviceKind() const { return m_nDeviceKind; }
 
-  // The pin road worker's own state, kept across polls.
-  struct PinRemoteState {
-    TunerExtRemoteValue value = {1, 1};  // the first word is not reset between polls; the code is, to no key
-    std::int32_t repeatCount = 0;
-    std::int32_t lastCode = 0;
-  };
-  // One poll of the worker, with its dispatch; public so that benchmarks can time it alone.
-  void PollRemotePinSetOnce(REFGUID set, PinRemoteState& state);
-  void PollRemoteFilterOnce();
-
  private:
+  // A benchmark times one poll alone and a fuzzer serves one report to each: they reach the polls
+  // through this seam (remote/remote_poll_seam.h), which nothing of the plug-in includes.
+  friend class RemotePollSeam;
+
   explicit CExtApiOrlisk(IBdaExtCallback* callback);
   // Stops the worker and gives everything back; run only by ScalarDeletingDestructor.
   ~CExtApiOrlisk();
@@ -87,6 +81,15 @@ class CExtApiOrlisk final : public IBdaExtInterface {
   HRESULT SendFilterDiSEqC(const std::uint8_t* message, std::uint32_t length);
 
   // Remote-control worker.
+  // The pin road worker's own state, kept across polls.
+  struct PinRemoteState {
+    TunerExtRemoteValue value = {1, 1};  // the first word is not reset between polls; the code is, to no key
+    std::int32_t repeatCount = 0;
+    std::int32_t lastCode = 0;
+  };
+  // One poll of the worker, with its dispatch.
+  void PollRemotePinSetOnce(REFGUID set, PinRemoteState& state);
+  void PollRemoteFilterOnce();
   // What the worker keeps on its own stack rather than in the instance: a destruction run by the
   // host from inside OnCommand marks it, so that the worker, once OnCommand returns, knows the
   // instance is gone without reading it.

@@ -6,6 +6,12 @@ namespace {
 
 using tools::WaitRequest;
 
+// A Sleep right after a Sleep: the pause's re-check of the performance counter, not a pause asked
+// (the first Sleep of a run is the pause; every wait of another call stays).
+bool Recheck(const std::vector<WaitRequest>& waits, std::size_t i) {
+  return i > 0 && waits[i].call == WaitRequest::Call::Sleep && waits[i - 1].call == WaitRequest::Call::Sleep;
+}
+
 std::string Subject(tools::Stream stream) {
   return stream == tools::Stream::Worker ? "the worker" : "the plug-in, on the host's thread,";
 }
@@ -42,18 +48,23 @@ std::string Differs(const WaitRequest& recorded, const WaitRequest& replayed, to
 
 std::vector<WaitRequest> AskedWaits(const std::vector<WaitRequest>& waits) {
   std::vector<WaitRequest> asked;
-  for (const WaitRequest& wait : waits) {
-    const bool recheck =
-        wait.call == WaitRequest::Call::Sleep && !asked.empty() && asked.back().call == WaitRequest::Call::Sleep;
-    if (!recheck) asked.push_back(wait);
+  for (std::size_t i = 0; i < waits.size(); ++i) {
+    if (!Recheck(waits, i)) asked.push_back(waits[i]);
   }
   return asked;
 }
 
-std::string WaitsKey(const std::vector<WaitRequest>& asked) {
-  std::string key;
-  for (const WaitRequest& wait : asked) key += (key.empty() ? "" : ", ") + tools::WaitWords(wait);
-  return key.empty() ? "no wait" : key;
+bool SameAsked(const std::vector<WaitRequest>& a, const std::vector<WaitRequest>& b) {
+  std::size_t i = 0;
+  std::size_t j = 0;
+  while (true) {
+    while (i < a.size() && Recheck(a, i)) ++i;
+    while (j < b.size() && Recheck(b, j)) ++j;
+    if (i == a.size() || j == b.size()) return i == a.size() && j == b.size();
+    if (a[i] != b[j]) return false;
+    ++i;
+    ++j;
+  }
 }
 
 std::optional<std::string> WaitsDifference(const std::vector<WaitRequest>& recorded,

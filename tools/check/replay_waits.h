@@ -15,8 +15,9 @@ namespace sim {
 // performance counter, and only the first Sleep is the pause asked.
 std::vector<tools::WaitRequest> AskedWaits(const std::vector<tools::WaitRequest>& waits);
 
-// The list in words, to tell lists apart: "waited 100 ms for its stop event (timed out), slept 20 ms".
-std::string WaitsKey(const std::vector<tools::WaitRequest>& asked);
+// Whether two lists of waits, as recorded, hold the same waits as the plug-in asked them (AskedWaits
+// of each), without making either.
+bool SameAsked(const std::vector<tools::WaitRequest>& a, const std::vector<tools::WaitRequest>& b);
 
 // The first difference between what the recording's plug-in asked (`recorded`) and what the replay's
 // asked (`replayed`), both as AskedWaits gives them, on `stream`: "the worker waited 50 ms for its stop

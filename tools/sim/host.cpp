@@ -30,7 +30,8 @@ void Say(Trace& trace, Make make) {
   if (!trace.silent()) trace.Emit(make());
 }
 
-std::unique_ptr<TunerModel> MakeTuner(const Scenario& scenario, Trace& trace, ReplayLog& log, Simulation* simulation) {
+std::unique_ptr<TunerModel> MakeTuner(const Scenario& scenario, Trace& trace, tools::RunLog& log,
+                                      Simulation* simulation) {
   if (scenario.recording) return std::make_unique<ReplayTuner>(*scenario.recording, &trace, &log, simulation);
   return std::make_unique<SimTuner>(scenario, &trace, &log, simulation);
 }
@@ -168,7 +169,7 @@ class SimHost : public bdaext::IBdaExtCallback {
 
 }  // namespace
 
-bool RunScenario(const Scenario& scenario, const PluginExports& plugin, Trace& trace, ReplayLog& log,
+bool RunScenario(const Scenario& scenario, const PluginExports& plugin, Trace& trace, tools::RunLog& log,
                  Simulation* simulation, std::string* failure) {
   tools::HostCalls calls(
       plugin, trace, [&log](double calledMs, const HostAction& action) { log.Host(calledMs, action); },

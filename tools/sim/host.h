@@ -7,9 +7,9 @@
 
 #include "platform_access.h"
 #include "simulation.h"
+#include "tools/recording/run_log.h"
 #include "tools/scenario/scenario.h"
 #include "tools/trace/trace.h"
-#include "tools/tuner/replay_log.h"
 
 namespace sim {
 
@@ -22,7 +22,7 @@ inline constexpr double kLongestEndMs = 60000;
 // `simulation` is given, else in real time. Returns false when the plug-in left references on the
 // tuner's objects, released one it did not hold, or made a request of the driver after its
 // destruction returned (the trace says so, and so does `failure` when given).
-bool RunScenario(const Scenario& scenario, const PluginExports& plugin, tools::Trace& trace, ReplayLog& log,
+bool RunScenario(const Scenario& scenario, const PluginExports& plugin, tools::Trace& trace, tools::RunLog& log,
                  Simulation* simulation, std::string* failure = nullptr);
 
 }  // namespace sim

@@ -38,20 +38,21 @@ RunResult RunOnce(const RunRequest& request, tools::Trace& trace) {
   }
   RunResult result;
   // Only --check and whoever asked for what the run did read the log.
-  LogKeeping keep;
+  tools::LogKeeping keep;
   keep.events = request.check || request.done != nullptr;
   if (request.scenario->recording) keep.expected = request.scenario->recording->events.size();
-  ReplayLog log(trace, simulation.get(), keep);
+  tools::RunLog log(trace, simulation.get(), keep);
   const bool referencesBack =
       RunScenario(*request.scenario, *request.plugin, trace, log, simulation.get(), &result.failure);
-  if (request.done != nullptr) *request.done = log.recording();
+  const tools::RunLog::Logged logged = log.logged();
+  if (request.done != nullptr) *request.done = logged.recording;
   if (!referencesBack) {
     result.code = kExitLeak;
     return result;
   }
   if (!request.check) return result;
   const CheckResult check =
-      CompareWithRecording(*request.scenario->recording, log.recording(), simulation != nullptr, log.waits());
+      CompareWithRecording(*request.scenario->recording, logged.recording, simulation != nullptr, logged.waits);
   if (check.difference) return {kExitDiffers, "the replay differs " + *check.difference, check.differenceMs};
   trace.Line("check: " + request.path + ": the plug-in did as recorded (" + std::to_string(check.compared) +
                  " events compared)",

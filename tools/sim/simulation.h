@@ -7,17 +7,17 @@
 #include <memory>
 #include <string>
 
+#include "tools/simulated_time/run_clock.h"
 #include "tools/simulated_time/schedule_policy.h"
 #include "tools/simulated_time/scheduler.h"
 #include "tools/simulated_time/sim_kernel.h"
-#include "tools/tuner/run_clock.h"
 
 namespace sim {
 
 class KernelPatch;
 
 // The tuner's driver and the run's log see it as their RunClock.
-class Simulation final : public RunClock {
+class Simulation final : public simtime::RunClock {
  public:
   // `onHang` receives the sentence of a hang and must not return. `policy` decides the order.
   Simulation(simtime::SchedulePolicy& policy, simtime::Scheduler::HangHandler onHang);

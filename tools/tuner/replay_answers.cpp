@@ -1,7 +1,9 @@
-// Serving the recorded answers: queues by stream and kind, the device section for detection.
+// Serving the recorded answers: queues found by stream, kind, pin, set and property (or ioControl),
+// the device section for detection.
 #include "tools/tuner/replay_answers.h"
 
 #include <cstring>
+#include <tuple>
 
 #include "device/property_sets.h"
 #include "tools/driver_request/names.h"
@@ -44,10 +46,20 @@ DriverRequest NoKey(const DriverRequest& asked) {
 
 }  // namespace
 
+bool ReplayAnswers::Key::operator<(const Key& other) const {
+  const auto fields = [](const Key& key) { return std::tie(key.stream, key.kind, key.pin, key.id, key.ioControl); };
+  if (fields(*this) != fields(other)) return fields(*this) < fields(other);
+  return std::memcmp(&set, &other.set, sizeof(GUID)) < 0;
+}
+
 ReplayAnswers::Key ReplayAnswers::KeyOf(tools::Stream stream, const DriverRequest& request) {
-  const bool filter = request.kind == DriverRequest::Kind::DeviceControl;
-  return Key{static_cast<int>(stream),     static_cast<int>(request.kind), filter ? tools::kOnFilter : request.pin,
-             tools::GuidText(request.set), filter ? 0 : request.id,        filter ? request.ioControl : 0};
+  Key key{static_cast<int>(stream), static_cast<int>(request.kind), request.pin, request.set, request.id, 0};
+  if (request.kind == DriverRequest::Kind::DeviceControl) {
+    key.pin = tools::kOnFilter;
+    key.id = 0;
+    key.ioControl = request.ioControl;
+  }
+  return key;
 }
 
 ReplayAnswers::ReplayAnswers(const tools::Recording& recording) : device_(recording.device) {

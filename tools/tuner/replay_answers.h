@@ -9,7 +9,6 @@
 #include <deque>
 #include <map>
 #include <mutex>
-#include <tuple>
 
 #include "tools/recording/recording.h"
 
@@ -27,17 +26,25 @@ class ReplayAnswers {
   // The answer to `asked` (its kind, pin, set and property, or its ioControl and set) in `stream`.
   Answer Next(tools::Stream stream, const tools::DriverRequest& asked);
 
-  const tools::RecordedDevice& device() const { return device_; }
-
  private:
-  using Key = std::tuple<int, int, int, std::string, DWORD, ULONG>;  // stream, kind, pin, set, id, ioControl
+  // What finds a request's answers: its stream and kind, and the pin, set and property it names (a
+  // pin request) or the set and ioControl (a DeviceControl).
+  struct Key {
+    int stream;
+    int kind;
+    int pin;
+    GUID set;
+    DWORD id;
+    ULONG ioControl;
+    bool operator<(const Key& other) const;
+  };
   static Key KeyOf(tools::Stream stream, const tools::DriverRequest& request);
   struct Queue {
     std::deque<std::pair<const tools::DriverRequest*, int>> answers;  // each with the times it is given
     const tools::DriverRequest* idle = nullptr;                       // the last idle poll answer recorded
   };
 
-  tools::RecordedDevice device_;
+  const tools::RecordedDevice& device_;
   std::mutex mutex_;
   std::map<Key, Queue> queues_;
 };

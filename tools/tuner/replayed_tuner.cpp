@@ -40,7 +40,8 @@ DriverRequest Replay(const ReplayContext& context, const DriverRequest& asked) {
 using PinKind = DriverRequest::Kind;
 using tools::PinRequest;
 
-ReplayTuner::ReplayTuner(const tools::Recording& recording, tools::Trace* trace, ReplayLog* log, RunClock* clock)
+ReplayTuner::ReplayTuner(const tools::Recording& recording, tools::Trace* trace, tools::RunLog* log,
+                         simtime::RunClock* clock)
     : TunerModel(clock, recording.device.kernelHandle), answers_(recording), context_{trace, &answers_, log} {
   const tools::RecordedDevice& device = recording.device;
   if (!device.ksObjectAnswer || SUCCEEDED(*device.ksObjectAnswer)) OfferKsObject();
@@ -53,8 +54,7 @@ ReplayTuner::ReplayTuner(const tools::Recording& recording, tools::Trace* trace,
   }
 }
 
-HRESULT ReplayTuner::PinQuerySupported(TunerPropertySet& /*pinSet*/, int pin, REFGUID set, DWORD id,
-                                       DWORD* typeSupport) {
+HRESULT ReplayTuner::PinQuerySupported(int pin, REFGUID set, DWORD id, DWORD* typeSupport) {
   const DriverRequest given = Replay(context_, PinRequest(PinKind::QuerySupported, pin, set, id));
   if (given.result == S_OK && typeSupport != nullptr) *typeSupport = given.support;
   return given.result;

@@ -6,9 +6,9 @@
 #include <platform/platform.h>
 
 #include "tools/recording/recording.h"
+#include "tools/recording/run_log.h"
 #include "tools/trace/trace.h"
 #include "tools/tuner/replay_answers.h"
-#include "tools/tuner/replay_log.h"
 #include "tools/tuner/tuner_model.h"
 
 namespace sim {
@@ -16,7 +16,7 @@ namespace sim {
 struct ReplayContext {
   tools::Trace* trace;
   ReplayAnswers* answers;
-  ReplayLog* log;
+  tools::RunLog* log;
 };
 
 // Gives each request its recorded answer, says so in the trace when there is none, and logs it.
@@ -24,9 +24,9 @@ tools::DriverRequest Replay(const ReplayContext& context, const tools::DriverReq
 
 class ReplayTuner final : public TunerModel {
  public:
-  ReplayTuner(const tools::Recording& recording, tools::Trace* trace, ReplayLog* log, RunClock* clock);
+  ReplayTuner(const tools::Recording& recording, tools::Trace* trace, tools::RunLog* log, simtime::RunClock* clock);
 
-  HRESULT PinQuerySupported(TunerPropertySet& pinSet, int pin, REFGUID set, DWORD id, DWORD* typeSupport) override;
+  HRESULT PinQuerySupported(int pin, REFGUID set, DWORD id, DWORD* typeSupport) override;
   HRESULT PinSet(int pin, REFGUID set, DWORD id, DWORD instanceLength, LPVOID propertyData, DWORD dataLength) override;
   HRESULT PinGet(int pin, REFGUID set, DWORD id, DWORD instanceLength, LPVOID propertyData, DWORD dataLength,
                  DWORD* bytesReturned) override;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "device/property_sets.h"
 #include "tools/trace/request_event.h"
@@ -67,21 +68,20 @@ void Answered(const DriverContext& context, const DriverRequest& request) {
 
 }  // namespace
 
-SimPinDriver::SimPinDriver(int pin, const PinConfig& config, TunerPropertySet& pinSet, DriverContext context)
+SimPinDriver::SimPinDriver(int pin, const PinConfig& config, DriverContext context)
     : pin_(pin), road_(config.set), context_(context) {
-  if (!road_) return;
-  for (int id = 0; id < kPinPropertyCount; ++id) {
-    // Support "none" is an answer too: the driver knows the property and offers nothing.
-    pinSet.SetSupport(tools::RoadSet(*road_), static_cast<DWORD>(id), config.support[id]);
-  }
+  if (road_) std::copy(std::begin(config.support), std::end(config.support), std::begin(support_));
 }
 
 bool SimPinDriver::Answers(REFGUID set) const { return road_ && tools::RoadSet(*road_) == set; }
 
-HRESULT SimPinDriver::QuerySupported(TunerPropertySet& pinSet, REFGUID set, DWORD id, DWORD* typeSupport) {
-  DWORD support = 0;
-  const HRESULT result = pinSet.TableSupport(set, id, &support);
-  if (result == S_OK && typeSupport != nullptr) *typeSupport = support;
+// The road's set knows each of its properties ("none" is an answer too: the driver knows the property
+// and offers nothing); any other set or property it does not know.
+HRESULT SimPinDriver::QuerySupported(REFGUID set, DWORD id, DWORD* typeSupport) {
+  const bool known = Answers(set) && id < static_cast<DWORD>(kPinPropertyCount);
+  const DWORD support = known ? support_[id] : 0;
+  const HRESULT result = known ? S_OK : E_NOTIMPL;
+  if (known && typeSupport != nullptr) *typeSupport = support;
   DriverRequest request = tools::PinRequest(PinKind::QuerySupported, pin_, set, id);
   request.support = support;
   request.result = result;
@@ -158,7 +158,7 @@ HRESULT SimFilterDriver::Handle(ULONG ioControl, void* input, ULONG inputLength,
 
 // ---- The tuner ----------------------------------------------------------------------------------
 
-SimTuner::SimTuner(const Scenario& scenario, tools::Trace* trace, ReplayLog* log, RunClock* clock)
+SimTuner::SimTuner(const Scenario& scenario, tools::Trace* trace, tools::RunLog* log, simtime::RunClock* clock)
     : TunerModel(clock, true),
       faults_(scenario.faults),
       remote_(scenario.remote),
@@ -169,7 +169,7 @@ SimTuner::SimTuner(const Scenario& scenario, tools::Trace* trace, ReplayLog* log
   for (std::size_t i = 0; i < scenario.pins.size(); ++i) {
     const PinConfig& config = scenario.pins[i];
     fakes::FakePin& pin = AddPin(config.direction);
-    pinDrivers_.emplace_back(static_cast<int>(i), config, pinSet(i), DriverContext{trace, &faults_, &remote_, log});
+    pinDrivers_.emplace_back(static_cast<int>(i), config, DriverContext{trace, &faults_, &remote_, log});
     if (config.query != PinConfig::Query::Gives) {
       pin.SetPropertySetAnswer(E_NOINTERFACE);
       pin.SetPointerLeftOnFailure(config.query == PinConfig::Query::RefusesLeavingPointer);
@@ -179,8 +179,8 @@ SimTuner::SimTuner(const Scenario& scenario, tools::Trace* trace, ReplayLog* log
 
 SimTuner::~SimTuner() = default;
 
-HRESULT SimTuner::PinQuerySupported(TunerPropertySet& pinSet, int pin, REFGUID set, DWORD id, DWORD* typeSupport) {
-  return pinDrivers_[static_cast<std::size_t>(pin)].QuerySupported(pinSet, set, id, typeSupport);
+HRESULT SimTuner::PinQuerySupported(int pin, REFGUID set, DWORD id, DWORD* typeSupport) {
+  return pinDrivers_[static_cast<std::size_t>(pin)].QuerySupported(set, id, typeSupport);
 }
 
 HRESULT SimTuner::PinSet(int pin, REFGUID set, DWORD id, DWORD instanceLength, LPVOID propertyData, DWORD dataLength) {

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "fake_filter_driver.h"
+#include "tools/recording/run_log.h"
 #include "tools/scenario/scenario.h"
 #include "tools/trace/trace.h"
-#include "tools/tuner/replay_log.h"
 #include "tools/tuner/tuner_model.h"
 
 namespace sim {
@@ -51,24 +51,25 @@ struct DriverContext {
   tools::Trace* trace;
   DriverFaults* faults;
   RemoteModel* remote;
-  ReplayLog* log;  // the run's own recording of each request, as a replay keeps it
+  tools::RunLog* log;  // the run's own recording of each request, as a replay keeps it
 };
 
 // The driver behind one pin's property set: its road's properties, with the support the scenario
 // gives them.
 class SimPinDriver {
  public:
-  SimPinDriver(int pin, const PinConfig& config, TunerPropertySet& pinSet, DriverContext context);
+  SimPinDriver(int pin, const PinConfig& config, DriverContext context);
 
   HRESULT Set(REFGUID set, DWORD id, DWORD instanceLength, LPVOID propertyData, DWORD dataLength);
   HRESULT Get(REFGUID set, DWORD id, DWORD instanceLength, LPVOID propertyData, DWORD dataLength, DWORD* bytesReturned);
-  HRESULT QuerySupported(TunerPropertySet& pinSet, REFGUID set, DWORD id, DWORD* typeSupport);
+  HRESULT QuerySupported(REFGUID set, DWORD id, DWORD* typeSupport);
 
  private:
   bool Answers(REFGUID set) const;
 
   int pin_;
   std::optional<Road> road_;
+  DWORD support_[kPinPropertyCount] = {};  // KSPROPERTY_SUPPORT_* per property number of the road's set
   DriverContext context_;
 };
 
@@ -89,10 +90,10 @@ class SimFilterDriver {
 // the filter driver.
 class SimTuner final : public TunerModel {
  public:
-  SimTuner(const Scenario& scenario, tools::Trace* trace, ReplayLog* log, RunClock* clock);
+  SimTuner(const Scenario& scenario, tools::Trace* trace, tools::RunLog* log, simtime::RunClock* clock);
   ~SimTuner() override;
 
-  HRESULT PinQuerySupported(TunerPropertySet& pinSet, int pin, REFGUID set, DWORD id, DWORD* typeSupport) override;
+  HRESULT PinQuerySupported(int pin, REFGUID set, DWORD id, DWORD* typeSupport) override;
   HRESULT PinSet(int pin, REFGUID set, DWORD id, DWORD instanceLength, LPVOID propertyData, DWORD dataLength) override;
   HRESULT PinGet(int pin, REFGUID set, DWORD id, DWORD instanceLength, LPVOID propertyData, DWORD dataLength,
                  DWORD* bytesReturned) override;

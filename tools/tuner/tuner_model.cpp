@@ -1,11 +1,24 @@
 // The tuner's COM scaffolding and the one way each request reaches its driver.
 #include "tools/tuner/tuner_model.h"
 
+#include <platform/ks_ids.h>
+
 namespace sim {
+
+HRESULT STDMETHODCALLTYPE TunerPropertySet::QueryInterface(REFIID iid, void** object) {
+  if (object == nullptr) return E_POINTER;
+  if (iid == platform::kIidKsPropertySet || iid == platform::kIidUnknown) {
+    AddRef();
+    *object = static_cast<IKsPropertySet*>(this);
+    return S_OK;
+  }
+  *object = nullptr;
+  return E_NOINTERFACE;
+}
 
 HRESULT STDMETHODCALLTYPE TunerPropertySet::QuerySupported(REFGUID set, DWORD id, DWORD* typeSupport) {
   tuner_.gate().Pass();
-  return tuner_.PinQuerySupported(*this, pin_, set, id, typeSupport);
+  return tuner_.PinQuerySupported(pin_, set, id, typeSupport);
 }
 
 HRESULT STDMETHODCALLTYPE TunerPropertySet::Set(REFGUID set, DWORD id, LPVOID /*instanceData*/, DWORD instanceLength,
@@ -27,7 +40,7 @@ HRESULT TunerModel::Dispatch(void* context, ULONG ioControl, void* in, ULONG inL
   return tuner->DeviceControl(ioControl, in, inLength, out, outLength, bytesReturned);
 }
 
-TunerModel::TunerModel(RunClock* clock, bool kernelHandle)
+TunerModel::TunerModel(simtime::RunClock* clock, bool kernelHandle)
     : gate_(clock), handle_(&TunerModel::Dispatch, this), ksObject_(kernelHandle ? handle_.get() : nullptr) {}
 
 TunerModel::~TunerModel() = default;
@@ -40,10 +53,9 @@ fakes::FakePin& TunerModel::AddPin(PIN_DIRECTION direction) {
 }
 
 bool TunerModel::referencesBack() const {
-  bool back = filter_.refs() == fakes::kTestReference && !filter_.overReleased() && filter_.enumeratorsAlive() == 0 &&
-              ksObject_.refs() == fakes::kTestReference && !ksObject_.overReleased();
-  for (const auto& pin : pins_) back = back && pin->refs() == fakes::kTestReference && !pin->overReleased();
-  for (const auto& set : propertySets_) back = back && set->refs() == fakes::kTestReference && !set->overReleased();
+  bool back = filter_.refsAtStart() && filter_.enumeratorsAlive() == 0 && ksObject_.refsAtStart();
+  for (const auto& pin : pins_) back = back && pin->refsAtStart();
+  for (const auto& set : propertySets_) back = back && set->refsAtStart();
   return back;
 }
 

@@ -6,20 +6,20 @@
 #include "tools/simulated_time/scheduler.h"
 #include "tools/simulated_time/sim_kernel.h"
 
-namespace sim {
+namespace simtime {
 
 class RunClock {
  public:
   // Lets the other threads of the run have their turn, as a driver call on Windows may.
   virtual void Point() = 0;
   // How the calling thread spent the time since it last asked.
-  virtual simtime::Scheduler::Waits TakeWaits() = 0;
+  virtual Scheduler::Waits TakeWaits() = 0;
   // Tells `observer` each wait and sleep the plug-in asks for, once ended, on the thread that asked
   // (null: nobody).
-  virtual void ObserveWaits(simtime::SimKernel::WaitObserver observer) = 0;
+  virtual void ObserveWaits(SimKernel::WaitObserver observer) = 0;
 
  protected:
   ~RunClock() = default;
 };
 
-}  // namespace sim
+}  // namespace simtime

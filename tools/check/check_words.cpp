@@ -1,0 +1,86 @@
+// The sentence's words: a request's trace line and layout, a host call's words, places and times.
+#include "tools/check/check_words.h"
+
+#include <cstdio>
+
+#include "tools/driver_request/names.h"
+#include "tools/driver_request/request_decoding.h"
+
+namespace sim {
+namespace {
+
+using tools::DriverRequest;
+using tools::HostAction;
+
+// The request's layout as the plug-in made it (not the driver's answer): what, beside its kind, pin,
+// set and property, must be equal.
+std::string RequestLayout(const DriverRequest& request) {
+  switch (request.kind) {
+    case DriverRequest::Kind::QuerySupported:
+      break;
+    case DriverRequest::Kind::Set:
+      return "instance " + std::to_string(request.instanceLength) + " value " + tools::Hex(request.sent);
+    case DriverRequest::Kind::Get:
+      return "instance " + std::to_string(request.instanceLength) + " buffer " + std::to_string(request.answer.size());
+    case DriverRequest::Kind::DeviceControl:
+      return "ioctl " + tools::Hex32(request.ioControl) + " input " + tools::Hex(request.sent) + " output " +
+             std::to_string(request.answer.size());
+  }
+  return "";
+}
+
+std::string HostWords(const HostAction& action) {
+  switch (action.kind) {
+    case HostAction::Kind::Create:
+      return std::string("BdaExt_CreateInstance2 -> ") + (action.result ? "instance" : "null");
+    case HostAction::Kind::GetInfo:
+    case HostAction::Kind::OfflineInfo:
+      return std::string(action.kind == HostAction::Kind::GetInfo ? "GetInfo" : "BdaExt_GetOfflineInfo") + " -> " +
+             (action.result ? "true " : "false ") + tools::Hex(action.record);
+    case HostAction::Kind::DiSEqC:
+      return "SendDiSEqC " + tools::Hex(action.bytes) + " length " + std::to_string(action.length) + " count " +
+             std::to_string(action.count) + " pause " + std::to_string(action.pauseMs) + " ms -> " +
+             (action.result ? "true" : "false") + ", record now " + tools::Hex(action.after);
+    case HostAction::Kind::Command:
+      return "OnCommand \"" + action.name + "\"";
+    case HostAction::Kind::Destroy:
+      return "BdaExt_DestroyInstance";
+    case HostAction::Kind::RemoteWindow:
+      break;
+  }
+  return "";
+}
+
+std::string Tenths(double ms) {
+  char text[32];
+  std::snprintf(text, sizeof(text), "%.1f", ms);
+  return text;
+}
+
+}  // namespace
+
+std::string EventPlace(std::size_t number, double timeMs, tools::Stream stream) {
+  return "event " + std::to_string(number) + " (" + tools::StreamName(stream) + " stream, " + Tenths(timeMs) + " ms)";
+}
+
+std::string AfterLastEventPlace(std::size_t number, double timeMs, tools::Stream stream) {
+  return "after the " + std::string(tools::StreamName(stream)) + " stream's last event (event " +
+         std::to_string(number) + ", " + Tenths(timeMs) + " ms)";
+}
+
+std::string StreamPlace(tools::Stream stream) { return std::string("in the ") + tools::StreamName(stream) + " stream"; }
+
+std::string Milliseconds(double ms) { return Tenths(ms) + " ms"; }
+
+std::string EventWords(const tools::RecordedEvent& event) {
+  const auto* request = std::get_if<DriverRequest>(&event.what);
+  return request != nullptr ? tools::DecodeRequest(*request).text : HostWords(std::get<HostAction>(event.what));
+}
+
+std::string EventShown(const tools::RecordedEvent& event, bool withLayout) {
+  const auto* request = std::get_if<DriverRequest>(&event.what);
+  const std::string layout = request != nullptr ? RequestLayout(*request) : "";
+  return withLayout && !layout.empty() ? EventWords(event) + " with " + layout : EventWords(event);
+}
+
+}  // namespace sim

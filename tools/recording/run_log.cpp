@@ -1,0 +1,56 @@
+// The run's log: each event as it comes, with the waits its thread asked for before it.
+#include "tools/recording/run_log.h"
+
+namespace tools {
+
+RunLog::RunLog(const Trace& trace, simtime::RunClock* clock, LogKeeping keep)
+    : trace_(trace), clock_(clock), host_(std::this_thread::get_id()), keep_(keep.events) {
+  recording_.events.reserve(keep.events ? keep.expected : 0);
+  if (clock_ != nullptr) clock_->ObserveWaits([this](const simtime::WaitCall& call) { Wait(call); });
+}
+
+RunLog::~RunLog() {
+  if (clock_ != nullptr) clock_->ObserveWaits(nullptr);
+}
+
+RunLog::Logged RunLog::logged() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (Stream stream : {Stream::Host, Stream::Worker}) {
+    recording_.WaitsAfter(stream) = pending_[static_cast<int>(stream)];
+  }
+  return {recording_, waits_};
+}
+
+void RunLog::Wait(const simtime::WaitCall& call) {
+  WaitRequest wait;
+  wait.call = call.sleep ? WaitRequest::Call::Sleep : WaitRequest::Call::WaitForSingleObject;
+  wait.timeoutMs = call.timeoutMs;
+  if (!call.sleep) {
+    wait.object = call.object == simtime::WaitCall::Object::Event    ? WaitRequest::Object::Event
+                  : call.object == simtime::WaitCall::Object::Thread ? WaitRequest::Object::Thread
+                                                                     : WaitRequest::Object::Other;
+    wait.number = wait.object == WaitRequest::Object::Other ? 0 : call.number;
+    wait.ended = WaitEndedOf(call.result);
+  }
+  const Stream stream = CallerStream();
+  std::lock_guard<std::mutex> lock(mutex_);
+  pending_[static_cast<int>(stream)].push_back(wait);
+}
+
+void RunLog::Add(double ms, Stream stream, std::variant<DriverRequest, HostAction> what) {
+  const simtime::Scheduler::Waits waits = clock_ != nullptr ? clock_->TakeWaits() : simtime::Scheduler::Waits{};
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<WaitRequest> asked;
+  asked.swap(pending_[static_cast<int>(stream)]);
+  if (!keep_) return;
+  const std::size_t at = recording_.Add({ms, stream, 1, std::move(what), std::nullopt, std::move(asked)});
+  if (clock_ == nullptr) return;
+  if (at == waits_.size()) {
+    waits_.push_back(waits);
+  } else {
+    // Folded into the stream's last event, an idle poll like it.
+    waits_[at].woken = waits_[at].woken || waits.woken;
+  }
+}
+
+}  // namespace tools
