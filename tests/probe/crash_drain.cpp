@@ -12,7 +12,7 @@
 
 #include "output_writer.h"
 #include "tools/command_line/exit_codes.h"
-#include "tools/host/crash_report.h"
+#include "tools/crash_report/crash_report.h"
 #include "tools/system_text/standard_output.h"
 #include "tools/system_text/terminal_text.h"
 
@@ -25,7 +25,7 @@ std::string Line(int i) { return "line " + std::to_string(i) + " of " + std::to_
 
 [[noreturn]] void Child() {
   tools::PrepareStandardStreams();
-  tools::SetCrashReport(kLead);
+  crash_report::Set(kLead);
   probe::OutputWriter output(
       [](const std::string& line) {
         Sleep(20);

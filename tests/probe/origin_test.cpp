@@ -7,7 +7,7 @@
 
 #include "probed_plugin.h"
 #include "recording_origin.h"
-#include "tools/host/plugin_library.h"
+#include "tools/plugin_loader/plugin_library.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ TEST(RecordingOrigin, TheSumIsTheFilesSha256) {
 }
 
 TEST(RecordingOrigin, TheShippingDllsVersionIsTheProjects) {
-  const probe::PluginFile described = probe::DescribePluginFile(tools::PluginBesideProgram());
+  const probe::PluginFile described = probe::DescribePluginFile(plugin_loader::PluginBesideProgram());
   EXPECT_EQ(std::string(BDAEXT_PROJECT_VERSION) + ".0", described.version);
   EXPECT_EQ(64u, described.sha256.size());
   EXPECT_EQ(std::string(BDAEXT_PROJECT_VERSION), probe::ProbeVersion());

@@ -15,7 +15,7 @@
 #include "fakes/tuners.h"
 #include "probe_session.h"
 #include "probed_plugin.h"
-#include "tools/host/plugin_library.h"
+#include "tools/plugin_loader/plugin_library.h"
 #include "tools/trace/trace.h"
 
 namespace probe_test {
@@ -27,7 +27,7 @@ inline constexpr const char* kLabel = "tuner 0 \"fake\"";
 
 inline std::unique_ptr<probe::ProbedPlugin> LoadShipped() {
   std::string error;
-  std::unique_ptr<probe::ProbedPlugin> plugin = probe::ProbedPlugin::Load(tools::PluginBesideProgram(), error);
+  std::unique_ptr<probe::ProbedPlugin> plugin = probe::ProbedPlugin::Load(plugin_loader::PluginBesideProgram(), error);
   EXPECT_NE(nullptr, plugin) << error;
   return plugin;
 }

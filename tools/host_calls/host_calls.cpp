@@ -34,7 +34,7 @@ void Run(const std::function<void()>& step) {
 
 }  // namespace
 
-HostCalls::HostCalls(const PluginExports& plugin, Trace& trace, HostRecord record, InstanceCalls calls)
+HostCalls::HostCalls(const plugin_loader::PluginExports& plugin, Trace& trace, HostRecord record, InstanceCalls calls)
     : plugin_(plugin), trace_(trace), record_(std::move(record)), calls_(calls) {}
 
 bool HostCalls::OfflineInfo() {

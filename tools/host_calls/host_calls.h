@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "plugin/host_interface.h"
-#include "tools/host/plugin_exports.h"
+#include "tools/plugin_loader/plugin_exports.h"
 #include "tools/recording/recording.h"
 #include "tools/trace/trace.h"
 
@@ -34,7 +34,7 @@ struct AroundCall {
 
 class HostCalls {
  public:
-  HostCalls(const PluginExports& plugin, Trace& trace, HostRecord record, InstanceCalls calls);
+  HostCalls(const plugin_loader::PluginExports& plugin, Trace& trace, HostRecord record, InstanceCalls calls);
 
   // BdaExt_GetOfflineInfo, traced with the record as it filled it.
   bool OfflineInfo();
@@ -61,7 +61,7 @@ class HostCalls {
     if (!trace_.silent()) trace_.Emit(make());
   }
 
-  const PluginExports& plugin_;
+  const plugin_loader::PluginExports& plugin_;
   Trace& trace_;
   HostRecord record_;
   InstanceCalls calls_;

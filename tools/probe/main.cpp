@@ -22,11 +22,11 @@
 #include "tools/command_line/command_line.h"
 #include "tools/command_line/exit_codes.h"
 #include "tools/command_line/tool_error.h"
+#include "tools/crash_report/crash_report.h"
 #include "tools/diseqc_words/diseqc_words.h"
 #include "tools/files/files.h"
 #include "tools/files/interruption.h"
-#include "tools/host/crash_report.h"
-#include "tools/host/plugin_library.h"
+#include "tools/plugin_loader/plugin_library.h"
 #include "tools/system_text/standard_output.h"
 #include "tools/system_text/terminal_text.h"
 #include "tools/trace/host_events.h"
@@ -162,7 +162,7 @@ int Probe(const probe::Options& options, tools::Trace& trace) {
   std::string error;
   const bool recording = !options.record.empty();
   const bool drawing = !options.timeline.empty();
-  const std::string path = options.dll.empty() ? tools::PluginBesideProgram() : options.dll;
+  const std::string path = options.dll.empty() ? plugin_loader::PluginBesideProgram() : options.dll;
   CheckOutputs(options, path);
   std::unique_ptr<probe::ProbedPlugin> plugin = probe::ProbedPlugin::Load(path, error);
   if (!plugin) throw ToolError(kExitBadInput, error);
@@ -173,7 +173,7 @@ int Probe(const probe::Options& options, tools::Trace& trace) {
   }
 
   // A crash from here on writes no page, and leaves the file at the page's name as it was.
-  if (drawing) tools::SetCrashReport(kCrashed, "; no timeline page was written" + tools::KeptNote(options.timeline));
+  if (drawing) crash_report::Set(kCrashed, "; no timeline page was written" + tools::KeptNote(options.timeline));
   trace.Start();
   const std::string name = FileName(plugin->path());
   trace.Line("# bdaext-probe: the plug-in " + name,
@@ -222,7 +222,7 @@ int Probe(const probe::Options& options, tools::Trace& trace) {
     const std::string label = TunerLabel(i, tuner);
     if (tools::Interrupted()) throw ToolError(tools::kExitInterrupted, "interrupted before " + label + " was probed");
     if (drawing && severalTuners) {
-      tools::SetCrashReport(kCrashed, "; no timeline page was written for " + label + tools::KeptNote(pagePath(i)));
+      crash_report::Set(kCrashed, "; no timeline page was written for " + label + tools::KeptNote(pagePath(i)));
     }
     probe::TunerPage page(trace, pagePath(i), "bdaext-probe: " + label);
     trace.Line("== " + label + (tuner.path.empty() ? "" : " " + tuner.path) + " ==", TunerFields(i, tuner));
@@ -301,7 +301,7 @@ int main(int argc, char** argv) {
     return EndOutput(kExitDriven, "the commands");
   }
 
-  tools::SetCrashReport(kCrashed);
+  crash_report::Set(kCrashed);
   // Modules are never looked for in the current folder; the plug-in is loaded by its full path.
   SetDllDirectoryW(L"");
   g_interrupt = CreateEventW(nullptr, TRUE, FALSE, nullptr);

@@ -6,7 +6,7 @@
 #include "tools/command_line/exit_codes.h"
 #include "tools/command_line/tool_error.h"
 #include "tools/diseqc_words/diseqc_words.h"
-#include "tools/host/plugin_exports.h"
+#include "tools/plugin_loader/plugin_exports.h"
 
 namespace probe {
 namespace {
@@ -51,7 +51,7 @@ struct Declared {
     line.Number("--device", "N", device, 0, kLargestDevice, "only tuner N of the list (default: each in turn)",
                 Expected("a tuner number", 0, kLargestDevice));
     line.Text("--dll", "PATH", dll,
-              std::string("the plug-in DLL (default: ") + tools::kPluginFileName + " beside this program)",
+              std::string("the plug-in DLL (default: ") + plugin_loader::kPluginFileName + " beside this program)",
               "--dll needs a path");
     line.Text("--diseqc", "COMMAND", diseqc,
               "send this DiSEqC command through the plug-in: 1 to 12 hexadecimal bytes\n"

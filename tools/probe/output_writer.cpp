@@ -1,6 +1,6 @@
 #include "output_writer.h"
 
-#include "tools/host/crash_report.h"
+#include "tools/crash_report/crash_report.h"
 #include "tools/system_text/standard_output.h"
 #include "tools/system_text/terminal_text.h"
 
@@ -74,11 +74,11 @@ void OutputWriter::Run() {
 
 CrashDrain::CrashDrain(OutputWriter& writer) {
   g_drained = &writer;
-  tools::SetCrashFlush(&DrainOnCrash);
+  crash_report::SetFlush(&DrainOnCrash);
 }
 
 CrashDrain::~CrashDrain() {
-  tools::SetCrashFlush(nullptr);
+  crash_report::SetFlush(nullptr);
   g_drained = nullptr;
 }
 

@@ -94,7 +94,7 @@ void FindRoad(const std::vector<Membrane::Held>& kept, const std::optional<tools
 TunerResult ProbeTuner(const ProbedPlugin& plugin, IBaseFilter* filter, const HostActions& actions,
                        const std::string& label, tools::Trace& trace) {
   TunerResult result;
-  const tools::PluginExports& exports = plugin.exports();
+  const plugin_loader::PluginExports& exports = plugin.exports();
   result.filterCountBefore = CurrentCount(filter);
   Recorder recorder(trace);
   RecordingCapture& capture = recorder.capture();

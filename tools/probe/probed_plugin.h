@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "tools/host/import_patch.h"
-#include "tools/host/plugin_exports.h"
+#include "tools/plugin_loader/import_patch.h"
+#include "tools/plugin_loader/plugin_exports.h"
 #include "wait_hooks.h"
 
 namespace probe {
@@ -27,7 +27,7 @@ class ProbedPlugin {
   ProbedPlugin& operator=(const ProbedPlugin&) = delete;
   ~ProbedPlugin();
 
-  const tools::PluginExports& exports() const { return exports_; }
+  const plugin_loader::PluginExports& exports() const { return exports_; }
   const std::string& path() const { return path_; }
   HMODULE module() const { return module_; }
   // Whether the filter road's requests reach the trace; if not, why.
@@ -41,9 +41,9 @@ class ProbedPlugin {
   ProbedPlugin() = default;
 
   HMODULE module_ = nullptr;
-  tools::PluginExports exports_;
+  plugin_loader::PluginExports exports_;
   std::string path_;
-  std::unique_ptr<tools::ImportPatch> patch_;
+  std::unique_ptr<plugin_loader::ImportPatch> patch_;
   std::string untraced_;
   std::unique_ptr<WaitPatches> waits_;
   std::string waitsUntraced_;

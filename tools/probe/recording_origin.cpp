@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "tools/host/plugin_library.h"
+#include "tools/system_text/wide_text.h"
 
 namespace probe {
 namespace {

@@ -1,7 +1,7 @@
 #include "tuners.h"
 
 #include "tools/driver_request/names.h"
-#include "tools/host/plugin_library.h"
+#include "tools/system_text/wide_text.h"
 
 namespace probe {
 namespace {

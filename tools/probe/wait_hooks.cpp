@@ -70,9 +70,9 @@ void WINAPI RecordingSleep(DWORD milliseconds) {
 
 template <class Fn>
 bool Patch(HMODULE module, const char* name, Fn replacement, std::atomic<Fn>& target,
-           std::vector<std::unique_ptr<tools::ImportPatch>>& patches, std::string& error) {
-  std::unique_ptr<tools::ImportPatch> patch =
-      tools::ImportPatch::Apply(module, kKernelModule, name, reinterpret_cast<void*>(replacement), error);
+           std::vector<std::unique_ptr<plugin_loader::ImportPatch>>& patches, std::string& error) {
+  std::unique_ptr<plugin_loader::ImportPatch> patch =
+      plugin_loader::ImportPatch::Apply(module, kKernelModule, name, reinterpret_cast<void*>(replacement), error);
   if (!patch) return false;
   target.store(reinterpret_cast<Fn>(patch->original()));
   patches.push_back(std::move(patch));

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/host/import_patch.h"
+#include "tools/plugin_loader/import_patch.h"
 
 namespace probe {
 
@@ -28,7 +28,7 @@ class WaitPatches {
 
  private:
   WaitPatches() = default;
-  std::vector<std::unique_ptr<tools::ImportPatch>> patches_;
+  std::vector<std::unique_ptr<plugin_loader::ImportPatch>> patches_;
 };
 
 // Sends the recording functions' calls to `recorder` while it lives; on the way out it waits for

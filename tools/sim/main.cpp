@@ -17,9 +17,9 @@
 #include "simulation.h"
 #include "tools/command_line/command_line.h"
 #include "tools/command_line/tool_error.h"
+#include "tools/crash_report/crash_report.h"
 #include "tools/files/files.h"
 #include "tools/files/interruption.h"
-#include "tools/host/crash_report.h"
 #include "tools/scenario/scenario.h"
 #include "tools/simulated_time/random_priority_policy.h"
 #include "tools/system_text/standard_output.h"
@@ -136,11 +136,11 @@ int Run(const sim::Options& options) {
   }
   if (!json && !scenario.description.empty()) tools::WriteLine(stdout, "# " + scenario.description);
   if (drawing) trace.Observe(&timeline);
-  tools::SetCrashReport(
+  crash_report::Set(
       kProgram + path + ": the plug-in crashed" + (seed ? " (seed " + std::to_string(*seed) + ")" : std::string()),
       unwritten);
   const sim::RunResult result = sim::RunOnce(request, trace);
-  tools::SetCrashReport("");
+  crash_report::Set("");
   trace.Observe(nullptr);
   std::optional<std::string> failure;
   if (result.code != kExitRan) {

@@ -9,11 +9,11 @@
 #include <optional>
 #include <string>
 
-#include "tools/host/plugin_exports.h"
+#include "tools/plugin_loader/plugin_exports.h"
 
 namespace sim {
 
-using tools::PluginExports;
+using plugin_loader::PluginExports;
 
 // The exports of the plug-in at `path` (empty: the default one), or none with `error` saying why.
 std::optional<PluginExports> LoadPlugin(const std::string& path, std::string& error);

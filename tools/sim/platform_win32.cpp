@@ -7,9 +7,9 @@
 
 #include "kernel_patch.h"
 #include "platform_access.h"
-#include "tools/host/import_patch.h"
-#include "tools/host/plugin_exports.h"
-#include "tools/host/plugin_library.h"
+#include "tools/plugin_loader/import_patch.h"
+#include "tools/plugin_loader/plugin_exports.h"
+#include "tools/plugin_loader/plugin_library.h"
 
 namespace sim {
 namespace {
@@ -24,12 +24,12 @@ class ImportsPatch final : public KernelPatch {
   // the DLL does not import needs no patch; `own` is then the platform's export.
   template <class Fn>
   bool Patch(const char* name, Fn replacement, Fn& own, std::string& error) {
-    if (tools::FindImportEntry(g_plugin, kKernelModule, name) == nullptr) {
+    if (plugin_loader::FindImportEntry(g_plugin, kKernelModule, name) == nullptr) {
       own = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA(kKernelModule), name)));
       return own != nullptr;
     }
-    std::unique_ptr<tools::ImportPatch> patch =
-        tools::ImportPatch::Apply(g_plugin, kKernelModule, name, reinterpret_cast<void*>(replacement), error);
+    std::unique_ptr<plugin_loader::ImportPatch> patch =
+        plugin_loader::ImportPatch::Apply(g_plugin, kKernelModule, name, reinterpret_cast<void*>(replacement), error);
     if (!patch) return false;
     own = reinterpret_cast<Fn>(patch->original());
     patches_.push_back(std::move(patch));
@@ -37,7 +37,7 @@ class ImportsPatch final : public KernelPatch {
   }
 
  private:
-  std::vector<std::unique_ptr<tools::ImportPatch>> patches_;
+  std::vector<std::unique_ptr<plugin_loader::ImportPatch>> patches_;
 };
 
 }  // namespace
@@ -62,12 +62,12 @@ std::unique_ptr<KernelPatch> PatchKernel(const platform::KernelFunctions& functi
 bool PluginPathSupported() { return true; }
 
 std::optional<PluginExports> LoadPlugin(const std::string& path, std::string& error) {
-  std::optional<tools::PluginLibrary> library =
-      tools::LoadPluginLibrary(path.empty() ? tools::PluginBesideProgram() : path, error);
+  std::optional<plugin_loader::PluginLibrary> library =
+      plugin_loader::LoadPluginLibrary(path.empty() ? plugin_loader::PluginBesideProgram() : path, error);
   if (!library) return std::nullopt;
   g_plugin = library->module;
   // The trace's first line names the plug-in as the command line did, the folder of the default left out.
-  library->exports.origin = (path.empty() ? std::string(tools::kPluginFileName) : path) + " (LoadLibrary)";
+  library->exports.origin = (path.empty() ? std::string(plugin_loader::kPluginFileName) : path) + " (LoadLibrary)";
   return library->exports;
 }
 

@@ -8,7 +8,7 @@
 #include <set>
 
 #include "tools/command_line/tool_error.h"
-#include "tools/host/crash_report.h"
+#include "tools/crash_report/crash_report.h"
 #include "tools/system_text/terminal_text.h"
 
 #include "tools/simulated_time/order_record.h"
@@ -33,7 +33,7 @@ RunResult RunQuietly(const RunRequest& base, simtime::SchedulePolicy& policy, co
     // The plug-in's threads are stuck where the sentence says: nothing may wait for them.
     std::_Exit(kExitHangs);
   };
-  tools::SetCrashReport(kProgram + label + "the plug-in crashed", replay);
+  crash_report::Set(kProgram + label + "the plug-in crashed", replay);
   return RunOnce(request, quiet);
 }
 

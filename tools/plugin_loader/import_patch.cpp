@@ -1,10 +1,10 @@
 // The import directory of a PE32+ image as the loader left it: for each imported module its
 // descriptor, the lookup table with the names asked for and the address table the code calls through.
-#include "tools/host/import_patch.h"
+#include "tools/plugin_loader/import_patch.h"
 
 #include <cstring>
 
-namespace tools {
+namespace plugin_loader {
 namespace {
 
 constexpr DWORD kExecutable = PAGE_EXECUTE | PAGE_EXECUTE_READ | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
@@ -91,4 +91,4 @@ ImportPatch::~ImportPatch() {
   if (*entry_ == replacement_) WriteEntry(entry_, original_);
 }
 
-}  // namespace tools
+}  // namespace plugin_loader

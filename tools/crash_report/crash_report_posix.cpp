@@ -9,11 +9,11 @@
 #include <cstring>
 
 #include "tools/command_line/exit_codes.h"
-#include "tools/host/crash_report.h"
+#include "tools/crash_report/crash_report.h"
 
 extern "C" void __sanitizer_set_death_callback(void (*callback)(void)) __attribute__((weak));
 
-namespace tools {
+namespace crash_report {
 namespace {
 
 char g_lead[1024] = "the program crashed";
@@ -60,14 +60,14 @@ void OnCrash(int signal) {
   Write(SignalName(signal));
   Write(g_tail);
   Write("\n");
-  _exit(kExitFaulty);
+  _exit(tools::kExitFaulty);
 }
 
 void OnSanitizerDeath() { Report(" (the sanitizer's report above)"); }
 
 }  // namespace
 
-void SetCrashReport(const std::string& lead, const std::string& tail) {
+void Set(const std::string& lead, const std::string& tail) {
   static const bool installed = [] {
     for (int signal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT}) {
       struct sigaction action {};
@@ -86,6 +86,6 @@ void SetCrashReport(const std::string& lead, const std::string& tail) {
 }
 
 // Nothing of the tool's runs in a signal handler.
-void SetCrashFlush(void (* /*flush*/)()) {}
+void SetFlush(void (* /*flush*/)()) {}
 
-}  // namespace tools
+}  // namespace crash_report

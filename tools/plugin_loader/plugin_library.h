@@ -7,10 +7,10 @@
 #include <optional>
 #include <string>
 
-#include "tools/host/plugin_exports.h"
+#include "tools/plugin_loader/plugin_exports.h"
 #include "tools/system_text/wide_text.h"
 
-namespace tools {
+namespace plugin_loader {
 
 struct PluginLibrary {
   HMODULE module = nullptr;  // stays loaded for the life of the program
@@ -31,4 +31,4 @@ std::string FullPath(const std::string& path);
 // The plug-in's file (kPluginFileName) in the folder of the running program.
 std::string PluginBesideProgram();
 
-}  // namespace tools
+}  // namespace plugin_loader

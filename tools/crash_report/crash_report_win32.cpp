@@ -10,11 +10,11 @@
 #include <cstring>
 
 #include "tools/command_line/exit_codes.h"
-#include "tools/host/crash_report.h"
+#include "tools/crash_report/crash_report.h"
 #include "tools/system_text/terminal_text.h"
 #include "tools/system_text/wide_text.h"
 
-namespace tools {
+namespace crash_report {
 namespace {
 
 char g_lead[1024] = "the program crashed";
@@ -41,15 +41,15 @@ LONG WINAPI OnCrash(EXCEPTION_POINTERS* exception) {
   // Shown as the tools show every sentence: a module's folder in any script reads in a console too.
   char sentence[3 * 1024];
   std::snprintf(sentence, sizeof(sentence), "%s: exception 0x%08lX at %s+0x%llX%s", g_lead,
-                static_cast<unsigned long>(record.ExceptionCode), Narrow(module).c_str(),
+                static_cast<unsigned long>(record.ExceptionCode), tools::Narrow(module).c_str(),
                 static_cast<unsigned long long>(offset), g_tail);
-  WriteLine(stderr, sentence);
-  ExitProcess(kExitFaulty);
+  tools::WriteLine(stderr, sentence);
+  ExitProcess(tools::kExitFaulty);
 }
 
 }  // namespace
 
-void SetCrashReport(const std::string& lead, const std::string& tail) {
+void Set(const std::string& lead, const std::string& tail) {
   static const bool installed = [] {
     SetUnhandledExceptionFilter(&OnCrash);
     return true;
@@ -59,6 +59,6 @@ void SetCrashReport(const std::string& lead, const std::string& tail) {
   Keep(g_tail, tail);
 }
 
-void SetCrashFlush(void (*flush)()) { g_flush = flush; }
+void SetFlush(void (*flush)()) { g_flush = flush; }
 
-}  // namespace tools
+}  // namespace crash_report

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-namespace tools {
+namespace plugin_loader {
 
 class ImportPatch {
  public:
@@ -39,4 +39,4 @@ void** FindImportEntry(HMODULE module, const char* library, const char* function
 // Writes `value` to the pointer at `entry`, whatever the page's protection; false if it cannot.
 bool WriteEntry(void** entry, void* value);
 
-}  // namespace tools
+}  // namespace plugin_loader

@@ -7,7 +7,7 @@
 
 #include "plugin/host_interface.h"
 
-namespace tools {
+namespace plugin_loader {
 
 // The plug-in's file name, as the build names the DLL: what a tool loads when given no other.
 inline constexpr const char* kPluginFileName = BDAEXT_PLUGIN_FILE_NAME;
@@ -24,4 +24,4 @@ struct PluginExports {
   std::string origin;  // where the plug-in came from, for the trace's first line
 };
 
-}  // namespace tools
+}  // namespace plugin_loader

@@ -7,14 +7,14 @@
 
 #include <string>
 
-namespace tools {
+namespace crash_report {
 
 // From now on a crash writes this sentence; an empty `lead` writes "the program crashed". The
 // report is kept in a fixed buffer, so that the crash needs no allocation.
-void SetCrashReport(const std::string& lead, const std::string& tail = "");
+void Set(const std::string& lead, const std::string& tail = "");
 // From now on a crash first calls `flush` (null: nothing), so that a tool puts out what it still
 // holds, such as the probe's trace lines queued for its output thread. In the Windows build; a
 // native tool's signal handler calls nothing of the tool's, which may not be safe there.
-void SetCrashFlush(void (*flush)());
+void SetFlush(void (*flush)());
 
-}  // namespace tools
+}  // namespace crash_report

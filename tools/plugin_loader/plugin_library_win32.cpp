@@ -1,6 +1,6 @@
-#include "tools/host/plugin_library.h"
+#include "tools/plugin_loader/plugin_library.h"
 
-namespace tools {
+namespace plugin_loader {
 namespace {
 
 template <class Fn>
@@ -30,14 +30,14 @@ std::string LoadErrorWords(DWORD error) {
 }  // namespace
 
 std::string FullPath(const std::string& path) {
-  const std::wstring wide = Widen(path);
+  const std::wstring wide = tools::Widen(path);
   const DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
   if (length == 0) return path;
   std::wstring full(length, L'\0');
   const DWORD written = GetFullPathNameW(wide.c_str(), length, full.data(), nullptr);
   if (written == 0 || written >= length) return path;
   full.resize(written);
-  return Narrow(full);
+  return tools::Narrow(full);
 }
 
 std::string PluginBesideProgram() {
@@ -53,13 +53,13 @@ std::string PluginBesideProgram() {
   }
   const std::size_t slash = program.find_last_of(L"\\/");
   const std::wstring folder = slash == std::wstring::npos ? L"" : program.substr(0, slash + 1);
-  return Narrow(folder) + kPluginFileName;
+  return tools::Narrow(folder) + kPluginFileName;
 }
 
 std::optional<PluginLibrary> LoadPluginLibrary(const std::string& path, std::string& error) {
   // Whole, so that the file named is the file loaded; the loader leaves a relative path with this
   // flag undefined.
-  const std::wstring full = Widen(FullPath(path));
+  const std::wstring full = tools::Widen(FullPath(path));
   const DWORD attributes = GetFileAttributesW(full.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     error = "cannot load " + path + ": there is no such file";
@@ -88,4 +88,4 @@ std::optional<PluginLibrary> LoadPluginLibrary(const std::string& path, std::str
   return library;
 }
 
-}  // namespace tools
+}  // namespace plugin_loader
