@@ -25,9 +25,6 @@ struct PluginLibrary {
 // it is not a plug-in of this kind").
 std::optional<PluginLibrary> LoadPluginLibrary(const std::string& path, std::string& error);
 
-// `path` made whole against the current folder (as it is when that cannot be done).
-std::string FullPath(const std::string& path);
-
 // The plug-in's file (kPluginFileName) in the folder of the running program.
 std::string PluginBesideProgram();
 

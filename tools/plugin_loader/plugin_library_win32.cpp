@@ -1,5 +1,7 @@
 #include "tools/plugin_loader/plugin_library.h"
 
+#include "tools/files/full_path.h"
+
 namespace plugin_loader {
 namespace {
 
@@ -29,17 +31,6 @@ std::string LoadErrorWords(DWORD error) {
 
 }  // namespace
 
-std::string FullPath(const std::string& path) {
-  const std::wstring wide = tools::Widen(path);
-  const DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-  if (length == 0) return path;
-  std::wstring full(length, L'\0');
-  const DWORD written = GetFullPathNameW(wide.c_str(), length, full.data(), nullptr);
-  if (written == 0 || written >= length) return path;
-  full.resize(written);
-  return tools::Narrow(full);
-}
-
 std::string PluginBesideProgram() {
   std::wstring program(MAX_PATH, L'\0');
   while (true) {
@@ -59,7 +50,7 @@ std::string PluginBesideProgram() {
 std::optional<PluginLibrary> LoadPluginLibrary(const std::string& path, std::string& error) {
   // Whole, so that the file named is the file loaded; the loader leaves a relative path with this
   // flag undefined.
-  const std::wstring full = tools::Widen(FullPath(path));
+  const std::wstring full = tools::Widen(tools::FullPath(path));
   const DWORD attributes = GetFileAttributesW(full.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     error = "cannot load " + path + ": there is no such file";

@@ -1,12 +1,13 @@
 #include "probed_plugin.h"
 
 #include "device_control_hook.h"
+#include "tools/files/full_path.h"
 #include "tools/plugin_loader/plugin_library.h"
 
 namespace probe {
 std::unique_ptr<ProbedPlugin> ProbedPlugin::Load(const std::string& path, std::string& error) {
   // The probe names the DLL by its whole path, in its sentences too: the user sees which file it took.
-  const std::string full = plugin_loader::FullPath(path);
+  const std::string full = tools::FullPath(path);
   std::optional<plugin_loader::PluginLibrary> library = plugin_loader::LoadPluginLibrary(full, error);
   if (!library) return nullptr;
   std::unique_ptr<ProbedPlugin> plugin(new ProbedPlugin());
