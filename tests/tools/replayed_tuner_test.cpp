@@ -98,7 +98,7 @@ TEST(ReplayedTuner, DeviceControlGivesTheRecordedBytesAndLength) {
 }
 
 // A run's clock whose requests find their thread woken by another, or not, in turn.
-class WokenClock final : public RunClock {
+class WokenClock final : public simtime::RunClock {
  public:
   explicit WokenClock(std::vector<bool> woken) : woken_(std::move(woken)) {}
   void Point() override {}

@@ -32,6 +32,13 @@ struct AroundCall {
   std::function<void()> after;
 };
 
+// Emits the event `make` builds, built only for a trace that writes it: the runs of --schedules and of
+// the simulation fuzzer go nowhere, and building their events' text and JSON was much of their cost.
+template <class Make>
+void Say(Trace& trace, Make make) {
+  if (!trace.silent()) trace.Emit(make());
+}
+
 class HostCalls {
  public:
   HostCalls(const plugin_loader::PluginExports& plugin, Trace& trace, HostRecord record, InstanceCalls calls);
@@ -54,13 +61,6 @@ class HostCalls {
   void Command(const char* name);
 
  private:
-  // Emits the event `make` builds, built only for a trace that writes it: the runs of --schedules
-  // and of the simulation fuzzer go nowhere, and building their events was much of their cost.
-  template <class Make>
-  void Say(Make make) {
-    if (!trace_.silent()) trace_.Emit(make());
-  }
-
   const plugin_loader::PluginExports& plugin_;
   Trace& trace_;
   HostRecord record_;

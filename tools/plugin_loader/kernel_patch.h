@@ -1,23 +1,25 @@
-// The simulation's thread, event, wait and time functions in the plug-in's place for one run, in
-// the native layer (its hook) or in the loaded DLL's import table (platform_native.cpp,
-// platform_win32.cpp); the platform's own come back when the patch ends.
+// Other thread, event, wait and time functions in the platform's place for the plug-in (a
+// simulation's), for as long as the patch lives: in the native layer's table for the plug-in linked
+// in (kernel_patch_native.cpp), in the loaded DLL's import table for the DLL (kernel_patch_win32.cpp);
+// the platform's own come back when the patch ends.
 #pragma once
 
 #include <platform/kernel_functions.h>
 
 #include <memory>
-#include <string>
 
-namespace sim {
+#include "tools/plugin_loader/plugin_exports.h"
+
+namespace plugin_loader {
 
 class KernelPatch {
  public:
   virtual ~KernelPatch() = default;
 };
 
-// Puts `functions` in the plug-in's place; `own` receives the platform's own functions. Null, with
-// `error` saying why, when they cannot be replaced.
-std::unique_ptr<KernelPatch> PatchKernel(const platform::KernelFunctions& functions, platform::KernelFunctions& own,
-                                         std::string& error);
+// Puts `functions` in the platform's place for `plugin`; `own` receives the platform's own. Throws
+// tools::ToolError (kExitBadInput) with the sentence when they cannot be replaced.
+std::unique_ptr<KernelPatch> PatchKernel(const PluginExports& plugin, const platform::KernelFunctions& functions,
+                                         platform::KernelFunctions& own);
 
-}  // namespace sim
+}  // namespace plugin_loader

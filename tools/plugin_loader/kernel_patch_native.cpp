@@ -1,26 +1,10 @@
-// The native build: the plug-in is linked in.
+// The native build: the plug-in is linked in, and reaches the platform's functions through the native
+// layer's table, which its hook replaces.
 #include <platform/native_hooks.h>
 
-#include "kernel_patch.h"
-#include "platform_access.h"
-#include "plugin/exports.h"
+#include "tools/plugin_loader/kernel_patch.h"
 
-namespace sim {
-
-bool PluginPathSupported() { return false; }
-
-std::optional<PluginExports> LoadPlugin(const std::string& path, std::string& error) {
-  if (!path.empty()) {
-    error = "this build links the plug-in in and loads no other (--dll works in the Windows build)";
-    return std::nullopt;
-  }
-  return PluginExports{&BdaExt_CreateInstance2, &BdaExt_DestroyInstance, &BdaExt_GetOfflineInfo,
-                       "the plug-in linked in (native build)"};
-}
-
-}  // namespace sim
-
-namespace sim {
+namespace plugin_loader {
 namespace {
 
 class NativeKernelPatch final : public KernelPatch {
@@ -31,10 +15,10 @@ class NativeKernelPatch final : public KernelPatch {
 
 }  // namespace
 
-std::unique_ptr<KernelPatch> PatchKernel(const platform::KernelFunctions& functions, platform::KernelFunctions& own,
-                                         std::string& /*error*/) {
+std::unique_ptr<KernelPatch> PatchKernel(const PluginExports& /*plugin*/, const platform::KernelFunctions& functions,
+                                         platform::KernelFunctions& own) {
   own = native::OwnKernelFunctions();
   return std::make_unique<NativeKernelPatch>(functions);
 }
 
-}  // namespace sim
+}  // namespace plugin_loader

@@ -1,35 +1,46 @@
-// The Windows build: the plug-in is BdaExtOrlisk.dll, loaded with LoadLibrary and reached through
-// its exports by name. Simulated time replaces the DLL's KERNEL32 imports of the thread, event,
-// wait and time functions, in this process only.
-#include <algorithm>
-#include <cstring>
+// The Windows build: the plug-in is the loaded DLL, and the other functions replace its KERNEL32
+// imports of the thread, event, wait and time functions, in this process only.
+#include <memory>
+#include <string>
 #include <vector>
 
-#include "kernel_patch.h"
-#include "platform_access.h"
+#include "tools/command_line/exit_codes.h"
+#include "tools/command_line/tool_error.h"
 #include "tools/plugin_loader/import_patch.h"
-#include "tools/plugin_loader/plugin_exports.h"
-#include "tools/plugin_loader/plugin_library.h"
+#include "tools/plugin_loader/kernel_patch.h"
 
-namespace sim {
+namespace plugin_loader {
 namespace {
 
 constexpr const char* kKernelModule = "KERNEL32.dll";
 
-HMODULE g_plugin = nullptr;  // the loaded plug-in, whose imports a simulation replaces
+// The module the plug-in's exports lie in, or null.
+HMODULE PluginModule(const PluginExports& plugin) {
+  HMODULE module = nullptr;
+  const auto address = reinterpret_cast<LPCWSTR>(reinterpret_cast<void*>(plugin.create));
+  if (address == nullptr ||
+      GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT, address,
+                         &module) == FALSE) {
+    return nullptr;
+  }
+  return module;
+}
 
 class ImportsPatch final : public KernelPatch {
  public:
+  explicit ImportsPatch(HMODULE plugin) : plugin_(plugin) {}
+
   // Points the DLL's import of `name` at `replacement`, and `own` at what it called before. A function
   // the DLL does not import needs no patch; `own` is then the platform's export.
   template <class Fn>
   bool Patch(const char* name, Fn replacement, Fn& own, std::string& error) {
-    if (plugin_loader::FindImportEntry(g_plugin, kKernelModule, name) == nullptr) {
+    if (FindImportEntry(plugin_, kKernelModule, name) == nullptr) {
       own = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA(kKernelModule), name)));
+      if (own == nullptr) error = std::string("the system's ") + kKernelModule + " has no " + name;
       return own != nullptr;
     }
-    std::unique_ptr<plugin_loader::ImportPatch> patch =
-        plugin_loader::ImportPatch::Apply(g_plugin, kKernelModule, name, reinterpret_cast<void*>(replacement), error);
+    std::unique_ptr<ImportPatch> patch =
+        ImportPatch::Apply(plugin_, kKernelModule, name, reinterpret_cast<void*>(replacement), error);
     if (!patch) return false;
     own = reinterpret_cast<Fn>(patch->original());
     patches_.push_back(std::move(patch));
@@ -37,38 +48,29 @@ class ImportsPatch final : public KernelPatch {
   }
 
  private:
-  std::vector<std::unique_ptr<plugin_loader::ImportPatch>> patches_;
+  HMODULE plugin_;
+  std::vector<std::unique_ptr<ImportPatch>> patches_;
 };
 
 }  // namespace
 
-std::unique_ptr<KernelPatch> PatchKernel(const platform::KernelFunctions& functions, platform::KernelFunctions& own,
-                                         std::string& error) {
-  auto patch = std::make_unique<ImportsPatch>();
-  if (g_plugin == nullptr) {
-    error = "no plug-in is loaded whose imports could run on simulated time";
-    return nullptr;
+std::unique_ptr<KernelPatch> PatchKernel(const PluginExports& plugin, const platform::KernelFunctions& functions,
+                                         platform::KernelFunctions& own) {
+  const HMODULE module = PluginModule(plugin);
+  if (module == nullptr) {
+    throw tools::ToolError(tools::kExitBadInput, "no plug-in is loaded whose imports could run on simulated time");
   }
-  // Each of the table's functions by its name in the import table.
+  auto patch = std::make_unique<ImportsPatch>(module);
+  // Each of the table's functions by its name in the import table; those patched so far are undone
+  // with `patch` when one cannot be.
+  std::string error;
   bool patched = true;
 #define BDAEXT_PATCH(result, name, parameters, arguments) \
   patched = patched && patch->Patch(#name, functions.name, own.name, error);
   BDAEXT_KERNEL_FUNCTIONS(BDAEXT_PATCH, BDAEXT_PATCH)
 #undef BDAEXT_PATCH
-  if (!patched) return nullptr;
+  if (!patched) throw tools::ToolError(tools::kExitBadInput, error);
   return patch;
 }
 
-bool PluginPathSupported() { return true; }
-
-std::optional<PluginExports> LoadPlugin(const std::string& path, std::string& error) {
-  std::optional<plugin_loader::PluginLibrary> library =
-      plugin_loader::LoadPluginLibrary(path.empty() ? plugin_loader::PluginBesideProgram() : path, error);
-  if (!library) return std::nullopt;
-  g_plugin = library->module;
-  // The trace's first line names the plug-in as the command line did, the folder of the default left out.
-  library->exports.origin = (path.empty() ? std::string(plugin_loader::kPluginFileName) : path) + " (LoadLibrary)";
-  return library->exports;
-}
-
-}  // namespace sim
+}  // namespace plugin_loader

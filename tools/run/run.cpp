@@ -1,14 +1,16 @@
-// One run: the simulation (unless in real time), the scenario played against the plug-in, and the
-// check against the recording.
-#include "run.h"
+// One run: the simulation (unless in real time) with its functions in the plug-in's place, the
+// scenario played against the plug-in, and the check against the recording.
+#include "tools/run/run.h"
 
 #include <memory>
 
-#include "host.h"
-#include "simulation.h"
 #include "tools/check/replay_check.h"
+#include "tools/command_line/tool_error.h"
+#include "tools/plugin_loader/kernel_patch.h"
+#include "tools/run/simulated_host.h"
+#include "tools/simulated_time/simulation.h"
 
-namespace sim {
+namespace run {
 
 namespace {
 
@@ -28,35 +30,43 @@ class ClockLent {
 }  // namespace
 
 RunResult RunOnce(const RunRequest& request, tools::Trace& trace) {
-  std::unique_ptr<Simulation> simulation;
+  std::unique_ptr<simtime::Simulation> simulation;
+  // Declared after the simulation, so that the plug-in's own functions come back before the
+  // simulated kernel they lead to goes.
+  std::unique_ptr<plugin_loader::KernelPatch> patch;
   const ClockLent lent(trace);
   if (request.policy != nullptr) {
-    simulation = std::make_unique<Simulation>(*request.policy, request.onHang);
-    std::string reason;
-    if (!simulation->Start(reason)) return {kExitBadInput, reason};
-    trace.SetClock([&simulation] { return simulation->NowMs(); });
+    simulation = std::make_unique<simtime::Simulation>(*request.policy, request.onHang);
+    platform::KernelFunctions own{};
+    try {
+      patch = plugin_loader::PatchKernel(*request.plugin, simtime::Simulation::Functions(), own);
+    } catch (const tools::ToolError& error) {
+      return {error.code(), error.what()};
+    }
+    simulation->Start(own);
+    trace.SetClock(simulation->Clock());
   }
   RunResult result;
   // Only --check and whoever asked for what the run did read the log.
-  LogKeeping keep;
+  sim::LogKeeping keep;
   keep.events = request.check || request.done != nullptr;
   if (request.scenario->recording) keep.expected = request.scenario->recording->events.size();
-  ReplayLog log(trace, simulation.get(), keep);
+  sim::ReplayLog log(trace, simulation.get(), keep);
   const bool referencesBack =
       RunScenario(*request.scenario, *request.plugin, trace, log, simulation.get(), &result.failure);
   if (request.done != nullptr) *request.done = log.recording();
   if (!referencesBack) {
-    result.code = kExitLeak;
+    result.code = tools::kExitFaulty;
     return result;
   }
   if (!request.check) return result;
-  const CheckResult check =
-      CompareWithRecording(*request.scenario->recording, log.recording(), simulation != nullptr, log.waits());
-  if (check.difference) return {kExitDiffers, "the replay differs " + *check.difference, check.differenceMs};
+  const sim::CheckResult check =
+      sim::CompareWithRecording(*request.scenario->recording, log.recording(), simulation != nullptr, log.waits());
+  if (check.difference) return {tools::kExitDiffers, "the replay differs " + *check.difference, check.differenceMs};
   trace.Line("check: " + request.path + ": the plug-in did as recorded (" + std::to_string(check.compared) +
                  " events compared)",
              {{"event", "check"}, {"agrees", true}, {"compared", check.compared}});
   return result;
 }
 
-}  // namespace sim
+}  // namespace run

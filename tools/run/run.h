@@ -4,27 +4,19 @@
 
 #include <string>
 
-#include "platform_access.h"
 #include "tools/command_line/exit_codes.h"
+#include "tools/plugin_loader/plugin_exports.h"
 #include "tools/recording/recording.h"
 #include "tools/scenario/scenario.h"
 #include "tools/simulated_time/schedule_policy.h"
 #include "tools/simulated_time/scheduler.h"
 #include "tools/trace/trace.h"
 
-namespace sim {
-
-// The tools' table (tools/command_line/exit_codes.h) by the names of what a run can end in.
-inline constexpr int kExitRan = tools::kExitSuccess;
-inline constexpr int kExitLeak =
-    tools::kExitFaulty;  // references left or over-released, or a request after destruction
-using tools::kExitBadInput;
-using tools::kExitDiffers;
-using tools::kExitHangs;
+namespace run {
 
 struct RunRequest {
-  const Scenario* scenario = nullptr;
-  const PluginExports* plugin = nullptr;
+  const sim::Scenario* scenario = nullptr;
+  const plugin_loader::PluginExports* plugin = nullptr;
   std::string path;    // for the check's line
   bool check = false;  // compare with the scenario's recording
   // Simulated time under this order; none: real time.
@@ -36,12 +28,15 @@ struct RunRequest {
   tools::Recording* done = nullptr;
 };
 
+// The code is the tools' (tools/command_line/exit_codes.h): kExitSuccess for a run that did what was
+// asked; kExitFaulty for references left or over-released, or a request after destruction;
+// kExitDiffers for --check's difference; kExitBadInput for a run that could not start.
 struct RunResult {
-  int code = kExitRan;
+  int code = tools::kExitSuccess;
   std::string failure;      // what went wrong, for codes other than 0: "the replay differs at ..."
   double differenceMs = 0;  // a difference's place on the replay's clock
 };
 
 RunResult RunOnce(const RunRequest& request, tools::Trace& trace);
 
-}  // namespace sim
+}  // namespace run

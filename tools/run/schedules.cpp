@@ -1,7 +1,7 @@
 // The loop of --schedules: the default order's length first, then one seeded order per run, each
 // run's order hashed to count the distinct ones. A crash cannot be caught inside the process, so the
 // platform's crash report is told before each run which seed is running.
-#include "schedules.h"
+#include "tools/run/schedules.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,12 +9,11 @@
 
 #include "tools/command_line/tool_error.h"
 #include "tools/crash_report/crash_report.h"
-#include "tools/system_text/terminal_text.h"
-
 #include "tools/simulated_time/order_record.h"
 #include "tools/simulated_time/random_priority_policy.h"
+#include "tools/system_text/terminal_text.h"
 
-namespace sim {
+namespace run {
 namespace {
 
 constexpr const char* kProgram = "bdaext-sim: ";
@@ -31,7 +30,7 @@ RunResult RunQuietly(const RunRequest& base, simtime::SchedulePolicy& policy, co
   request.onHang = [label, replay](const std::string& sentence) {
     Report(label + sentence + replay);
     // The plug-in's threads are stuck where the sentence says: nothing may wait for them.
-    std::_Exit(kExitHangs);
+    std::_Exit(tools::kExitHangs);
   };
   crash_report::Set(kProgram + label + "the plug-in crashed", replay);
   return RunOnce(request, quiet);
@@ -44,7 +43,7 @@ std::uint64_t DefaultOrderPoints(const RunRequest& request) {
   simtime::OrderRecord record(order);
   const std::string label = request.path + ": in the default order ";
   const RunResult result = RunQuietly(request, record, label, "");
-  if (result.code != kExitRan) {
+  if (result.code != tools::kExitSuccess) {
     throw tools::ToolError(result.code, label + (result.failure.empty() ? "the run fails" : result.failure));
   }
   return record.points();
@@ -61,7 +60,7 @@ int RunSchedules(const RunRequest& request, std::uint64_t firstSeed, std::uint64
                               " of " + std::to_string(runs) + ") fails: ";
     const std::string replay = "; replay it with --seed " + std::to_string(seed);
     const RunResult result = RunQuietly(request, record, label, replay);
-    if (result.code != kExitRan) throw tools::ToolError(result.code, label + result.failure + replay);
+    if (result.code != tools::kExitSuccess) throw tools::ToolError(result.code, label + result.failure + replay);
     orders.insert(record.hash());
   }
   tools::Trace out(stdout, format);
@@ -75,7 +74,7 @@ int RunSchedules(const RunRequest& request, std::uint64_t firstSeed, std::uint64
             {"orders", orders.size()},
             {"firstSeed", firstSeed},
             {"lastSeed", lastSeed}});
-  return kExitRan;
+  return tools::kExitSuccess;
 }
 
-}  // namespace sim
+}  // namespace run

@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "run.h"
+#include "tools/run/run.h"
 
-namespace sim {
+namespace run {
 
 // How many scheduling points the run has in the default order: the length that spreads a seeded
 // order's change points. The run's trace goes nowhere; a failure of the default order is the run's
@@ -18,4 +18,4 @@ std::uint64_t DefaultOrderPoints(const RunRequest& request);
 // runs, the distinct orders seen and the seeds (in `format`) and returns 0.
 int RunSchedules(const RunRequest& request, std::uint64_t firstSeed, std::uint64_t runs, tools::Trace::Format format);
 
-}  // namespace sim
+}  // namespace run

@@ -2,12 +2,13 @@
 // application does; the plug-in's worker calls back into OnCommand on its own thread, where the
 // actions planned for a command run. Each call and its result also go into the run's log, for
 // --check.
-#include "host.h"
+#include "tools/run/simulated_host.h"
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -16,23 +17,24 @@
 #include "tools/tuner/replayed_tuner.h"
 #include "tools/tuner/simulated_tuner.h"
 
-namespace sim {
+namespace run {
 namespace {
 
-using tools::HostAction;
+using plugin_loader::PluginExports;
+using sim::Action;
+using sim::ReplayLog;
+using sim::RequestGate;
+using sim::Scenario;
+using sim::TunerModel;
+using simtime::Simulation;
 using tools::HostEvent;
+using tools::Road;
+using tools::Say;
 using tools::Trace;
 
-// Emits the event `make` builds, built only for a trace that writes it: the runs of --schedules and of
-// the simulation fuzzer go nowhere, and building their events' text and JSON was much of their cost.
-template <class Make>
-void Say(Trace& trace, Make make) {
-  if (!trace.silent()) trace.Emit(make());
-}
-
 std::unique_ptr<TunerModel> MakeTuner(const Scenario& scenario, Trace& trace, ReplayLog& log, Simulation* simulation) {
-  if (scenario.recording) return std::make_unique<ReplayTuner>(*scenario.recording, &trace, &log, simulation);
-  return std::make_unique<SimTuner>(scenario, &trace, &log, simulation);
+  if (scenario.recording) return std::make_unique<sim::ReplayTuner>(*scenario.recording, &trace, &log, simulation);
+  return std::make_unique<sim::SimTuner>(scenario, &trace, &log, simulation);
 }
 
 // The host: its instance, its callback, and its actions, from its own thread or from inside
@@ -170,9 +172,9 @@ class SimHost : public bdaext::IBdaExtCallback {
 
 bool RunScenario(const Scenario& scenario, const PluginExports& plugin, Trace& trace, ReplayLog& log,
                  Simulation* simulation, std::string* failure) {
-  tools::HostCalls calls(
-      plugin, trace, [&log](double calledMs, const HostAction& action) { log.Host(calledMs, action); },
-      tools::InstanceCalls::Virtual);
+  // The host's calls go on record straight into the run's log.
+  tools::HostCalls calls(plugin, trace, std::bind(&ReplayLog::Host, &log, std::placeholders::_1, std::placeholders::_2),
+                         tools::InstanceCalls::Virtual);
   SimHost host(scenario, &calls, &trace, simulation);
   bool referencesBack = true;
   std::optional<Road> detected;
@@ -227,4 +229,4 @@ bool RunScenario(const Scenario& scenario, const PluginExports& plugin, Trace& t
   return referencesBack;
 }
 
-}  // namespace sim
+}  // namespace run

@@ -1,17 +1,17 @@
-// The simulated host application: loads the plug-in, offers it the tuner, carries out the scenario's
+// The simulated host application: offers the plug-in the tuner, carries out the scenario's
 // actions at their times (and those planned inside OnCommand when their command comes) and receives
 // the plug-in's commands.
 #pragma once
 
 #include <string>
 
-#include "platform_access.h"
-#include "simulation.h"
+#include "tools/plugin_loader/plugin_exports.h"
 #include "tools/scenario/scenario.h"
+#include "tools/simulated_time/simulation.h"
 #include "tools/trace/trace.h"
 #include "tools/tuner/replay_log.h"
 
-namespace sim {
+namespace run {
 
 // How long the plug-in's threads may go on after the host's last action before the run counts as
 // one that does not end.
@@ -22,7 +22,7 @@ inline constexpr double kLongestEndMs = 60000;
 // `simulation` is given, else in real time. Returns false when the plug-in left references on the
 // tuner's objects, released one it did not hold, or made a request of the driver after its
 // destruction returned (the trace says so, and so does `failure` when given).
-bool RunScenario(const Scenario& scenario, const PluginExports& plugin, tools::Trace& trace, ReplayLog& log,
-                 Simulation* simulation, std::string* failure = nullptr);
+bool RunScenario(const sim::Scenario& scenario, const plugin_loader::PluginExports& plugin, tools::Trace& trace,
+                 sim::ReplayLog& log, simtime::Simulation* simulation, std::string* failure = nullptr);
 
-}  // namespace sim
+}  // namespace run

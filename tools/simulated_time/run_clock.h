@@ -1,25 +1,26 @@
-// What the tuner's driver and the run's log need of a run in simulated time, which the simulator's
-// Simulation gives them: each request reaching the driver is a scheduling point, and the waits and
-// sleeps the plug-in asks for are seen as they end. A run in real time has none (a null pointer).
+// What the tuner's driver and the run's log need of a run in simulated time, which the run's
+// Simulation (simulation.h) gives them: each request reaching the driver is a scheduling point, and
+// the waits and sleeps the plug-in asks for are seen as they end. A run in real time has none (a null
+// pointer).
 #pragma once
 
 #include "tools/simulated_time/scheduler.h"
 #include "tools/simulated_time/sim_kernel.h"
 
-namespace sim {
+namespace simtime {
 
 class RunClock {
  public:
   // Lets the other threads of the run have their turn, as a driver call on Windows may.
   virtual void Point() = 0;
   // How the calling thread spent the time since it last asked.
-  virtual simtime::Scheduler::Waits TakeWaits() = 0;
+  virtual Scheduler::Waits TakeWaits() = 0;
   // Tells `observer` each wait and sleep the plug-in asks for, once ended, on the thread that asked
   // (null: nobody).
-  virtual void ObserveWaits(simtime::SimKernel::WaitObserver observer) = 0;
+  virtual void ObserveWaits(SimKernel::WaitObserver observer) = 0;
 
  protected:
   ~RunClock() = default;
 };
 
-}  // namespace sim
+}  // namespace simtime

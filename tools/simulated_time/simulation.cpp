@@ -1,45 +1,34 @@
 // Simulated time for one run of the simulator.
-#include "simulation.h"
+#include "tools/simulated_time/simulation.h"
 
 #include <cmath>
 
-#include "kernel_patch.h"
+namespace simtime {
 
-namespace sim {
-
-simtime::SchedulePolicy& DefaultPolicy() {
-  static simtime::RunUntilBlockedPolicy policy;
+SchedulePolicy& DefaultPolicy() {
+  static RunUntilBlockedPolicy policy;
   return policy;
 }
 
-Simulation::Simulation(simtime::SchedulePolicy& policy, simtime::Scheduler::HangHandler onHang)
-    : scheduler_(policy, std::move(onHang)) {}
+Simulation::Simulation(SchedulePolicy& policy, Scheduler::HangHandler onHang) : scheduler_(policy, std::move(onHang)) {}
 
-Simulation::~Simulation() {
-  // The plug-in's own functions come back before the kernel they led to goes.
-  patch_.reset();
-  kernel_.reset();
-}
+Simulation::~Simulation() = default;
 
-bool Simulation::Start(std::string& error) {
+void Simulation::Start(const platform::KernelFunctions& own) {
   scheduler_.Adopt("host");
-  platform::KernelFunctions own{};
-  patch_ = PatchKernel(simtime::SimKernel::Functions(), own, error);
-  if (!patch_) return false;
-  kernel_ = std::make_unique<simtime::SimKernel>(scheduler_, own);
-  return true;
+  kernel_ = std::make_unique<SimKernel>(scheduler_, own);
 }
 
 void Simulation::SleepUntilMs(double ms) {
-  const auto until = static_cast<simtime::Nanoseconds>(std::llround(ms * simtime::kNanosecondsPerMs));
-  const simtime::Nanoseconds now = scheduler_.Now();
+  const auto until = static_cast<Nanoseconds>(std::llround(ms * kNanosecondsPerMs));
+  const Nanoseconds now = scheduler_.Now();
   scheduler_.Wait(nullptr, until > now ? until - now : 0, "until its next action");
 }
 
 void Simulation::AwaitPluginThreads(double limitMs) {
-  const auto limit = static_cast<simtime::Nanoseconds>(std::llround(limitMs * simtime::kNanosecondsPerMs));
+  const auto limit = static_cast<Nanoseconds>(std::llround(limitMs * kNanosecondsPerMs));
   scheduler_.LimitTime(scheduler_.Now() + limit);
-  for (const std::shared_ptr<simtime::Waitable>& end : kernel_->threadEnds()) {
+  for (const std::shared_ptr<Waitable>& end : kernel_->threadEnds()) {
     scheduler_.Wait(end, std::nullopt, "at the end of the run");
   }
 }
@@ -55,4 +44,4 @@ Simulation::Inside::~Inside() {
   if (simulation_ != nullptr) simulation_->scheduler_.SetActivity(before_);
 }
 
-}  // namespace sim
+}  // namespace simtime

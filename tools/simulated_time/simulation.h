@@ -1,40 +1,49 @@
-// One run's simulated time: the scheduler and clock (tools/simulated_time/) with the default order, the
-// platform's thread, event, wait and time functions put in the plug-in's place for the run, and what
+// One run's simulated time: the scheduler and clock with the run's order of the threads, the
+// platform's thread, event, wait and time functions on them (sim_kernel.h) for the plug-in, and what
 // the host needs of them (sleeping until an action's time, naming what it is inside for a hang,
-// waiting for the plug-in's threads to end). Without one the run is in real time, as --real-time has it.
+// waiting for the plug-in's threads to end). The run puts Functions() in the plug-in's place (the
+// plug-in loader's kernel patch) before Start, and takes them back before the simulation ends.
+// Without one the run is in real time, as --real-time has it.
 #pragma once
 
+#include <platform/kernel_functions.h>
+
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "tools/simulated_time/run_clock.h"
 #include "tools/simulated_time/schedule_policy.h"
 #include "tools/simulated_time/scheduler.h"
 #include "tools/simulated_time/sim_kernel.h"
-#include "tools/tuner/run_clock.h"
 
-namespace sim {
+namespace simtime {
 
-class KernelPatch;
-
-// The tuner's driver and the run's log see it as their RunClock.
+// The tuner's driver and the run's log see it as their RunClock; the trace reads its Clock().
 class Simulation final : public RunClock {
  public:
   // `onHang` receives the sentence of a hang and must not return. `policy` decides the order.
-  Simulation(simtime::SchedulePolicy& policy, simtime::Scheduler::HangHandler onHang);
+  Simulation(SchedulePolicy& policy, Scheduler::HangHandler onHang);
   Simulation(const Simulation&) = delete;
   Simulation& operator=(const Simulation&) = delete;
   ~Simulation();
 
-  // Puts the simulation's functions in the plug-in's place, the calling thread (the host's) holding
-  // the turn; false with `error` when the plug-in's imports cannot be replaced.
-  bool Start(std::string& error);
+  // The functions to put in the plug-in's place.
+  static const platform::KernelFunctions& Functions() { return SimKernel::Functions(); }
+  // The calling thread (the host's) joins, holding the turn, and the plug-in's calls of Functions()
+  // go to this simulation from now on; `own` are the platform's functions they stand in for.
+  void Start(const platform::KernelFunctions& own);
 
   double NowMs() const { return scheduler_.NowMs(); }
+  // The time in ms, for a trace's clock; valid while the simulation lives.
+  std::function<double()> Clock() const {
+    return [this] { return NowMs(); };
+  }
   void Point() override { scheduler_.Point(); }
   void SleepUntilMs(double ms);
-  simtime::Scheduler::Waits TakeWaits() override { return scheduler_.TakeWaits(); }
+  Scheduler::Waits TakeWaits() override { return scheduler_.TakeWaits(); }
   // Only after Start.
-  void ObserveWaits(simtime::SimKernel::WaitObserver observer) override { kernel_->ObserveWaits(std::move(observer)); }
+  void ObserveWaits(SimKernel::WaitObserver observer) override { kernel_->ObserveWaits(std::move(observer)); }
   // Waits for every thread the plug-in started to end. Time may pass `limitMs` no further: a thread
   // still waiting then is a run that does not end, reported as a hang.
   void AwaitPluginThreads(double limitMs);
@@ -53,12 +62,11 @@ class Simulation final : public RunClock {
   };
 
  private:
-  simtime::Scheduler scheduler_;
-  std::unique_ptr<simtime::SimKernel> kernel_;
-  std::unique_ptr<KernelPatch> patch_;
+  Scheduler scheduler_;
+  std::unique_ptr<SimKernel> kernel_;
 };
 
 // The default order of a run: each thread until it blocks.
-simtime::SchedulePolicy& DefaultPolicy();
+SchedulePolicy& DefaultPolicy();
 
-}  // namespace sim
+}  // namespace simtime

@@ -11,8 +11,8 @@
 #include <thread>
 
 #include "tools/recording/recording.h"
+#include "tools/simulated_time/run_clock.h"
 #include "tools/trace/trace.h"
-#include "tools/tuner/run_clock.h"
 
 namespace sim {
 
@@ -28,7 +28,7 @@ struct LogKeeping {
 class ReplayLog {
  public:
   // Made on the host's thread: requests of other threads are the worker's.
-  ReplayLog(const tools::Trace& trace, RunClock* clock, LogKeeping keep = {})
+  ReplayLog(const tools::Trace& trace, simtime::RunClock* clock, LogKeeping keep = {})
       : trace_(trace), clock_(clock), host_(std::this_thread::get_id()), keep_(keep.events) {
     recording_.events.reserve(keep.events ? keep.expected : 0);
     if (clock_ != nullptr) clock_->ObserveWaits([this](const simtime::WaitCall& call) { Wait(call); });
@@ -94,7 +94,7 @@ class ReplayLog {
   }
 
   const tools::Trace& trace_;
-  RunClock* clock_;
+  simtime::RunClock* clock_;
   const std::thread::id host_;
   const bool keep_;
   mutable std::mutex mutex_;

@@ -40,7 +40,8 @@ DriverRequest Replay(const ReplayContext& context, const DriverRequest& asked) {
 using PinKind = DriverRequest::Kind;
 using tools::PinRequest;
 
-ReplayTuner::ReplayTuner(const tools::Recording& recording, tools::Trace* trace, ReplayLog* log, RunClock* clock)
+ReplayTuner::ReplayTuner(const tools::Recording& recording, tools::Trace* trace, ReplayLog* log,
+                         simtime::RunClock* clock)
     : TunerModel(clock, recording.device.kernelHandle), answers_(recording), context_{trace, &answers_, log} {
   const tools::RecordedDevice& device = recording.device;
   if (!device.ksObjectAnswer || SUCCEEDED(*device.ksObjectAnswer)) OfferKsObject();

@@ -24,7 +24,7 @@ tools::DriverRequest Replay(const ReplayContext& context, const tools::DriverReq
 
 class ReplayTuner final : public TunerModel {
  public:
-  ReplayTuner(const tools::Recording& recording, tools::Trace* trace, ReplayLog* log, RunClock* clock);
+  ReplayTuner(const tools::Recording& recording, tools::Trace* trace, ReplayLog* log, simtime::RunClock* clock);
 
   HRESULT PinQuerySupported(TunerPropertySet& pinSet, int pin, REFGUID set, DWORD id, DWORD* typeSupport) override;
   HRESULT PinSet(int pin, REFGUID set, DWORD id, DWORD instanceLength, LPVOID propertyData, DWORD dataLength) override;

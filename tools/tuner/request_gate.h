@@ -7,14 +7,14 @@
 
 #include <atomic>
 
+#include "tools/simulated_time/run_clock.h"
 #include "tools/trace/creation_gate.h"
-#include "tools/tuner/run_clock.h"
 
 namespace sim {
 
 class RequestGate {
  public:
-  explicit RequestGate(RunClock* clock) : clock_(clock) {}
+  explicit RequestGate(simtime::RunClock* clock) : clock_(clock) {}
 
   // By the host, around creation.
   void Close() {
@@ -39,7 +39,7 @@ class RequestGate {
   int lateRequests() const { return lateRequests_.load(); }
 
  private:
-  RunClock* clock_;
+  simtime::RunClock* clock_;
   tools::CreationGate creation_;
   std::atomic<bool> destroyed_{false};
   std::atomic<int> lateRequests_{0};

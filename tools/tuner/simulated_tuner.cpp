@@ -158,7 +158,7 @@ HRESULT SimFilterDriver::Handle(ULONG ioControl, void* input, ULONG inputLength,
 
 // ---- The tuner ----------------------------------------------------------------------------------
 
-SimTuner::SimTuner(const Scenario& scenario, tools::Trace* trace, ReplayLog* log, RunClock* clock)
+SimTuner::SimTuner(const Scenario& scenario, tools::Trace* trace, ReplayLog* log, simtime::RunClock* clock)
     : TunerModel(clock, true),
       faults_(scenario.faults),
       remote_(scenario.remote),

@@ -89,7 +89,7 @@ class SimFilterDriver {
 // the filter driver.
 class SimTuner final : public TunerModel {
  public:
-  SimTuner(const Scenario& scenario, tools::Trace* trace, ReplayLog* log, RunClock* clock);
+  SimTuner(const Scenario& scenario, tools::Trace* trace, ReplayLog* log, simtime::RunClock* clock);
   ~SimTuner() override;
 
   HRESULT PinQuerySupported(TunerPropertySet& pinSet, int pin, REFGUID set, DWORD id, DWORD* typeSupport) override;

@@ -27,7 +27,7 @@ HRESULT TunerModel::Dispatch(void* context, ULONG ioControl, void* in, ULONG inL
   return tuner->DeviceControl(ioControl, in, inLength, out, outLength, bytesReturned);
 }
 
-TunerModel::TunerModel(RunClock* clock, bool kernelHandle)
+TunerModel::TunerModel(simtime::RunClock* clock, bool kernelHandle)
     : gate_(clock), handle_(&TunerModel::Dispatch, this), ksObject_(kernelHandle ? handle_.get() : nullptr) {}
 
 TunerModel::~TunerModel() = default;

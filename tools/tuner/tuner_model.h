@@ -11,9 +11,9 @@
 
 #include "fake_filter.h"
 #include "fake_property_set.h"
+#include "tools/simulated_time/run_clock.h"
 #include "tools/tuner/device_handle.h"
 #include "tools/tuner/request_gate.h"
-#include "tools/tuner/run_clock.h"
 
 namespace sim {
 
@@ -67,7 +67,7 @@ class TunerModel {
 
  protected:
   // In simulated time when `clock` is given. Without `kernelHandle` the kernel object has no handle.
-  TunerModel(RunClock* clock, bool kernelHandle);
+  TunerModel(simtime::RunClock* clock, bool kernelHandle);
 
   // The filter's next pin, with a property set of its own; the pin, for its answers to be set.
   fakes::FakePin& AddPin(PIN_DIRECTION direction);
