@@ -14,7 +14,7 @@ namespace {
 [[noreturn]] void Refuse(const std::string& sentence) { throw tools::ToolError(tools::kExitBadInput, sentence); }
 
 // "--device 256: expected a tuner number from 0 to 255".
-tools::CommandLine::Refusal Expected(const char* what, int low, int high) {
+tools::CommandLine::NumberSentence Expected(const char* what, int low, int high) {
   return [what, low, high](const std::string& name, const std::string& value) {
     return name + " " + value + ": expected " + what + " from " + std::to_string(low) + " to " + std::to_string(high);
   };
