@@ -7,11 +7,11 @@
 #include <memory>
 #include <string>
 
-#include "device_control_hook.h"
-#include "probed_plugin.h"
 #include "tools/plugin_loader/import_patch.h"
 #include "tools/plugin_loader/plugin_exports.h"
 #include "tools/plugin_loader/plugin_library.h"
+#include "tools/probe_hooks/device_control_hook.h"
+#include "tools/probe_hooks/probed_plugin.h"
 
 namespace {
 
@@ -94,12 +94,12 @@ TEST_F(ImportPatchTest, SaysWhatTheDllDoesNotImport) {
 
 TEST(ProbedPlugin, RoutesTheDllsDeviceControlThroughTheRecordingOne) {
   std::string error;
-  auto plugin = probe::ProbedPlugin::Load(plugin_loader::PluginBesideProgram(), error);
+  auto plugin = probe_hooks::ProbedPlugin::Load(plugin_loader::PluginBesideProgram(), error);
   ASSERT_NE(nullptr, plugin) << error;
   EXPECT_TRUE(plugin->deviceControlTraced());
   void** entry = plugin_loader::FindImportEntry(plugin->module(), "ksproxy.ax", "KsSynchronousDeviceControl");
   ASSERT_NE(nullptr, entry);
-  EXPECT_EQ(reinterpret_cast<void*>(&probe::RecordingDeviceControl), *entry);
+  EXPECT_EQ(reinterpret_cast<void*>(&probe_hooks::RecordingDeviceControl), *entry);
   EXPECT_NE(nullptr, plugin->exports().create);
   EXPECT_NE(nullptr, plugin->exports().destroy);
   EXPECT_NE(nullptr, plugin->exports().offlineInfo);
@@ -109,7 +109,7 @@ TEST(ProbedPlugin, RoutesTheDllsDeviceControlThroughTheRecordingOne) {
 // these imports left as it was, a wait would go unrecorded or name an object closed long ago.
 TEST(ProbedPlugin, RoutesTheDllsWaitsAndTheirObjectsThroughTheRecordingOnes) {
   std::string error;
-  auto plugin = probe::ProbedPlugin::Load(plugin_loader::PluginBesideProgram(), error);
+  auto plugin = probe_hooks::ProbedPlugin::Load(plugin_loader::PluginBesideProgram(), error);
   ASSERT_NE(nullptr, plugin) << error;
   const HMODULE kernel = GetModuleHandleA("KERNEL32.dll");
   ASSERT_NE(nullptr, kernel);
@@ -137,7 +137,7 @@ TEST(ProbedPlugin, SaysWhyADllCannotBeLoaded) {
   };
   for (const Case& c : cases) {
     std::string error;
-    EXPECT_EQ(nullptr, probe::ProbedPlugin::Load(c.path, error));
+    EXPECT_EQ(nullptr, probe_hooks::ProbedPlugin::Load(c.path, error));
     EXPECT_EQ(c.error, error);
   }
 }

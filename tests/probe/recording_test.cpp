@@ -12,13 +12,13 @@
 #include <sstream>
 #include <string>
 
-#include "options.h"
 #include "probe_fixture.h"
-#include "recording_file.h"
 #include "recording_fixture.h"
-#include "recording_origin.h"
 #include "tests/support/uneven_reads.h"
 #include "tools/driver_request/names.h"
+#include "tools/probe/options.h"
+#include "tools/probe_capture/recording_file.h"
+#include "tools/probe_capture/recording_origin.h"
 #include "tools/recording/recording_json.h"
 #include "tools/trace/request_event.h"
 
@@ -75,25 +75,25 @@ TEST_F(ProbeRecording, TheCommittedRecordingsAreWhatTheProbeRecords) {
   script.push_back({S_OK, 0xFFFF});
   held.propertySet().ScriptRemote(script);
 
-  probe::HostActions road;
+  probe_run::HostActions road;
   road.diseqc = Command("switch 1 vertical low", 1, 0);
   road.remote = std::chrono::milliseconds(300);
-  probe::HostActions goTo;
+  probe_run::HostActions goTo;
   goTo.diseqc = Command("goto 3", 3, 15);
-  probe::HostActions listen;
+  probe_run::HostActions listen;
   listen.remote = std::chrono::milliseconds(2500);
   // Remote reads that come short and fail, on each road.
   FakeTuner unevenPin(Road::PinA);
   unevenPin.propertySet().ScriptRemote(fakes::UnevenReads(Road::PinA));
   FakeTuner unevenFilter(Road::Filter);
   unevenFilter.driver().ScriptRemoteReports(fakes::UnevenReads(Road::Filter));
-  probe::HostActions listenAWhile;
+  probe_run::HostActions listenAWhile;
   listenAWhile.remote = std::chrono::milliseconds(1000);
   // What a user records first, as the README has it, with the repeat and pause a host sends and a
   // while of the remote: on each road.
   FakeTuner userPin(Road::PinA);
   FakeTuner userFilter(Road::Filter);
-  probe::HostActions user;
+  probe_run::HostActions user;
   user.diseqc = Command("switch 2 horizontal high", 2, 20);
   user.remote = std::chrono::milliseconds(2000);
   const Case cases[] = {
@@ -118,7 +118,7 @@ TEST_F(ProbeRecording, TheCommittedRecordingsAreWhatTheProbeRecords) {
     const tools::Recording back = tools::ParseRecording(tools::RecordingJson(made));
     EXPECT_EQ(Comparable(made), Comparable(back));
     for (const tools::RecordingOrigin* origin : {&made.origin, &back.origin}) {
-      EXPECT_EQ(origin->probeVersion, probe::ProbeVersion());
+      EXPECT_EQ(origin->probeVersion, probe_capture::ProbeVersion());
       EXPECT_EQ(origin->pluginVersion, pluginFile_.version);
       EXPECT_NE(origin->probeVersion, origin->pluginVersion);
       EXPECT_EQ(origin->pluginSha256, pluginFile_.sha256);
@@ -126,7 +126,7 @@ TEST_F(ProbeRecording, TheCommittedRecordingsAreWhatTheProbeRecords) {
       EXPECT_EQ(origin->devicePath, std::string("\\\\?\\fake#") + c.name);
     }
     if (update != nullptr && std::string(update) == "1") {
-      probe::WriteRecordingFile(path, made);
+      probe_capture::WriteRecordingFile(path, made);
       continue;
     }
     std::ifstream file(path, std::ios::binary);
@@ -185,7 +185,7 @@ TEST_F(ProbeRecording, ShortAndFailedReadsAsTheDriverGaveThem) {
     } else {
       tuner.propertySet().ScriptRemote(fakes::UnevenReads(c.road));
     }
-    probe::HostActions listen;
+    probe_run::HostActions listen;
     listen.remote = std::chrono::milliseconds(1000);
     CapturedTrace captured;
     const tools::Recording made = tools::ParseRecording(

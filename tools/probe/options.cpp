@@ -81,10 +81,10 @@ struct Declared {
 
 }  // namespace
 
-DiSEqCRequest ParseDiSEqC(const std::string& text) {
+probe_run::DiSEqCRequest ParseDiSEqC(const std::string& text) {
   const tools::ComposedDiSEqC composed = tools::ParseDiSEqC(text);
   if (!composed.ok()) Refuse("--diseqc \"" + text + "\": " + composed.error);
-  DiSEqCRequest request;
+  probe_run::DiSEqCRequest request;
   request.bytes = composed.bytes;
   request.note = composed.note;
   return request;

@@ -1,11 +1,11 @@
-#include "recorder.h"
+#include "tools/probe_capture/recorder.h"
 
 #include <algorithm>
 
 #include "tools/driver_request/names.h"
 #include "tools/trace/request_event.h"
 
-namespace probe {
+namespace probe_capture {
 
 void Recorder::PinRequest(const tools::DriverRequest& request, double calledMs) {
   const double returnedMs = trace_.NowMs();
@@ -166,4 +166,4 @@ Observations Recorder::observations() const {
   return observations_;
 }
 
-}  // namespace probe
+}  // namespace probe_capture

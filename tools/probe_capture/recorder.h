@@ -17,12 +17,12 @@
 #include <thread>
 #include <vector>
 
-#include "recording_capture.h"
 #include "tools/driver_request/driver_request.h"
+#include "tools/probe_capture/recording_capture.h"
 #include "tools/trace/creation_gate.h"
 #include "tools/trace/trace.h"
 
-namespace probe {
+namespace probe_capture {
 
 // Values the plug-in sends that are larger than this are decoded from its buffer rather than from a
 // copy taken before the driver could write to it.
@@ -151,4 +151,4 @@ class Recorder {
   int threads_ = 0;
 };
 
-}  // namespace probe
+}  // namespace probe_capture

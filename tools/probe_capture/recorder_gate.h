@@ -6,7 +6,7 @@
 #include <atomic>
 #include <thread>
 
-namespace probe {
+namespace probe_capture {
 
 class Recorder;
 
@@ -41,4 +41,4 @@ class RecorderGate {
   std::atomic<int> inFlight_{0};
 };
 
-}  // namespace probe
+}  // namespace probe_capture

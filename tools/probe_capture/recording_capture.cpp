@@ -1,11 +1,11 @@
 // The device section is kept as detection asked: a pin appears once the enumerator has handed it
 // (or anything was learnt of it), a property set once QuerySupported asked about it, and a
 // property once per set with the last answer it got.
-#include "recording_capture.h"
+#include "tools/probe_capture/recording_capture.h"
 
 #include <algorithm>
 
-namespace probe {
+namespace probe_capture {
 
 void RecordingCapture::CreationStarts(double nowMs) {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -118,4 +118,4 @@ tools::Recording RecordingCapture::recording() const {
   return made;
 }
 
-}  // namespace probe
+}  // namespace probe_capture

@@ -14,7 +14,7 @@
 
 #include "tools/recording/recording.h"
 
-namespace probe {
+namespace probe_capture {
 
 class RecordingCapture {
  public:
@@ -62,4 +62,4 @@ class RecordingCapture {
   std::vector<tools::WaitRequest> pending_[2];  // per stream: the waits since its last event
 };
 
-}  // namespace probe
+}  // namespace probe_capture

@@ -1,10 +1,10 @@
 // A recording's file: finished with its origin and written in one go.
-#include "recording_file.h"
+#include "tools/probe_capture/recording_file.h"
 
 #include "tools/files/files.h"
 #include "tools/recording/recording_json.h"
 
-namespace probe {
+namespace probe_capture {
 
 tools::Recording FinishRecording(tools::Recording captured, const OfflineInfo& offline, const PluginFile& plugin,
                                  const std::string& label, const std::string& tunerName,
@@ -27,4 +27,4 @@ void WriteRecordingFile(const std::string& path, const tools::Recording& recordi
   tools::WriteOutputFile(path, tools::RecordingJson(recording), kRecordingFile);
 }
 
-}  // namespace probe
+}  // namespace probe_capture

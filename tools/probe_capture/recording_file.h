@@ -5,13 +5,13 @@
 #include <string>
 
 #include "plugin/host_interface.h"
-#include "recording_origin.h"
+#include "tools/probe_capture/recording_origin.h"
 #include "tools/recording/recording.h"
 
-namespace probe {
+namespace probe_capture {
 
+// The recording, as the sentences about its file name it.
 inline constexpr const char* kRecordingFile = "the recording";
-inline constexpr const char* kPageFile = "the timeline";
 
 // A tuner's recording as the probe writes it: what was captured while it was probed, after the
 // host's BdaExt_GetOfflineInfo (which came before the tuner's creation), with the origin: the
@@ -28,4 +28,4 @@ tools::Recording FinishRecording(tools::Recording captured, const OfflineInfo& o
 // cannot be written in full.
 void WriteRecordingFile(const std::string& path, const tools::Recording& recording);
 
-}  // namespace probe
+}  // namespace probe_capture

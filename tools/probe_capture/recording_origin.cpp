@@ -1,6 +1,6 @@
 // The plug-in file's SHA-256 through the system's cryptography provider (bcrypt.dll), fed the file
 // in pieces, and its version from the fixed part of its version resource.
-#include "recording_origin.h"
+#include "tools/probe_capture/recording_origin.h"
 
 #include <platform/platform.h>
 #include <platform/unique_handle.h>
@@ -13,7 +13,7 @@
 
 #include "tools/system_text/wide_text.h"
 
-namespace probe {
+namespace probe_capture {
 namespace {
 
 constexpr ULONG kSha256Bytes = 32;
@@ -116,4 +116,4 @@ PluginFile DescribePluginFile(const std::string& path) {
 
 const char* ProbeVersion() { return BDAEXT_PROBE_VERSION; }
 
-}  // namespace probe
+}  // namespace probe_capture

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace probe {
+namespace probe_capture {
 
 struct PluginFile {
   std::string version;  // "1.2.0.0", or empty when the file has no version resource
@@ -18,4 +18,4 @@ PluginFile DescribePluginFile(const std::string& path);
 // The probe's own version, the project's.
 const char* ProbeVersion();
 
-}  // namespace probe
+}  // namespace probe_capture

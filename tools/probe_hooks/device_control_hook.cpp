@@ -1,12 +1,16 @@
-#include "device_control_hook.h"
+#include "tools/probe_hooks/device_control_hook.h"
 
 #include <atomic>
 
-#include "recorder.h"
-#include "recorder_gate.h"
+#include "tools/probe_capture/recorder.h"
+#include "tools/probe_capture/recorder_gate.h"
 
-namespace probe {
+namespace probe_hooks {
 namespace {
+
+using probe_capture::Recorder;
+using probe_capture::RecorderGate;
+using probe_capture::Snapshot;
 
 // Process-wide, as the import is: one plug-in is patched at a time.
 std::atomic<DeviceControlFn> g_target{nullptr};
@@ -37,4 +41,4 @@ DeviceControlRecording::DeviceControlRecording(Recorder* recorder) { g_gate.Open
 
 DeviceControlRecording::~DeviceControlRecording() { g_gate.Close(); }
 
-}  // namespace probe
+}  // namespace probe_hooks

@@ -5,9 +5,11 @@
 
 #include <platform/platform.h>
 
-namespace probe {
-
+namespace probe_capture {
 class Recorder;
+}  // namespace probe_capture
+
+namespace probe_hooks {
 
 using DeviceControlFn = HRESULT(WINAPI*)(HANDLE handle, ULONG ioControl, PVOID input, ULONG inputLength, PVOID output,
                                          ULONG outputLength, PULONG bytesReturned);
@@ -22,10 +24,10 @@ void SetDeviceControlTarget(DeviceControlFn target);
 // progress.
 class DeviceControlRecording {
  public:
-  explicit DeviceControlRecording(Recorder* recorder);
+  explicit DeviceControlRecording(probe_capture::Recorder* recorder);
   DeviceControlRecording(const DeviceControlRecording&) = delete;
   DeviceControlRecording& operator=(const DeviceControlRecording&) = delete;
   ~DeviceControlRecording();
 };
 
-}  // namespace probe
+}  // namespace probe_hooks

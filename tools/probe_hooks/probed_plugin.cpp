@@ -1,10 +1,10 @@
-#include "probed_plugin.h"
+#include "tools/probe_hooks/probed_plugin.h"
 
-#include "device_control_hook.h"
 #include "tools/files/full_path.h"
 #include "tools/plugin_loader/plugin_library.h"
+#include "tools/probe_hooks/device_control_hook.h"
 
-namespace probe {
+namespace probe_hooks {
 std::unique_ptr<ProbedPlugin> ProbedPlugin::Load(const std::string& path, std::string& error) {
   // The probe names the DLL by its whole path, in its sentences too: the user sees which file it took.
   const std::string full = tools::FullPath(path);
@@ -30,4 +30,4 @@ ProbedPlugin::~ProbedPlugin() {
   FreeLibrary(module_);
 }
 
-}  // namespace probe
+}  // namespace probe_hooks

@@ -11,9 +11,9 @@
 
 #include "tools/plugin_loader/import_patch.h"
 #include "tools/plugin_loader/plugin_exports.h"
-#include "wait_hooks.h"
+#include "tools/probe_hooks/wait_hooks.h"
 
-namespace probe {
+namespace probe_hooks {
 
 inline constexpr const char* kKsProxyModule = "ksproxy.ax";
 inline constexpr const char* kDeviceControlImport = "KsSynchronousDeviceControl";
@@ -49,4 +49,4 @@ class ProbedPlugin {
   std::string waitsUntraced_;
 };
 
-}  // namespace probe
+}  // namespace probe_hooks

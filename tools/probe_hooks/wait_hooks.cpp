@@ -1,14 +1,17 @@
-#include "wait_hooks.h"
+#include "tools/probe_hooks/wait_hooks.h"
 
 #include <atomic>
 
 #include <platform/kernel_functions.h>
 
-#include "recorder.h"
-#include "recorder_gate.h"
+#include "tools/probe_capture/recorder.h"
+#include "tools/probe_capture/recorder_gate.h"
 
-namespace probe {
+namespace probe_hooks {
 namespace {
+
+using probe_capture::Recorder;
+using probe_capture::RecorderGate;
 
 constexpr const char* kKernelModule = "KERNEL32.dll";
 
@@ -100,4 +103,4 @@ WaitRecording::WaitRecording(Recorder* recorder) { g_gate.Open(recorder); }
 
 WaitRecording::~WaitRecording() { g_gate.Close(); }
 
-}  // namespace probe
+}  // namespace probe_hooks

@@ -13,9 +13,11 @@
 
 #include "tools/plugin_loader/import_patch.h"
 
-namespace probe {
-
+namespace probe_capture {
 class Recorder;
+}  // namespace probe_capture
+
+namespace probe_hooks {
 
 // The plug-in's imports of those five functions pointed at the recording ones, as long as it lives;
 // none of them patched when one cannot be (then no wait is recorded, and `error` says why).
@@ -35,10 +37,10 @@ class WaitPatches {
 // calls in progress.
 class WaitRecording {
  public:
-  explicit WaitRecording(Recorder* recorder);
+  explicit WaitRecording(probe_capture::Recorder* recorder);
   WaitRecording(const WaitRecording&) = delete;
   WaitRecording& operator=(const WaitRecording&) = delete;
   ~WaitRecording();
 };
 
-}  // namespace probe
+}  // namespace probe_hooks

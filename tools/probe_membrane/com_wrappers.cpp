@@ -1,10 +1,10 @@
 // The graph's forwarding objects: IUnknown, the filter, its pin enumerators and pins. The pins an
 // enumerator hands over get their place in the enumeration, which the trace names them by.
-#include "com_wrappers.h"
+#include "tools/probe_membrane/com_wrappers.h"
 
 #include <algorithm>
 
-namespace probe {
+namespace probe_membrane {
 namespace {
 
 using Kind = WrapperBase::Kind;
@@ -245,4 +245,4 @@ std::unique_ptr<WrapperBase> MakeWrapper(Membrane* membrane, WrapperBase::Kind k
   return nullptr;
 }
 
-}  // namespace probe
+}  // namespace probe_membrane

@@ -9,9 +9,9 @@
 
 #include <memory>
 
-#include "membrane.h"
+#include "tools/probe_membrane/membrane.h"
 
-namespace probe {
+namespace probe_membrane {
 
 // The IUnknown part of every wrapper, for the interface it stands for.
 template <class I, WrapperBase::Kind kKind>
@@ -32,4 +32,4 @@ std::unique_ptr<WrapperBase> MakeWrapper(Membrane* membrane, WrapperBase::Kind k
 std::unique_ptr<WrapperBase> MakePropertySetWrapper(Membrane* membrane, IUnknown* inner, int owner);
 std::unique_ptr<WrapperBase> MakeKsObjectWrapper(Membrane* membrane, IUnknown* inner, int owner);
 
-}  // namespace probe
+}  // namespace probe_membrane

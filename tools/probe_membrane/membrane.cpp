@@ -1,14 +1,15 @@
 // The life of a wrapper (its references, kept by the membrane under its lock, and the calls the
 // plug-in makes on one it had released) and the membrane's map of the wrappers it made.
-#include "membrane.h"
+#include "tools/probe_membrane/membrane.h"
 
 #include <platform/ks_ids.h>
 
-#include "com_wrappers.h"
+#include "tools/probe_membrane/com_wrappers.h"
 
-namespace probe {
+namespace probe_membrane {
 namespace {
 
+using probe_capture::Recorder;
 using Kind = WrapperBase::Kind;
 using tools::kOnFilter;
 
@@ -222,4 +223,4 @@ void Membrane::Misused(const std::string& what) {
   lease.get()->trace().Emit(std::move(event));
 }
 
-}  // namespace probe
+}  // namespace probe_membrane

@@ -21,10 +21,10 @@
 #include <utility>
 #include <vector>
 
-#include "recorder.h"
-#include "recorder_gate.h"
+#include "tools/probe_capture/recorder.h"
+#include "tools/probe_capture/recorder_gate.h"
 
-namespace probe {
+namespace probe_membrane {
 
 class Membrane;
 
@@ -72,7 +72,7 @@ class WrapperBase {
 
 class Membrane {
  public:
-  explicit Membrane(Recorder* recorder);
+  explicit Membrane(probe_capture::Recorder* recorder);
   Membrane(const Membrane&) = delete;
   Membrane& operator=(const Membrane&) = delete;
   // Frees the wrappers the plug-in released. Wrappers it still holds are left alive, with the
@@ -96,7 +96,7 @@ class Membrane {
 
   // Ends the recording: calls after this are passed on without being recorded.
   void Seal() { gate_.Close(); }
-  RecorderGate::Lease Recording() { return gate_.Enter(); }
+  probe_capture::RecorderGate::Lease Recording() { return gate_.Enter(); }
 
   struct Held {
     WrapperBase::Kind kind;
@@ -114,7 +114,7 @@ class Membrane {
   friend class WrapperBase;
   void Misused(const std::string& what);
 
-  RecorderGate gate_;
+  probe_capture::RecorderGate gate_;
   mutable std::mutex mutex_;
   std::map<std::pair<WrapperBase::Kind, void*>, WrapperBase*> live_;
   std::vector<std::unique_ptr<WrapperBase>> wrappers_;
@@ -122,4 +122,4 @@ class Membrane {
   WrapperBase* root_ = nullptr;
 };
 
-}  // namespace probe
+}  // namespace probe_membrane

@@ -1,11 +1,11 @@
 // The forwarding objects the driver's requests go through: a pin's IKsPropertySet, whose every
 // QuerySupported, Set and Get goes into the trace with the driver's answer, and an IKsObject, whose
 // kernel handle the recorder notes (the filter road's requests are recorded at the import instead).
-#include "com_wrappers.h"
+#include "tools/probe_membrane/com_wrappers.h"
 
-#include "recorder.h"
+#include "tools/probe_capture/recorder.h"
 
-namespace probe {
+namespace probe_membrane {
 namespace {
 
 using Kind = WrapperBase::Kind;
@@ -18,7 +18,7 @@ class PropertySetWrapper final : public Forwarding<IKsPropertySet, Kind::Propert
                                 DWORD dataLength) override {
     if (!Usable("IKsPropertySet::Set")) return E_UNEXPECTED;
     const double calledMs = Hold();
-    const Snapshot sent(propertyData, dataLength);
+    const probe_capture::Snapshot sent(propertyData, dataLength);
     const HRESULT result =
         inner<IKsPropertySet>()->Set(set, id, instanceData, instanceLength, propertyData, dataLength);
     Record(tools::DriverRequest::Kind::Set, set, id, instanceLength, sent.data(), dataLength, 0, 0, result, calledMs);
@@ -85,4 +85,4 @@ std::unique_ptr<WrapperBase> MakeKsObjectWrapper(Membrane* membrane, IUnknown* i
   return std::make_unique<KsObjectWrapper>(membrane, inner, owner);
 }
 
-}  // namespace probe
+}  // namespace probe_membrane

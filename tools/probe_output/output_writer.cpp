@@ -1,10 +1,10 @@
-#include "output_writer.h"
+#include "tools/probe_output/output_writer.h"
 
 #include "tools/crash_report/crash_report.h"
 #include "tools/system_text/standard_output.h"
 #include "tools/system_text/terminal_text.h"
 
-namespace probe {
+namespace probe_output {
 namespace {
 
 OutputWriter* g_drained = nullptr;
@@ -82,4 +82,4 @@ CrashDrain::~CrashDrain() {
   g_drained = nullptr;
 }
 
-}  // namespace probe
+}  // namespace probe_output

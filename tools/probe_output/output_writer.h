@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-namespace probe {
+namespace probe_output {
 
 class OutputWriter {
  public:
@@ -65,4 +65,4 @@ class CrashDrain {
   ~CrashDrain();
 };
 
-}  // namespace probe
+}  // namespace probe_output

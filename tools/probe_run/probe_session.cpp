@@ -1,22 +1,28 @@
 // The host's side of a probe: the host's calls (tools/host_calls) in the order a host makes them, the
 // listening to the remote between them, and what the plug-in left behind.
-#include "probe_session.h"
+#include "tools/probe_run/probe_session.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <memory>
 
-#include "device_control_hook.h"
-#include "membrane.h"
 #include "tools/host_calls/host_calls.h"
+#include "tools/probe_hooks/device_control_hook.h"
+#include "tools/probe_hooks/wait_hooks.h"
+#include "tools/probe_membrane/membrane.h"
+#include "tools/probe_verdict/verdict.h"
 #include "tools/trace/host_events.h"
-#include "verdict.h"
-#include "wait_hooks.h"
 
-namespace probe {
+namespace probe_run {
 namespace {
 
+using probe_capture::Recorder;
+using probe_capture::RecordingCapture;
+using probe_hooks::ProbedPlugin;
+using probe_membrane::Membrane;
+using probe_membrane::WrapperBase;
+using probe_verdict::TunerResult;
 using tools::HostEvent;
 
 // The plug-in's worker starts at creation; its first request (the receiver switched on, or the
@@ -89,36 +95,77 @@ void FindRoad(const std::vector<Membrane::Held>& kept, const std::optional<tools
   result.road = lastRoad;
 }
 
+// What the instance is asked for once it exists, as the host would: its record, the DiSEqC command,
+// the remote's commands for the time asked, then its destruction.
+void UseInstance(tools::HostCalls& calls, bdaext::IBdaExtInterface* instance, const HostActions& actions,
+                 Recorder& recorder, tools::Trace& trace, TunerResult& result) {
+  recorder.WaitForWorker(kWorkerStart);
+  calls.GetInfo(instance);
+  if (const std::optional<DiSEqCRequest>& diseqc = actions.diseqc) {
+    // The record's length says how many of the bytes it holds go out.
+    const auto length =
+        static_cast<std::int32_t>(std::min(diseqc->bytes.size(), bdaext::kDiSEqCCommandMessageCapacity));
+    result.diseqcAccepted =
+        calls.SendDiSEqC(instance, diseqc->bytes, length, diseqc->count, diseqc->pauseMs, diseqc->note);
+  }
+  if (actions.remote.count() > 0) {
+    trace.Emit(HostEvent("listening", "to the remote for " + SecondsText(actions.remote) + ": press its keys now"));
+    const double calledMs = trace.NowMs();
+    result.listenedInFull = Listen(actions.remote, actions.interrupt);
+    tools::HostAction window;
+    window.kind = tools::HostAction::Kind::RemoteWindow;
+    window.durationMs = trace.NowMs() - calledMs;
+    recorder.capture().Host(std::move(window), calledMs);
+    if (!result.listenedInFull) trace.Emit(HostEvent("listening", "-> interrupted"));
+  }
+  calls.Destroy(instance);
+}
+
+// The membrane closed once the instance is gone: what the plug-in still holds and what it misused.
+// Wrappers it still holds outlive the probe's call, and so does what they point to.
+void CloseMembrane(std::unique_ptr<Membrane> membrane, TunerResult& result) {
+  membrane->Seal();
+  for (const Membrane::Held& held : membrane->held()) {
+    result.leftBehind.push_back(held.what + " (" + std::to_string(held.references) + " reference" +
+                                (held.references == 1 ? "" : "s") + ")");
+  }
+  result.misuse = membrane->misuse();
+  membrane->Leave();
+  if (!result.leftBehind.empty()) static_cast<void>(membrane.release());
+}
+
+// The trace's note that the plug-in's waits cannot be recorded, and the recording made without them.
+void WithoutWaits(const ProbedPlugin& plugin, RecordingCapture& capture, tools::Trace& trace) {
+  capture.WithoutWaits();
+  tools::Event event;
+  event.source = "probe";
+  event.text = plugin.waitsUntraced() + ": the plug-in's waits are not recorded";
+  event.fields = {{"event", "waitsUntraced"}, {"reason", plugin.waitsUntraced()}};
+  trace.Emit(std::move(event));
+}
+
 }  // namespace
 
 TunerResult ProbeTuner(const ProbedPlugin& plugin, IBaseFilter* filter, const HostActions& actions,
                        const std::string& label, tools::Trace& trace) {
   TunerResult result;
-  const plugin_loader::PluginExports& exports = plugin.exports();
   result.filterCountBefore = CurrentCount(filter);
   Recorder recorder(trace);
   RecordingCapture& capture = recorder.capture();
   // The instance is called through its vtable by slot, as a host built by another compiler calls it.
   tools::HostCalls calls(
-      exports, trace, [&capture](double calledMs, const tools::HostAction& action) { capture.Host(action, calledMs); },
+      plugin.exports(), trace,
+      [&capture](double calledMs, const tools::HostAction& action) { capture.Host(action, calledMs); },
       tools::InstanceCalls::BySlot);
   ProbeHost host(&calls);
   std::vector<Membrane::Held> kept;
   std::optional<tools::Road> lastRoad;
-  if (!plugin.waitsTraced()) {
-    capture.WithoutWaits();
-    tools::Event event;
-    event.source = "probe";
-    event.text = plugin.waitsUntraced() + ": the plug-in's waits are not recorded";
-    event.fields = {{"event", "waitsUntraced"}, {"reason", plugin.waitsUntraced()}};
-    trace.Emit(std::move(event));
-  }
+  if (!plugin.waitsTraced()) WithoutWaits(plugin, capture, trace);
   {
-    const DeviceControlRecording recording(&recorder);
-    const WaitRecording waits(&recorder);
+    const probe_hooks::DeviceControlRecording recording(&recorder);
+    const probe_hooks::WaitRecording waits(&recorder);
     auto membrane = std::make_unique<Membrane>(&recorder);
     IBaseFilter* wrapped = membrane->Enter(filter);
-
     bdaext::IBdaExtInterface* instance = calls.Create(&host, wrapped,
                                                       {[&] { recorder.CreationStarts(); },
                                                        [&] {
@@ -126,40 +173,9 @@ TunerResult ProbeTuner(const ProbedPlugin& plugin, IBaseFilter* filter, const Ho
                                                          kept = membrane->held();
                                                        }});
     recorder.CreationReturned();
-
-    if (instance != nullptr) {
-      result.driven = true;
-      recorder.WaitForWorker(kWorkerStart);
-      calls.GetInfo(instance);
-      if (const std::optional<DiSEqCRequest>& diseqc = actions.diseqc) {
-        // The record's length says how many of the bytes it holds go out.
-        const auto length =
-            static_cast<std::int32_t>(std::min(diseqc->bytes.size(), bdaext::kDiSEqCCommandMessageCapacity));
-        result.diseqcAccepted =
-            calls.SendDiSEqC(instance, diseqc->bytes, length, diseqc->count, diseqc->pauseMs, diseqc->note);
-      }
-      if (actions.remote.count() > 0) {
-        trace.Emit(HostEvent("listening", "to the remote for " + SecondsText(actions.remote) + ": press its keys now"));
-        const double calledMs = trace.NowMs();
-        result.listenedInFull = Listen(actions.remote, actions.interrupt);
-        tools::HostAction window;
-        window.kind = tools::HostAction::Kind::RemoteWindow;
-        window.durationMs = trace.NowMs() - calledMs;
-        capture.Host(std::move(window), calledMs);
-        if (!result.listenedInFull) trace.Emit(HostEvent("listening", "-> interrupted"));
-      }
-      calls.Destroy(instance);
-    }
-
-    membrane->Seal();
-    for (const Membrane::Held& held : membrane->held()) {
-      result.leftBehind.push_back(held.what + " (" + std::to_string(held.references) + " reference" +
-                                  (held.references == 1 ? "" : "s") + ")");
-    }
-    result.misuse = membrane->misuse();
-    membrane->Leave();
-    // Wrappers the plug-in still holds must outlive this call, and so must what they point to.
-    if (!result.leftBehind.empty()) static_cast<void>(membrane.release());
+    result.driven = instance != nullptr;
+    if (instance != nullptr) UseInstance(calls, instance, actions, recorder, trace, result);
+    CloseMembrane(std::move(membrane), result);
   }
   result.filterCountAfter = CurrentCount(filter);
   result.commands = host.commands();
@@ -168,10 +184,11 @@ TunerResult ProbeTuner(const ProbedPlugin& plugin, IBaseFilter* filter, const Ho
   FindRoad(kept, lastRoad, result);
 
   trace.Summary(result.driven ? result.road : std::nullopt);
-  const Verdict verdict = Judge(result, label, plugin.deviceControlTraced() ? "" : plugin.untraced());
+  const probe_verdict::Verdict verdict =
+      probe_verdict::Judge(result, label, plugin.deviceControlTraced() ? "" : plugin.untraced());
   result.verdict = verdict.text;
   trace.Line("verdict: " + verdict.text, verdict.fields);
   return result;
 }
 
-}  // namespace probe
+}  // namespace probe_run

@@ -12,12 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "probed_plugin.h"
-#include "recorder.h"
-#include "tools/recording/recording.h"
+#include "tools/probe_hooks/probed_plugin.h"
+#include "tools/probe_verdict/tuner_result.h"
 #include "tools/trace/trace.h"
 
-namespace probe {
+namespace probe_run {
 
 // A DiSEqC command as the host's record carries it.
 struct DiSEqCRequest {
@@ -33,32 +32,9 @@ struct HostActions {
   HANDLE interrupt = nullptr;           // an event that ends the listening early (Ctrl+C), or null
 };
 
-struct TunerResult {
-  bool driven = false;  // the plug-in returned an instance
-  std::optional<tools::Road> road;
-  int pin = tools::kUnknownPin;                 // pin roads: the pin whose IKsPropertySet it kept
-  std::optional<tools::Property> identifiedBy;  // filter road: FilterMac or FilterDeviceId
-  std::optional<bool> diseqcAccepted;
-  int commands = 0;  // OnCommand calls
-  bool listenedInFull = true;
-  // References the plug-in still held on the tuner's objects after its instance was destroyed, and
-  // releases or calls it made on objects it no longer held.
-  std::vector<std::string> leftBehind;
-  std::vector<std::string> misuse;
-  // The filter's reference count as its own AddRef and Release told it, before and after.
-  ULONG filterCountBefore = 0;
-  ULONG filterCountAfter = 0;
-  Observations observations;
-  // Everything from creation to destruction, for a recording; its origin is the caller's to fill.
-  tools::Recording recording;
-  std::string verdict;  // one sentence, the tuner named by the caller's label
-
-  bool referencesBack() const { return leftBehind.empty() && misuse.empty() && filterCountBefore == filterCountAfter; }
-};
-
 // Probes `filter` (which the caller holds a reference on) and writes the trace, the summary and the
 // verdict line. `label` names the tuner in the verdict ("tuner 0 \"...\"").
-TunerResult ProbeTuner(const ProbedPlugin& plugin, IBaseFilter* filter, const HostActions& actions,
-                       const std::string& label, tools::Trace& trace);
+probe_verdict::TunerResult ProbeTuner(const probe_hooks::ProbedPlugin& plugin, IBaseFilter* filter,
+                                      const HostActions& actions, const std::string& label, tools::Trace& trace);
 
-}  // namespace probe
+}  // namespace probe_run

@@ -1,9 +1,8 @@
-#include "tuner_page.h"
+#include "tools/probe_run/tuner_page.h"
 
-#include "recording_file.h"
 #include "tools/files/files.h"
 
-namespace probe {
+namespace probe_run {
 
 TunerPage::TunerPage(tools::Trace& trace, std::string path, const std::string& title)
     : trace_(trace), path_(std::move(path)) {
@@ -21,4 +20,4 @@ void TunerPage::Write() {
   tools::WriteOutputFile(path_, timeline_.Html(), kPageFile);
 }
 
-}  // namespace probe
+}  // namespace probe_run

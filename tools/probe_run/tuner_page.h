@@ -7,7 +7,10 @@
 #include "tools/timeline/timeline.h"
 #include "tools/trace/trace.h"
 
-namespace probe {
+namespace probe_run {
+
+// The page, as the sentences about its file name it.
+inline constexpr const char* kPageFile = "the timeline";
 
 class TunerPage {
  public:
@@ -27,4 +30,4 @@ class TunerPage {
   tools::Timeline timeline_;
 };
 
-}  // namespace probe
+}  // namespace probe_run

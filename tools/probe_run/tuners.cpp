@@ -1,9 +1,9 @@
-#include "tuners.h"
+#include "tools/probe_run/tuners.h"
 
 #include "tools/driver_request/names.h"
 #include "tools/system_text/wide_text.h"
 
-namespace probe {
+namespace probe_run {
 namespace {
 
 std::string ReadText(IPropertyBag* bag, const wchar_t* name) {
@@ -64,4 +64,4 @@ bool OpenTuner(const Tuner& tuner, platform::ComPtr<IBaseFilter>& filter, std::s
   return true;
 }
 
-}  // namespace probe
+}  // namespace probe_run

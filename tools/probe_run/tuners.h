@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace probe {
+namespace probe_run {
 
 // KSCATEGORY_BDA_NETWORK_TUNER, {71985F48-1CA1-11D3-9CC8-00C04F7971E0}.
 inline constexpr GUID kBdaNetworkTunerCategory = {
@@ -30,4 +30,4 @@ bool FindTuners(std::vector<std::unique_ptr<Tuner>>& tuners, std::string& error)
 // stop: the verdict ends it).
 bool OpenTuner(const Tuner& tuner, platform::ComPtr<IBaseFilter>& filter, std::string& error);
 
-}  // namespace probe
+}  // namespace probe_run

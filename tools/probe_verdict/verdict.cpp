@@ -1,15 +1,16 @@
 // Words for what the recorder observed. A refusal is explained from the plug-in's own order of
 // roads: the input pins with each TunerExt set, then the filter's kernel handle.
-#include "verdict.h"
+#include "tools/probe_verdict/verdict.h"
 
 #include <cstring>
 
 #include "device/property_sets.h"
 #include "tools/driver_request/names.h"
 
-namespace probe {
+namespace probe_verdict {
 namespace {
 
+using probe_capture::Observations;
 using tools::Road;
 
 std::string Join(const std::vector<std::string>& parts, const char* separator) {
@@ -114,6 +115,67 @@ std::string HowDriven(const TunerResult& result) {
   return how + ")";
 }
 
+// A driver that answers a poll with less than the value: the plug-in presets the code to no key
+// before each poll (0xFF on the filter road, 0xFFFF on the pin road), so a poll whose code the driver
+// did not write is no key; one that left a code in the value (a part of it written, or a plug-in that
+// does not preset the code) is taken as a key. Said when seen; the JSON has the counts either way.
+std::string ShortPollsClause(const Observations& seen) {
+  const int noKey = seen.shortPolls - seen.shortPollsWithKey;
+  const int withKey = seen.shortPollsWithKey;
+  std::string taken;
+  if (withKey == 0) {
+    taken = ", which the plug-in took for no key, as they wrote no key code";
+  } else if (noKey == 0) {
+    taken = ", which the plug-in took for a key by the code left in the value";
+  } else {
+    taken = ": the plug-in took " + std::to_string(noKey) + " of them for no key, as they wrote no key code, and " +
+            std::to_string(withKey) + " for a key by the code left in the value";
+  }
+  return "the driver answered " + std::to_string(seen.shortPolls) + " of its " + std::to_string(seen.remotePolls) +
+         " remote polls S_OK with fewer bytes than the value holds" + taken;
+}
+
+// How the plug-in drives the tuner, what it did with the command and how the driver answered its
+// polls.
+void JudgeDriven(const TunerResult& result, std::vector<std::string>& clauses, nlohmann::json& fields) {
+  clauses.push_back("the plug-in drives it " + HowDriven(result));
+  fields["road"] = result.road ? nlohmann::json(tools::RoadName(*result.road)) : nlohmann::json(nullptr);
+  if (result.pin >= 0) fields["pin"] = result.pin;
+  if (result.identifiedBy == tools::Property::FilterMac) fields["identifiedBy"] = "mac";
+  if (result.identifiedBy == tools::Property::FilterDeviceId) fields["identifiedBy"] = "identity";
+  if (result.diseqcAccepted) {
+    clauses.push_back(*result.diseqcAccepted ? "it accepted the DiSEqC command"
+                                             : "it refused the DiSEqC command (SendDiSEqC returned false)");
+    fields["diseqcAccepted"] = *result.diseqcAccepted;
+  }
+  fields["commands"] = result.commands;
+  const Observations& seen = result.observations;
+  if (seen.shortPolls > 0) clauses.push_back(ShortPollsClause(seen));
+  fields["remotePolls"] = seen.remotePolls;
+  fields["shortPolls"] = seen.shortPolls;
+  fields["shortPollsWithKey"] = seen.shortPollsWithKey;
+}
+
+// Whether every reference the plug-in took on the tuner's objects came back, and what did not.
+void JudgeReferences(const TunerResult& result, std::vector<std::string>& clauses, nlohmann::json& fields) {
+  if (result.referencesBack()) {
+    clauses.push_back("every reference it took on the tuner's objects was given back");
+  } else {
+    std::vector<std::string> faults;
+    for (const std::string& held : result.leftBehind) faults.push_back("it still holds " + held);
+    faults.insert(faults.end(), result.misuse.begin(), result.misuse.end());
+    if (result.filterCountBefore != result.filterCountAfter) {
+      faults.push_back("the filter's reference count went from " + std::to_string(result.filterCountBefore) + " to " +
+                       std::to_string(result.filterCountAfter));
+    }
+    clauses.push_back("its references on the tuner's objects are not as they were: " + Join(faults, ", "));
+  }
+  fields["referencesBack"] = result.referencesBack();
+  fields["leftBehind"] = result.leftBehind;
+  fields["misuse"] = result.misuse;
+  fields["filterReferences"] = {{"before", result.filterCountBefore}, {"after", result.filterCountAfter}};
+}
+
 }  // namespace
 
 std::vector<std::string> RefusalReasons(const Observations& observations) {
@@ -140,63 +202,13 @@ Verdict Judge(const TunerResult& result, const std::string& label, const std::st
   fields = {{"event", "verdict"}, {"tuner", label}, {"drives", result.driven}};
   std::vector<std::string> clauses;
   if (result.driven) {
-    clauses.push_back("the plug-in drives it " + HowDriven(result));
-    fields["road"] = result.road ? nlohmann::json(tools::RoadName(*result.road)) : nlohmann::json(nullptr);
-    if (result.pin >= 0) fields["pin"] = result.pin;
-    if (result.identifiedBy == tools::Property::FilterMac) fields["identifiedBy"] = "mac";
-    if (result.identifiedBy == tools::Property::FilterDeviceId) fields["identifiedBy"] = "identity";
-    if (result.diseqcAccepted) {
-      clauses.push_back(*result.diseqcAccepted ? "it accepted the DiSEqC command"
-                                               : "it refused the DiSEqC command (SendDiSEqC returned false)");
-      fields["diseqcAccepted"] = *result.diseqcAccepted;
-    }
-    fields["commands"] = result.commands;
-    // A driver that answers a poll with less than the value: the plug-in presets the code to no key
-    // before each poll (0xFF on the filter road, 0xFFFF on the pin road), so a poll whose code the
-    // driver did not write is no key; one that left a code in the value (a part of it written, or a
-    // plug-in that does not preset the code) is taken as a key. Said when seen; the JSON has the
-    // counts either way.
-    const Observations& seen = result.observations;
-    if (seen.shortPolls > 0) {
-      const int noKey = seen.shortPolls - seen.shortPollsWithKey;
-      const int withKey = seen.shortPollsWithKey;
-      std::string taken;
-      if (withKey == 0) {
-        taken = ", which the plug-in took for no key, as they wrote no key code";
-      } else if (noKey == 0) {
-        taken = ", which the plug-in took for a key by the code left in the value";
-      } else {
-        taken = ": the plug-in took " + std::to_string(noKey) + " of them for no key, as they wrote no key code, and " +
-                std::to_string(withKey) + " for a key by the code left in the value";
-      }
-      clauses.push_back("the driver answered " + std::to_string(seen.shortPolls) + " of its " +
-                        std::to_string(seen.remotePolls) + " remote polls S_OK with fewer bytes than the value holds" +
-                        taken);
-    }
-    fields["remotePolls"] = seen.remotePolls;
-    fields["shortPolls"] = seen.shortPolls;
-    fields["shortPollsWithKey"] = seen.shortPollsWithKey;
+    JudgeDriven(result, clauses, fields);
   } else {
     const std::vector<std::string> reasons = RefusalReasons(result.observations);
     clauses.push_back("the plug-in does not drive it" + (reasons.empty() ? "" : ": " + Join(reasons, "; ")));
     fields["reasons"] = reasons;
   }
-  if (result.referencesBack()) {
-    clauses.push_back("every reference it took on the tuner's objects was given back");
-  } else {
-    std::vector<std::string> faults;
-    for (const std::string& held : result.leftBehind) faults.push_back("it still holds " + held);
-    faults.insert(faults.end(), result.misuse.begin(), result.misuse.end());
-    if (result.filterCountBefore != result.filterCountAfter) {
-      faults.push_back("the filter's reference count went from " + std::to_string(result.filterCountBefore) + " to " +
-                       std::to_string(result.filterCountAfter));
-    }
-    clauses.push_back("its references on the tuner's objects are not as they were: " + Join(faults, ", "));
-  }
-  fields["referencesBack"] = result.referencesBack();
-  fields["leftBehind"] = result.leftBehind;
-  fields["misuse"] = result.misuse;
-  fields["filterReferences"] = {{"before", result.filterCountBefore}, {"after", result.filterCountAfter}};
+  JudgeReferences(result, clauses, fields);
   if (!untraced.empty()) {
     clauses.push_back("(" + untraced + ", so requests on the filter's kernel handle are not in the trace)");
     fields["untraced"] = untraced;
@@ -206,4 +218,4 @@ Verdict Judge(const TunerResult& result, const std::string& label, const std::st
   return verdict;
 }
 
-}  // namespace probe
+}  // namespace probe_verdict

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "probe_session.h"
+#include "tools/probe_verdict/tuner_result.h"
 
-namespace probe {
+namespace probe_verdict {
 
 struct Verdict {
   std::string text;
@@ -21,6 +21,6 @@ struct Verdict {
 Verdict Judge(const TunerResult& result, const std::string& label, const std::string& untraced);
 
 // Why the plug-in refused the filter, one phrase per finding ("input pin 0 has no IKsPropertySet").
-std::vector<std::string> RefusalReasons(const Observations& observations);
+std::vector<std::string> RefusalReasons(const probe_capture::Observations& observations);
 
-}  // namespace probe
+}  // namespace probe_verdict
