@@ -2,6 +2,7 @@
 // scenario played against the plug-in, and the check against the recording.
 #include "tools/run/run.h"
 
+#include <functional>
 #include <memory>
 
 #include "tools/check/replay_check.h"
@@ -36,15 +37,15 @@ RunResult RunOnce(const RunRequest& request, tools::Trace& trace) {
   std::unique_ptr<plugin_loader::KernelPatch> patch;
   const ClockLent lent(trace);
   if (request.policy != nullptr) {
-    simulation = std::make_unique<simtime::Simulation>(*request.policy, request.onHang);
     platform::KernelFunctions own{};
     try {
       patch = plugin_loader::PatchKernel(*request.plugin, simtime::Simulation::Functions(), own);
     } catch (const tools::ToolError& error) {
       return {error.code(), error.what()};
     }
-    simulation->Start(own);
-    trace.SetClock(simulation->Clock());
+    simulation = std::make_unique<simtime::Simulation>(*request.policy, request.onHang, own);
+    // The trace reads the simulation's clock itself.
+    trace.SetClock(std::bind(&simtime::Simulation::NowMs, simulation.get()));
   }
   RunResult result;
   // Only --check and whoever asked for what the run did read the log.

@@ -10,14 +10,14 @@ SchedulePolicy& DefaultPolicy() {
   return policy;
 }
 
-Simulation::Simulation(SchedulePolicy& policy, Scheduler::HangHandler onHang) : scheduler_(policy, std::move(onHang)) {}
-
-Simulation::~Simulation() = default;
-
-void Simulation::Start(const platform::KernelFunctions& own) {
+Simulation::Simulation(SchedulePolicy& policy, Scheduler::HangHandler onHang, const platform::KernelFunctions& own)
+    : scheduler_(policy, std::move(onHang)) {
   scheduler_.Adopt("host");
   kernel_ = std::make_unique<SimKernel>(scheduler_, own);
 }
+
+// The kernel goes before the scheduler it runs on.
+Simulation::~Simulation() { kernel_.reset(); }
 
 void Simulation::SleepUntilMs(double ms) {
   const auto until = static_cast<Nanoseconds>(std::llround(ms * kNanosecondsPerMs));
