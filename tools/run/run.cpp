@@ -53,11 +53,12 @@ RunResult RunOnce(const RunRequest& request, tools::Trace& trace) {
   keep.events = request.check || request.done != nullptr;
   if (request.scenario->recording) keep.expected = request.scenario->recording->events.size();
   sim::ReplayLog log(trace, simulation.get(), keep);
-  const bool referencesBack =
-      RunScenario(*request.scenario, *request.plugin, trace, log, simulation.get(), &result.failure);
+  const std::optional<std::string> fault =
+      RunScenario(*request.scenario, *request.plugin, trace, log, simulation.get());
   if (request.done != nullptr) *request.done = log.recording();
-  if (!referencesBack) {
+  if (fault) {
     result.code = tools::kExitFaulty;
+    result.failure = *fault;
     return result;
   }
   if (!request.check) return result;

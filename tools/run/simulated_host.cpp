@@ -170,13 +170,13 @@ class SimHost : public bdaext::IBdaExtCallback {
 
 }  // namespace
 
-bool RunScenario(const Scenario& scenario, const PluginExports& plugin, Trace& trace, ReplayLog& log,
-                 Simulation* simulation, std::string* failure) {
+std::optional<std::string> RunScenario(const Scenario& scenario, const PluginExports& plugin, Trace& trace,
+                                       ReplayLog& log, Simulation* simulation) {
   // The host's calls go on record straight into the run's log.
   tools::HostCalls calls(plugin, trace, std::bind(&ReplayLog::Host, &log, std::placeholders::_1, std::placeholders::_2),
                          tools::InstanceCalls::Virtual);
   SimHost host(scenario, &calls, &trace, simulation);
-  bool referencesBack = true;
+  std::string fault;
   std::optional<Road> detected;
   {
     std::unique_ptr<TunerModel> tuner = MakeTuner(scenario, trace, log, simulation);
@@ -213,20 +213,17 @@ bool RunScenario(const Scenario& scenario, const PluginExports& plugin, Trace& t
     } else {
       host.AwaitCommandsReturned();
     }
-    referencesBack = tuner->referencesBack();
-    std::string fault;
-    if (!referencesBack) fault = "the plug-in left references on the tuner's objects";
+    if (!tuner->referencesBack()) fault = "the plug-in left references on the tuner's objects";
     if (const int late = tuner->gate().lateRequests(); late > 0) {
       if (!fault.empty()) fault += ", and ";
       fault += "the plug-in made " + std::to_string(late) + " request" + (late == 1 ? "" : "s") +
                " of the driver after BdaExt_DestroyInstance returned";
-      referencesBack = false;
     }
     if (!fault.empty()) Say(trace, [&] { return HostEvent("error", fault); });
-    if (failure != nullptr) *failure = fault;
   }
   trace.Summary(detected);
-  return referencesBack;
+  if (fault.empty()) return std::nullopt;
+  return fault;
 }
 
 }  // namespace run

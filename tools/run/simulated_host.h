@@ -3,6 +3,7 @@
 // the plug-in's commands.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "tools/plugin_loader/plugin_exports.h"
@@ -19,10 +20,10 @@ inline constexpr double kLongestEndMs = 60000;
 
 // Runs the scenario (or plays its recording back) against the plug-in and writes the trace with
 // its summary; `log` receives the run's requests and host calls. In simulated time when a started
-// `simulation` is given, else in real time. Returns false when the plug-in left references on the
+// `simulation` is given, else in real time. Returns the plug-in's fault, if it left references on the
 // tuner's objects, released one it did not hold, or made a request of the driver after its
-// destruction returned (the trace says so, and so does `failure` when given).
-bool RunScenario(const sim::Scenario& scenario, const plugin_loader::PluginExports& plugin, tools::Trace& trace,
-                 sim::ReplayLog& log, simtime::Simulation* simulation, std::string* failure = nullptr);
+// destruction returned, in one sentence that the trace says too.
+std::optional<std::string> RunScenario(const sim::Scenario& scenario, const plugin_loader::PluginExports& plugin,
+                                       tools::Trace& trace, sim::ReplayLog& log, simtime::Simulation* simulation);
 
 }  // namespace run
