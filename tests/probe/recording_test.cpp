@@ -1,16 +1,19 @@
 // The probe's recordings over the fake tuners, made by the code bdaext-probe --record runs: each
-// reads back as written, and agrees with the one committed in tests/sim/recorded/ on everything but
-// what depends on timing (times, idle polls, how long the remote window was) and the origin (the
-// plug-in's sum changes with every build of it). With BDAEXT_PROBE_UPDATE=1 the committed files are
-// written anew instead; the simulator's tests replay each of them with --check.
+// reads back as written, holds the remote's window as long as the host listened, and agrees with the
+// one committed in tests/sim/recorded/ on everything but what depends on timing (times, idle polls,
+// how long the remote window was) and the origin (the plug-in's sum changes with every build of it).
+// With BDAEXT_PROBE_UPDATE=1 the committed files are written anew instead; the simulator's tests
+// replay each of them with --check.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <variant>
 
 #include "probe_fixture.h"
 #include "recording_fixture.h"
@@ -59,6 +62,30 @@ std::string Comparable(tools::Recording recording) {
   });
   recording.events = std::move(kept);
   return tools::RecordingJson(recording);
+}
+
+// The remote's window as recorded: at least as long as the host listened (its wait ends once less
+// than a millisecond is left), and over before the host's next call (its destruction) began; none
+// where the host did not listen, or had no instance to listen with.
+void ExpectWindowAsListened(const tools::Recording& made, std::chrono::milliseconds listened) {
+  bool created = false;
+  const tools::RecordedEvent* window = nullptr;
+  for (const tools::RecordedEvent& event : made.events) {
+    const auto* action = std::get_if<tools::HostAction>(&event.what);
+    if (action == nullptr || event.stream != tools::Stream::Host) continue;
+    if (action->kind == tools::HostAction::Kind::Create) created = action->result;
+    if (action->kind == tools::HostAction::Kind::RemoteWindow) {
+      window = &event;
+    } else if (window != nullptr) {
+      EXPECT_LE(window->timeMs + std::get<tools::HostAction>(window->what).durationMs, event.timeMs + 1e-6)
+          << "the window ends after the host's next call began";
+      break;
+    }
+  }
+  ASSERT_EQ(window != nullptr, created && listened.count() > 0);
+  if (window != nullptr) {
+    EXPECT_GE(std::get<tools::HostAction>(window->what).durationMs, static_cast<double>(listened.count() - 1));
+  }
 }
 
 TEST_F(ProbeRecording, TheCommittedRecordingsAreWhatTheProbeRecords) {
@@ -112,6 +139,7 @@ TEST_F(ProbeRecording, TheCommittedRecordingsAreWhatTheProbeRecords) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const tools::Recording made = Record(c, c.tuner());
+    ExpectWindowAsListened(made, c.actions.remote);
     const std::string path = std::string(BDAEXT_RECORDED_DIR) + "/" + c.name + ".json";
     // What the probe wrote reads back as the same recording; its origin, which Comparable clears,
     // too: the probe's and the plug-in's versions differ ("1.1.0" and "1.1.0.0"), so a swap shows.
