@@ -1,6 +1,8 @@
 // One run of the simulator as the program and the simulation fuzzer make it (tools/run/run.h): what
-// the run did reaches whoever asked for it, every host call and request in its stream's order.
+// the run did reaches whoever asked for it, every host call and request in its stream's order, and
+// the platform's functions are its own again once it is over.
 #include <gtest/gtest.h>
+#include <platform/platform.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,10 +31,10 @@ const tools::HostAction* HostActionOf(const tools::RecordedEvent& event) {
   return std::get_if<tools::HostAction>(&event.what);
 }
 
-TEST(RunOnce, WhatTheRunDidReachesWhoeverAsks) {
+// One run of the scenario in simulated time, what it did given to `done` (null: to nobody).
+RunResult RunVolumeHeld(tools::Recording* done) {
   const sim::Scenario scenario = sim::ParseScenario(kVolumeHeld);
   const plugin_loader::PluginExports plugin = plugin_loader::LinkedPlugin();
-  tools::Recording done;
   RunRequest request;
   request.scenario = &scenario;
   request.plugin = &plugin;
@@ -42,11 +44,14 @@ TEST(RunOnce, WhatTheRunDidReachesWhoeverAsks) {
     std::fprintf(stderr, "the run hangs: %s\n", sentence.c_str());
     std::abort();
   };
-  request.done = &done;
+  request.done = done;
   tools::Trace quiet(tools::Trace::LineSink{}, tools::Trace::Format::Text);
+  return RunOnce(request, quiet);
+}
 
-  const RunResult result = RunOnce(request, quiet);
-
+TEST(RunOnce, WhatTheRunDidReachesWhoeverAsks) {
+  tools::Recording done;
+  const RunResult result = RunVolumeHeld(&done);
   ASSERT_EQ(result.code, tools::kExitSuccess) << result.failure;
   // The host's calls in its order (the requests of detection come before creation's return), and
   // the worker's commands.
@@ -70,6 +75,14 @@ TEST(RunOnce, WhatTheRunDidReachesWhoeverAsks) {
             (std::vector<tools::HostAction::Kind>{tools::HostAction::Kind::Create, tools::HostAction::Kind::Destroy}));
   EXPECT_EQ(commands, 6);
   EXPECT_GT(requests, 0);
+}
+
+TEST(RunOnce, ThePlatformsFunctionsAreItsOwnAgainOnceTheRunIsOver) {
+  ASSERT_EQ(RunVolumeHeld(nullptr).code, tools::kExitSuccess);
+  const HANDLE event = CreateEventW(nullptr, TRUE, TRUE, nullptr);
+  ASSERT_NE(event, nullptr);
+  EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_OBJECT_0);
+  EXPECT_TRUE(CloseHandle(event));
 }
 
 }  // namespace
