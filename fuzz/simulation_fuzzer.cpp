@@ -15,9 +15,9 @@
 #include "remote/poll_period.h"
 #include "simulation_input.h"
 #include "simulation_invariants.h"
+#include "tools/plugin_loader/linked_plugin.h"
+#include "tools/run/run.h"
 #include "tools/scenario/scenario.h"
-#include "tools/sim/platform_access.h"
-#include "tools/sim/run.h"
 #include "tools/simulated_time/random_priority_policy.h"
 
 namespace {
@@ -80,9 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const fuzz::SimulationInput& input = *read;
   if (std::getenv("BDAEXT_FUZZ_SHOW") != nullptr) Show(input);
-  static std::string reason;
-  static const std::optional<sim::PluginExports> plugin = sim::LoadPlugin("", reason);
-  if (!plugin) Fail(reason, input.scenario);
+  static const plugin_loader::PluginExports plugin = plugin_loader::LinkedPlugin();
 
   simtime::RunUntilBlockedPolicy defaultOrder;
   std::optional<simtime::RandomPriorityPolicy> seeded;
@@ -90,17 +88,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto polls = static_cast<std::uint64_t>(input.scenario.actions.back().timeMs / bdaext::kRemotePollPeriodMs);
     seeded.emplace(*input.seed, kPointsAtCreation + kPointsPerPoll * polls);
   }
-  sim::RunRequest request;
+  run::RunRequest request;
   request.scenario = &input.scenario;
-  request.plugin = &*plugin;
+  request.plugin = &plugin;
   request.policy = seeded ? static_cast<simtime::SchedulePolicy*>(&*seeded) : &defaultOrder;
   request.onHang = [&input](const std::string& sentence) { Fail(sentence, input.scenario); };
   tools::Recording done;
   request.done = &done;
   tools::Trace quiet(tools::Trace::LineSink{}, tools::Trace::Format::Text);
-  const sim::RunResult result = sim::RunOnce(request, quiet);
+  const run::RunResult result = run::RunOnce(request, quiet);
   AwaitCarriersGone(fuzzersOwn);
-  if (result.code != sim::kExitRan) Fail(result.failure, input.scenario);
+  if (result.code != tools::kExitSuccess) Fail(result.failure, input.scenario);
   const std::string broken = fuzz::BrokenInvariant(done);
   if (!broken.empty()) Fail(broken, input.scenario);
   return 0;

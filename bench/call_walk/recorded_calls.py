@@ -93,6 +93,11 @@ def shown(name):
             if out.endswith("operator"):
                 out += "()"  # the call operator's name; its parameters come next
             i = j
+            # A member function's qualifiers after its parameters, as a lambda's enclosing function has
+            # them: "Clock() const::{lambda()#1}".
+            qualifier = re.match(r"( const\b| volatile\b| ?&&| ?&)+", name[i:])
+            if qualifier:
+                i += qualifier.end()
         else:
             out += name[i]
             i += 1

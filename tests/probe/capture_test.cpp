@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "device/property_sets.h"
-#include "recording_capture.h"
+#include "tools/probe_capture/recording_capture.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ DriverRequest DeviceControl(std::uint8_t first) {
 }
 
 TEST(RecordingCapture, TheDeviceAsDetectionAskedIt) {
-  probe::RecordingCapture capture(std::this_thread::get_id());
+  probe_capture::RecordingCapture capture(std::this_thread::get_id());
   capture.CreationStarts(10);
   capture.PinHanded(0);
   capture.PinHanded(2);  // pin 1 handed by an enumerator the probe did not see
@@ -71,7 +71,7 @@ TEST(RecordingCapture, TheDeviceAsDetectionAskedIt) {
 }
 
 TEST(RecordingCapture, EventsHaveTheirStreamAndTimeFromCreation) {
-  probe::RecordingCapture capture(std::this_thread::get_id());
+  probe_capture::RecordingCapture capture(std::this_thread::get_id());
   capture.CreationStarts(100);
   capture.Request(DeviceControl(1), 100.5, 0.5);
   tools::HostAction created;

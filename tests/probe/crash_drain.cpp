@@ -1,6 +1,6 @@
 // The probe's output when the plug-in crashes with trace lines still queued: over a slow console (each
 // line takes 20 ms to write), ten lines are queued and the crashing plug-in is asked for its record.
-// The crash's report waits for the queue (probe::CrashDrain, as bdaext-probe sets it up), so that the
+// The crash's report waits for the queue (probe_output::CrashDrain, as bdaext-probe sets it up), so that the
 // ten lines come out whole and in order before the crash's sentence. Run without arguments it runs
 // itself as that child, its stdout and stderr into one pipe as a user's 2>&1, and checks what came
 // out; exit 0 when it is so.
@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "output_writer.h"
 #include "tools/command_line/exit_codes.h"
-#include "tools/host/crash_report.h"
+#include "tools/crash_report/crash_report.h"
+#include "tools/probe_output/output_writer.h"
 #include "tools/system_text/standard_output.h"
 #include "tools/system_text/terminal_text.h"
 
@@ -25,14 +25,14 @@ std::string Line(int i) { return "line " + std::to_string(i) + " of " + std::to_
 
 [[noreturn]] void Child() {
   tools::PrepareStandardStreams();
-  tools::SetCrashReport(kLead);
-  probe::OutputWriter output(
+  crash_report::Set(kLead);
+  probe_output::OutputWriter output(
       [](const std::string& line) {
         Sleep(20);
         tools::WriteLine(stdout, line);
       },
       [] { tools::FlushStandardOutput(); });
-  const probe::CrashDrain drained(output);
+  const probe_output::CrashDrain drained(output);
   for (int i = 1; i <= kLines; ++i) output.Queue(Line(i));
   const HMODULE plugin = LoadLibraryW(L"crashing-plugin.dll");
   const FARPROC offlineInfo = plugin != nullptr ? GetProcAddress(plugin, "BdaExt_GetOfflineInfo") : nullptr;

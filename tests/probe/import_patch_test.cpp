@@ -7,11 +7,11 @@
 #include <memory>
 #include <string>
 
-#include "device_control_hook.h"
-#include "probed_plugin.h"
-#include "tools/host/import_patch.h"
-#include "tools/host/plugin_exports.h"
-#include "tools/host/plugin_library.h"
+#include "tools/plugin_loader/import_patch.h"
+#include "tools/plugin_loader/plugin_exports.h"
+#include "tools/plugin_loader/plugin_library.h"
+#include "tools/probe_hooks/device_control_hook.h"
+#include "tools/probe_hooks/probed_plugin.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ class ImportPatchTest : public testing::Test {
   }
   void TearDown() override { FreeLibrary(module_); }
   static std::wstring tools_path() {
-    const std::string path = tools::PluginBesideProgram();
+    const std::string path = plugin_loader::PluginBesideProgram();
     return std::wstring(path.begin(), path.end());
   }
   static DWORD Protection(const void* address) {
@@ -39,7 +39,7 @@ class ImportPatchTest : public testing::Test {
 };
 
 TEST_F(ImportPatchTest, RewritesTheDllsImportAndRestoresIt) {
-  void** entry = tools::FindImportEntry(module_, "ksproxy.ax", "KsSynchronousDeviceControl");
+  void** entry = plugin_loader::FindImportEntry(module_, "ksproxy.ax", "KsSynchronousDeviceControl");
   ASSERT_NE(nullptr, entry);
   void* const exported =
       reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ksproxy.ax"), "KsSynchronousDeviceControl"));
@@ -47,8 +47,8 @@ TEST_F(ImportPatchTest, RewritesTheDllsImportAndRestoresIt) {
   const DWORD protection = Protection(entry);
   {
     std::string error;
-    auto patch = tools::ImportPatch::Apply(module_, "KSPROXY.AX", "KsSynchronousDeviceControl",
-                                           reinterpret_cast<void*>(&Replacement), error);
+    auto patch = plugin_loader::ImportPatch::Apply(module_, "KSPROXY.AX", "KsSynchronousDeviceControl",
+                                                   reinterpret_cast<void*>(&Replacement), error);
     ASSERT_NE(nullptr, patch) << error;
     EXPECT_EQ(entry, patch->entry());
     EXPECT_EQ(exported, patch->original());
@@ -60,18 +60,18 @@ TEST_F(ImportPatchTest, RewritesTheDllsImportAndRestoresIt) {
 }
 
 TEST_F(ImportPatchTest, LeavesAnEntrySomethingElseChanged) {
-  void** entry = tools::FindImportEntry(module_, "ksproxy.ax", "KsSynchronousDeviceControl");
+  void** entry = plugin_loader::FindImportEntry(module_, "ksproxy.ax", "KsSynchronousDeviceControl");
   ASSERT_NE(nullptr, entry);
   void* const original = *entry;
   {
     std::string error;
-    auto patch = tools::ImportPatch::Apply(module_, "ksproxy.ax", "KsSynchronousDeviceControl",
-                                           reinterpret_cast<void*>(&Replacement), error);
+    auto patch = plugin_loader::ImportPatch::Apply(module_, "ksproxy.ax", "KsSynchronousDeviceControl",
+                                                   reinterpret_cast<void*>(&Replacement), error);
     ASSERT_NE(nullptr, patch);
-    ASSERT_TRUE(tools::WriteEntry(entry, reinterpret_cast<void*>(&Other)));
+    ASSERT_TRUE(plugin_loader::WriteEntry(entry, reinterpret_cast<void*>(&Other)));
   }
   EXPECT_EQ(reinterpret_cast<void*>(&Other), *entry);
-  ASSERT_TRUE(tools::WriteEntry(entry, original));
+  ASSERT_TRUE(plugin_loader::WriteEntry(entry, original));
 }
 
 TEST_F(ImportPatchTest, SaysWhatTheDllDoesNotImport) {
@@ -86,20 +86,20 @@ TEST_F(ImportPatchTest, SaysWhatTheDllDoesNotImport) {
   };
   for (const Case& c : cases) {
     std::string error;
-    EXPECT_EQ(nullptr,
-              tools::ImportPatch::Apply(module_, c.library, c.function, reinterpret_cast<void*>(&Replacement), error));
+    EXPECT_EQ(nullptr, plugin_loader::ImportPatch::Apply(module_, c.library, c.function,
+                                                         reinterpret_cast<void*>(&Replacement), error));
     EXPECT_EQ(c.error, error);
   }
 }
 
 TEST(ProbedPlugin, RoutesTheDllsDeviceControlThroughTheRecordingOne) {
   std::string error;
-  auto plugin = probe::ProbedPlugin::Load(tools::PluginBesideProgram(), error);
+  auto plugin = probe_hooks::ProbedPlugin::Load(plugin_loader::PluginBesideProgram(), error);
   ASSERT_NE(nullptr, plugin) << error;
   EXPECT_TRUE(plugin->deviceControlTraced());
-  void** entry = tools::FindImportEntry(plugin->module(), "ksproxy.ax", "KsSynchronousDeviceControl");
+  void** entry = plugin_loader::FindImportEntry(plugin->module(), "ksproxy.ax", "KsSynchronousDeviceControl");
   ASSERT_NE(nullptr, entry);
-  EXPECT_EQ(reinterpret_cast<void*>(&probe::RecordingDeviceControl), *entry);
+  EXPECT_EQ(reinterpret_cast<void*>(&probe_hooks::RecordingDeviceControl), *entry);
   EXPECT_NE(nullptr, plugin->exports().create);
   EXPECT_NE(nullptr, plugin->exports().destroy);
   EXPECT_NE(nullptr, plugin->exports().offlineInfo);
@@ -109,21 +109,21 @@ TEST(ProbedPlugin, RoutesTheDllsDeviceControlThroughTheRecordingOne) {
 // these imports left as it was, a wait would go unrecorded or name an object closed long ago.
 TEST(ProbedPlugin, RoutesTheDllsWaitsAndTheirObjectsThroughTheRecordingOnes) {
   std::string error;
-  auto plugin = probe::ProbedPlugin::Load(tools::PluginBesideProgram(), error);
+  auto plugin = probe_hooks::ProbedPlugin::Load(plugin_loader::PluginBesideProgram(), error);
   ASSERT_NE(nullptr, plugin) << error;
   const HMODULE kernel = GetModuleHandleA("KERNEL32.dll");
   ASSERT_NE(nullptr, kernel);
   for (const char* name : {"CreateEventW", "CreateThread", "CloseHandle", "WaitForSingleObject", "Sleep"}) {
     SCOPED_TRACE(name);
-    void** entry = tools::FindImportEntry(plugin->module(), "KERNEL32.dll", name);
+    void** entry = plugin_loader::FindImportEntry(plugin->module(), "KERNEL32.dll", name);
     ASSERT_NE(nullptr, entry);
     EXPECT_NE(reinterpret_cast<void*>(GetProcAddress(kernel, name)), *entry);
   }
 }
 
 TEST(ProbedPlugin, SaysWhyADllCannotBeLoaded) {
-  const std::string folder = tools::PluginBesideProgram().substr(
-      0, tools::PluginBesideProgram().size() - std::string(tools::kPluginFileName).size());
+  const std::string folder = plugin_loader::PluginBesideProgram().substr(
+      0, plugin_loader::PluginBesideProgram().size() - std::string(plugin_loader::kPluginFileName).size());
   struct Case {
     std::string path;
     std::string error;
@@ -137,7 +137,7 @@ TEST(ProbedPlugin, SaysWhyADllCannotBeLoaded) {
   };
   for (const Case& c : cases) {
     std::string error;
-    EXPECT_EQ(nullptr, probe::ProbedPlugin::Load(c.path, error));
+    EXPECT_EQ(nullptr, probe_hooks::ProbedPlugin::Load(c.path, error));
     EXPECT_EQ(c.error, error);
   }
 }

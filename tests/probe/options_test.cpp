@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "options.h"
 #include "tools/command_line/exit_codes.h"
 #include "tools/command_line/tool_error.h"
+#include "tools/probe/options.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <string>
 
-#include "probed_plugin.h"
-#include "recording_origin.h"
-#include "tools/host/plugin_library.h"
+#include "tools/plugin_loader/plugin_library.h"
+#include "tools/probe_capture/recording_origin.h"
+#include "tools/probe_hooks/probed_plugin.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ TEST(RecordingOrigin, TheSumIsTheFilesSha256) {
     ASSERT_NE(nullptr, file);
     std::fwrite(vector.content.data(), 1, vector.content.size(), file);
     std::fclose(file);
-    const probe::PluginFile described = probe::DescribePluginFile(path);
+    const probe_capture::PluginFile described = probe_capture::DescribePluginFile(path);
     std::remove(path.c_str());
     EXPECT_EQ(vector.sha256, described.sha256);
     EXPECT_EQ("", described.error);
@@ -39,14 +39,14 @@ TEST(RecordingOrigin, TheSumIsTheFilesSha256) {
 }
 
 TEST(RecordingOrigin, TheShippingDllsVersionIsTheProjects) {
-  const probe::PluginFile described = probe::DescribePluginFile(tools::PluginBesideProgram());
+  const probe_capture::PluginFile described = probe_capture::DescribePluginFile(plugin_loader::PluginBesideProgram());
   EXPECT_EQ(std::string(BDAEXT_PROJECT_VERSION) + ".0", described.version);
   EXPECT_EQ(64u, described.sha256.size());
-  EXPECT_EQ(std::string(BDAEXT_PROJECT_VERSION), probe::ProbeVersion());
+  EXPECT_EQ(std::string(BDAEXT_PROJECT_VERSION), probe_capture::ProbeVersion());
 }
 
 TEST(RecordingOrigin, AMissingFileIsSaid) {
-  const probe::PluginFile described = probe::DescribePluginFile("no-such-plugin.dll");
+  const probe_capture::PluginFile described = probe_capture::DescribePluginFile("no-such-plugin.dll");
   EXPECT_EQ("", described.sha256);
   EXPECT_EQ("the plug-in file cannot be read (error 2)", described.error);
 }

@@ -1,6 +1,6 @@
 // The probe's output thread: lines come out in the order queued, on a thread of their own, and a
 // line queued while the output is stuck (a console that does not take it) returns at once.
-#include "output_writer.h"
+#include "tools/probe_output/output_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +61,7 @@ TEST(OutputWriter, AStuckOutputNeitherHoldsTheCallerNorLosesOrReordersLines) {
   StuckOutput output;
   std::vector<std::string> queued;
   {
-    probe::OutputWriter writer([&](const std::string& line) { output.Write(line); }, [&] { output.Flush(); });
+    probe_output::OutputWriter writer([&](const std::string& line) { output.Write(line); }, [&] { output.Flush(); });
     const auto sink = writer.Sink();
     const auto start = std::chrono::steady_clock::now();
     // From two threads, as the host's and the worker's lines come; each thread's own order is kept,

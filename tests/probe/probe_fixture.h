@@ -13,9 +13,9 @@
 
 #include "fakes/roads.h"
 #include "fakes/tuners.h"
-#include "probe_session.h"
-#include "probed_plugin.h"
-#include "tools/host/plugin_library.h"
+#include "tools/plugin_loader/plugin_library.h"
+#include "tools/probe_hooks/probed_plugin.h"
+#include "tools/probe_run/probe_session.h"
 #include "tools/trace/trace.h"
 
 namespace probe_test {
@@ -25,9 +25,10 @@ using fakes::Road;
 // The label the probe's tests give the fake tuner, as the probe names a tuner it found.
 inline constexpr const char* kLabel = "tuner 0 \"fake\"";
 
-inline std::unique_ptr<probe::ProbedPlugin> LoadShipped() {
+inline std::unique_ptr<probe_hooks::ProbedPlugin> LoadShipped() {
   std::string error;
-  std::unique_ptr<probe::ProbedPlugin> plugin = probe::ProbedPlugin::Load(tools::PluginBesideProgram(), error);
+  std::unique_ptr<probe_hooks::ProbedPlugin> plugin =
+      probe_hooks::ProbedPlugin::Load(plugin_loader::PluginBesideProgram(), error);
   EXPECT_NE(nullptr, plugin) << error;
   return plugin;
 }

@@ -55,8 +55,9 @@ expect 1 "$no_tuner" --dll BdaExtOrlisk.dll
 
 # A DLL that cannot be loaded or is not the plug-in, and the bad command lines.
 printf 'not a DLL\n' >"$dir/text.dll"
-expect 2 "bdaext-probe: cannot load *\\no-such.dll: there is no such file" --dll no-such.dll
-expect 2 "bdaext-probe: *\\ksproxy.ax lacks the export BdaExt_CreateInstance2: it is not a plug-in of this kind" \
+# The DLL named by its whole path, whatever path the command line gave: the user sees which file it took.
+expect 2 "bdaext-probe: cannot load [A-Z]:\\\\*\\\\no-such.dll: there is no such file" --dll no-such.dll
+expect 2 "bdaext-probe: [A-Z]:\\\\*\\\\ksproxy.ax lacks the export BdaExt_CreateInstance2: it is not a plug-in of this kind" \
   --dll ksproxy.ax
 expect 2 "bdaext-probe: cannot load *text.dll (error 193): it is not a 64-bit Windows DLL" --dll "$dir/text.dll"
 expect 2 "bdaext-probe: cannot load *plugin-32-bit.dll (error 193): it is not a 64-bit Windows DLL" --dll "$thirty_two_bit"

@@ -9,17 +9,17 @@
 #include <optional>
 #include <string>
 
-#include "options.h"
 #include "probe_fixture.h"
-#include "probe_session.h"
-#include "recording_file.h"
-#include "recording_origin.h"
+#include "tools/probe/options.h"
+#include "tools/probe_capture/recording_file.h"
+#include "tools/probe_capture/recording_origin.h"
+#include "tools/probe_run/probe_session.h"
 
 namespace probe_test {
 
 // A DiSEqC command by name, sent `count` times with `pauseMs` between.
-inline probe::DiSEqCRequest Command(const char* name, int count, int pauseMs) {
-  probe::DiSEqCRequest request = probe::ParseDiSEqC(name);
+inline probe_run::DiSEqCRequest Command(const char* name, int count, int pauseMs) {
+  probe_run::DiSEqCRequest request = probe::ParseDiSEqC(name);
   request.count = count;
   request.pauseMs = pauseMs;
   return request;
@@ -29,7 +29,7 @@ inline probe::DiSEqCRequest Command(const char* name, int count, int pauseMs) {
 struct Case {
   const char* name;  // tests/sim/recorded/<name>.json
   std::function<IBaseFilter*()> tuner;
-  probe::HostActions actions;
+  probe_run::HostActions actions;
 };
 
 class ProbeRecording : public testing::Test {
@@ -37,7 +37,7 @@ class ProbeRecording : public testing::Test {
   void SetUp() override {
     plugin_ = probe_test::LoadShipped();
     ASSERT_TRUE(plugin_);
-    pluginFile_ = probe::DescribePluginFile(plugin_->path());
+    pluginFile_ = probe_capture::DescribePluginFile(plugin_->path());
     ASSERT_EQ("", pluginFile_.error);
     offline_.result = plugin_->exports().offlineInfo(nullptr, &offline_.info);
   }
@@ -46,19 +46,19 @@ class ProbeRecording : public testing::Test {
   tools::Recording Record(const Case& c, IBaseFilter* filter, CapturedTrace& captured) {
     captured.trace().Start();
     const std::string label = std::string("tuner 0 \"fake ") + c.name + "\"";
-    probe::TunerResult result = probe::ProbeTuner(*plugin_, filter, c.actions, label, captured.trace());
+    probe_verdict::TunerResult result = probe_run::ProbeTuner(*plugin_, filter, c.actions, label, captured.trace());
     EXPECT_TRUE(result.referencesBack());
-    return probe::FinishRecording(std::move(result.recording), offline_, pluginFile_, label,
-                                  std::string("fake ") + c.name, std::string("\\\\?\\fake#") + c.name);
+    return probe_capture::FinishRecording(std::move(result.recording), offline_, pluginFile_, label,
+                                          std::string("fake ") + c.name, std::string("\\\\?\\fake#") + c.name);
   }
   tools::Recording Record(const Case& c, IBaseFilter* filter) {
     CapturedTrace captured;
     return Record(c, filter, captured);
   }
 
-  std::unique_ptr<probe::ProbedPlugin> plugin_;
-  probe::PluginFile pluginFile_;
-  probe::OfflineInfo offline_;
+  std::unique_ptr<probe_hooks::ProbedPlugin> plugin_;
+  probe_capture::PluginFile pluginFile_;
+  probe_capture::OfflineInfo offline_;
 };
 
 }  // namespace probe_test

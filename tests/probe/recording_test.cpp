@@ -1,24 +1,27 @@
 // The probe's recordings over the fake tuners, made by the code bdaext-probe --record runs: each
-// reads back as written, and agrees with the one committed in tests/sim/recorded/ on everything but
-// what depends on timing (times, idle polls, how long the remote window was) and the origin (the
-// plug-in's sum changes with every build of it). With BDAEXT_PROBE_UPDATE=1 the committed files are
-// written anew instead; the simulator's tests replay each of them with --check.
+// reads back as written, holds the remote's window as long as the host listened, and agrees with the
+// one committed in tests/sim/recorded/ on everything but what depends on timing (times, idle polls,
+// how long the remote window was) and the origin (the plug-in's sum changes with every build of it).
+// With BDAEXT_PROBE_UPDATE=1 the committed files are written anew instead; the simulator's tests
+// replay each of them with --check.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <variant>
 
-#include "options.h"
 #include "probe_fixture.h"
-#include "recording_file.h"
 #include "recording_fixture.h"
-#include "recording_origin.h"
 #include "tests/support/uneven_reads.h"
 #include "tools/driver_request/names.h"
+#include "tools/probe/options.h"
+#include "tools/probe_capture/recording_file.h"
+#include "tools/probe_capture/recording_origin.h"
 #include "tools/recording/recording_json.h"
 #include "tools/trace/request_event.h"
 
@@ -61,6 +64,30 @@ std::string Comparable(tools::Recording recording) {
   return tools::RecordingJson(recording);
 }
 
+// The remote's window as recorded: at least as long as the host listened (its wait ends once less
+// than a millisecond is left), and over before the host's next call (its destruction) began; none
+// where the host did not listen, or had no instance to listen with.
+void ExpectWindowAsListened(const tools::Recording& made, std::chrono::milliseconds listened) {
+  bool created = false;
+  const tools::RecordedEvent* window = nullptr;
+  for (const tools::RecordedEvent& event : made.events) {
+    const auto* action = std::get_if<tools::HostAction>(&event.what);
+    if (action == nullptr || event.stream != tools::Stream::Host) continue;
+    if (action->kind == tools::HostAction::Kind::Create) created = action->result;
+    if (action->kind == tools::HostAction::Kind::RemoteWindow) {
+      window = &event;
+    } else if (window != nullptr) {
+      EXPECT_LE(window->timeMs + std::get<tools::HostAction>(window->what).durationMs, event.timeMs + 1e-6)
+          << "the window ends after the host's next call began";
+      break;
+    }
+  }
+  ASSERT_EQ(window != nullptr, created && listened.count() > 0);
+  if (window != nullptr) {
+    EXPECT_GE(std::get<tools::HostAction>(window->what).durationMs, static_cast<double>(listened.count() - 1));
+  }
+}
+
 TEST_F(ProbeRecording, TheCommittedRecordingsAreWhatTheProbeRecords) {
   FakeTuner pinA(Road::PinA);
   FakeTuner pinB(Road::PinB);
@@ -75,25 +102,25 @@ TEST_F(ProbeRecording, TheCommittedRecordingsAreWhatTheProbeRecords) {
   script.push_back({S_OK, 0xFFFF});
   held.propertySet().ScriptRemote(script);
 
-  probe::HostActions road;
+  probe_run::HostActions road;
   road.diseqc = Command("switch 1 vertical low", 1, 0);
   road.remote = std::chrono::milliseconds(300);
-  probe::HostActions goTo;
+  probe_run::HostActions goTo;
   goTo.diseqc = Command("goto 3", 3, 15);
-  probe::HostActions listen;
+  probe_run::HostActions listen;
   listen.remote = std::chrono::milliseconds(2500);
   // Remote reads that come short and fail, on each road.
   FakeTuner unevenPin(Road::PinA);
   unevenPin.propertySet().ScriptRemote(fakes::UnevenReads(Road::PinA));
   FakeTuner unevenFilter(Road::Filter);
   unevenFilter.driver().ScriptRemoteReports(fakes::UnevenReads(Road::Filter));
-  probe::HostActions listenAWhile;
+  probe_run::HostActions listenAWhile;
   listenAWhile.remote = std::chrono::milliseconds(1000);
   // What a user records first, as the README has it, with the repeat and pause a host sends and a
   // while of the remote: on each road.
   FakeTuner userPin(Road::PinA);
   FakeTuner userFilter(Road::Filter);
-  probe::HostActions user;
+  probe_run::HostActions user;
   user.diseqc = Command("switch 2 horizontal high", 2, 20);
   user.remote = std::chrono::milliseconds(2000);
   const Case cases[] = {
@@ -112,13 +139,14 @@ TEST_F(ProbeRecording, TheCommittedRecordingsAreWhatTheProbeRecords) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const tools::Recording made = Record(c, c.tuner());
+    ExpectWindowAsListened(made, c.actions.remote);
     const std::string path = std::string(BDAEXT_RECORDED_DIR) + "/" + c.name + ".json";
     // What the probe wrote reads back as the same recording; its origin, which Comparable clears,
     // too: the probe's and the plug-in's versions differ ("1.1.0" and "1.1.0.0"), so a swap shows.
     const tools::Recording back = tools::ParseRecording(tools::RecordingJson(made));
     EXPECT_EQ(Comparable(made), Comparable(back));
     for (const tools::RecordingOrigin* origin : {&made.origin, &back.origin}) {
-      EXPECT_EQ(origin->probeVersion, probe::ProbeVersion());
+      EXPECT_EQ(origin->probeVersion, probe_capture::ProbeVersion());
       EXPECT_EQ(origin->pluginVersion, pluginFile_.version);
       EXPECT_NE(origin->probeVersion, origin->pluginVersion);
       EXPECT_EQ(origin->pluginSha256, pluginFile_.sha256);
@@ -126,7 +154,7 @@ TEST_F(ProbeRecording, TheCommittedRecordingsAreWhatTheProbeRecords) {
       EXPECT_EQ(origin->devicePath, std::string("\\\\?\\fake#") + c.name);
     }
     if (update != nullptr && std::string(update) == "1") {
-      probe::WriteRecordingFile(path, made);
+      probe_capture::WriteRecordingFile(path, made);
       continue;
     }
     std::ifstream file(path, std::ios::binary);
@@ -185,7 +213,7 @@ TEST_F(ProbeRecording, ShortAndFailedReadsAsTheDriverGaveThem) {
     } else {
       tuner.propertySet().ScriptRemote(fakes::UnevenReads(c.road));
     }
-    probe::HostActions listen;
+    probe_run::HostActions listen;
     listen.remote = std::chrono::milliseconds(1000);
     CapturedTrace captured;
     const tools::Recording made = tools::ParseRecording(

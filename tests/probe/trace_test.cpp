@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "options.h"
 #include "probe_fixture.h"
+#include "tools/probe/options.h"
+#include "tools/probe_run/tuner_page.h"
 #include "tools/trace/host_events.h"
-#include "tuner_page.h"
 
 namespace {
 
@@ -54,11 +54,11 @@ tools::Road ToolsRoad(Road road) {
 }
 
 // The command as a user names it on the probe's command line (E0 10 38 F0, twice, 20 ms apart).
-probe::HostActions SwitchToLnb1() {
+probe_run::HostActions SwitchToLnb1() {
   const probe::Options options =
       probe::ParseOptions({"--diseqc", "switch 1 vertical low", "--repeat", "2", "--pause", "20"});
   EXPECT_TRUE(options.diseqc);
-  probe::HostActions actions;
+  probe_run::HostActions actions;
   actions.diseqc = options.diseqc;
   return actions;
 }
@@ -70,12 +70,12 @@ class ProbeTrace : public testing::Test {
     plugin_ = probe_test::LoadShipped();
     ASSERT_TRUE(plugin_);
   }
-  probe::TunerResult Probe(FakeTuner& tuner, const probe::HostActions& actions, CapturedTrace& captured) {
+  probe_verdict::TunerResult Probe(FakeTuner& tuner, const probe_run::HostActions& actions, CapturedTrace& captured) {
     captured.trace().Start();
-    return probe::ProbeTuner(*plugin_, tuner.filter(), actions, kLabel, captured.trace());
+    return probe_run::ProbeTuner(*plugin_, tuner.filter(), actions, kLabel, captured.trace());
   }
 
-  std::unique_ptr<probe::ProbedPlugin> plugin_;
+  std::unique_ptr<probe_hooks::ProbedPlugin> plugin_;
 };
 
 TEST_F(ProbeTrace, EachRoadByteForByte) {
@@ -84,7 +84,7 @@ TEST_F(ProbeTrace, EachRoadByteForByte) {
     SCOPED_TRACE(name);
     FakeTuner tuner(road);
     CapturedTrace captured;
-    const probe::TunerResult result = Probe(tuner, SwitchToLnb1(), captured);
+    const probe_verdict::TunerResult result = Probe(tuner, SwitchToLnb1(), captured);
     // The trace as the probe prints it, for whoever reads the test's output.
     std::printf("---- %s ----\n%s", name, captured.text().c_str());
     ExpectTrace(name, captured.Masked());
@@ -104,7 +104,7 @@ TEST_F(ProbeTrace, FilterRoadByIdentityIsSaid) {
   tuner.driver().SetMac({0x00, 0x18, 0xBD, 0x00, 0x00, 0x01});
   tuner.driver().SetIdentity(0x9022, 0xD650, 2);
   CapturedTrace captured;
-  const probe::TunerResult result = Probe(tuner, {}, captured);
+  const probe_verdict::TunerResult result = Probe(tuner, {}, captured);
   EXPECT_TRUE(result.driven);
   EXPECT_EQ(tools::Property::FilterDeviceId, result.identifiedBy);
   EXPECT_EQ(
@@ -133,7 +133,8 @@ TEST_F(ProbeTrace, AForeignFilterIsRefusedAndTheVerdictSaysWhy) {
 
   CapturedTrace captured;
   captured.trace().Start();
-  const probe::TunerResult result = probe::ProbeTuner(*plugin_, &tuner.filter, {}, kLabel, captured.trace());
+  const probe_verdict::TunerResult result =
+      probe_run::ProbeTuner(*plugin_, &tuner.filter, {}, kLabel, captured.trace());
   EXPECT_FALSE(result.driven);
   EXPECT_EQ(
       "tuner 0 \"fake\": the plug-in does not drive it: input pin 0 knows neither KSPROPSETID_TunerExtA nor "
@@ -160,10 +161,10 @@ TEST_F(ProbeTrace, TheRemotesCommandsArriveWithTheirTimes) {
     } else {
       tuner.propertySet().ScriptRemote({{S_OK, 0x09}, {S_OK, 0xFFFF}, {S_OK, 0x4A}});
     }
-    probe::HostActions actions;
+    probe_run::HostActions actions;
     actions.remote = std::chrono::milliseconds(700);
     CapturedTrace captured;
-    const probe::TunerResult result = Probe(tuner, actions, captured);
+    const probe_verdict::TunerResult result = Probe(tuner, actions, captured);
     EXPECT_EQ(2, result.commands);
     EXPECT_TRUE(result.listenedInFull);
     const std::regex command(R"re(^\[ *[0-9]+\.[0-9] ms\] plugin OnCommand "(VOL\+|ChannelList)"$)re");
@@ -183,11 +184,11 @@ TEST_F(ProbeTrace, TheRemotesCommandsArriveWithTheirTimes) {
 TEST_F(ProbeTrace, AnInterruptEndsTheListeningAndStillDestroys) {
   FakeTuner tuner(Road::PinB);
   HANDLE interrupt = CreateEventW(nullptr, TRUE, TRUE, nullptr);
-  probe::HostActions actions;
+  probe_run::HostActions actions;
   actions.remote = std::chrono::seconds(60);
   actions.interrupt = interrupt;
   CapturedTrace captured;
-  const probe::TunerResult result = Probe(tuner, actions, captured);
+  const probe_verdict::TunerResult result = Probe(tuner, actions, captured);
   CloseHandle(interrupt);
   EXPECT_FALSE(result.listenedInFull);
   EXPECT_NE(std::string::npos,
@@ -201,7 +202,7 @@ TEST_F(ProbeTrace, ARefusedCommandIsSaid) {
   FakeTuner tuner(Road::PinA);
   tuner.propertySet().SetResultFor(bdaext::TUNEREXT_DISEQC, E_FAIL);
   CapturedTrace captured;
-  const probe::TunerResult result = Probe(tuner, SwitchToLnb1(), captured);
+  const probe_verdict::TunerResult result = Probe(tuner, SwitchToLnb1(), captured);
   EXPECT_EQ(false, result.diseqcAccepted);
   EXPECT_NE(std::string::npos, result.verdict.find("; it refused the DiSEqC command (SendDiSEqC returned false);"));
   EXPECT_NE(std::string::npos, captured.text().find("Set KSPROPSETID_TunerExtA:TUNEREXT_DISEQC"
@@ -264,9 +265,9 @@ TEST_F(ProbeTrace, ThePageOfATunerWhoseNameHoldsMarkup) {
   const std::string path = std::string(BDAEXT_PROBE_PAGES_DIR) + "/markup-in-name.html";
   captured.trace().Start();
   {
-    probe::TunerPage page(captured.trace(), path, "bdaext-probe: " + label);
-    const probe::TunerResult result =
-        probe::ProbeTuner(*plugin_, tuner.filter(), SwitchToLnb1(), label, captured.trace());
+    probe_run::TunerPage page(captured.trace(), path, "bdaext-probe: " + label);
+    const probe_verdict::TunerResult result =
+        probe_run::ProbeTuner(*plugin_, tuner.filter(), SwitchToLnb1(), label, captured.trace());
     EXPECT_TRUE(result.driven);
     page.Write();
   }

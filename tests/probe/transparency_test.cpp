@@ -55,7 +55,7 @@ Received ReceivedBy(FakeTuner& tuner) {
 }
 
 TEST(ProbeRequests, TheDriverReceivesWhatItReceivesWithoutTheProbe) {
-  const probe::DiSEqCRequest command{{0xE0, 0x31, 0x6E, 0xD3, 0x20}, 3, 5, ""};
+  const probe_run::DiSEqCRequest command{{0xE0, 0x31, 0x6E, 0xD3, 0x20}, 3, 5, ""};
   for (Road road : fakes::kRoads) {
     SCOPED_TRACE(fakes::RoadName(road));
     FakeTuner direct(road);
@@ -75,10 +75,10 @@ TEST(ProbeRequests, TheDriverReceivesWhatItReceivesWithoutTheProbe) {
       auto plugin = probe_test::LoadShipped();
       ASSERT_TRUE(plugin);
       CapturedTrace captured;
-      probe::HostActions actions;
+      probe_run::HostActions actions;
       actions.diseqc = command;
       captured.trace().Start();
-      EXPECT_TRUE(probe::ProbeTuner(*plugin, probed.filter(), actions, kLabel, captured.trace()).driven);
+      EXPECT_TRUE(probe_run::ProbeTuner(*plugin, probed.filter(), actions, kLabel, captured.trace()).driven);
     }
     const Received expected = ReceivedBy(direct);
     EXPECT_FALSE(expected.pin.empty() && expected.filter.empty());

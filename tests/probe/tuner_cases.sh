@@ -3,13 +3,15 @@
 # user runs it: what it lists and prints for each tuner, its exit codes, the --record files it writes
 # for one tuner and for several, and a file left whole when the run fails before anything is
 # recorded, when the disk is full and when the run is interrupted as it writes. The recordings are replayed with the Windows simulator's --check.
-# Usage: tuner_cases.sh PROBE.EXE FAKE-TUNERS.DLL CLSID SIMULATOR.EXE (with the Wine tests' environment,
-# WINEPREFIX the prefix of the registered tuners)
+# Usage: tuner_cases.sh PROBE.EXE FAKE-TUNERS.DLL CLSID SIMULATOR.EXE FAULTY-FOLDER (with the Wine tests'
+# environment, WINEPREFIX the prefix of the registered tuners; FAULTY-FOLDER holds the plug-ins built
+# with one fault each, tests/sim/)
 set -u
 probe=$1
 server=$2
 clsid=$3
 sim=$4
+faulty=$5
 here=$(cd "$(dirname "$0")" && pwd)
 dir=$(mktemp -d)
 trap 'mountpoint -q "$dir/disk" 2>/dev/null && umount "$dir/disk"; rm -rf "$dir"' EXIT
@@ -132,6 +134,21 @@ probe --device 2
 exits 1
 probed 2
 errs "the plug-in does not drive this tuner (see the verdict above)"
+# A plug-in that keeps a reference on the tuner it refuses misbehaves, though it drives none (and the
+# fake tuner says on stderr that its object was left a reference). Beside the DLL the stand-in
+# ksproxy.ax it imports, as a user keeps it: the probe loads nothing from elsewhere.
+cp "$faulty/faulty-refusal-keeps-reference.dll" ksproxy.ax "$dir/"
+args="--device 2 --dll faulty-refusal-keeps-reference.dll"
+wine ./bdaext-probe.exe --device 2 --dll "$dir/faulty-refusal-keeps-reference.dll" >"$dir/stdout.raw" \
+  2>"$dir/stderr.raw" </dev/null
+status=$?
+tr -d '\r' <"$dir/stdout.raw" >"$dir/stdout"
+tr -d '\r' <"$dir/stderr.raw" >"$dir/stderr"
+exits 3
+grep -q "^verdict: tuner 2 \"$name2\": the plug-in does not drive it: .*; its references on the tuner's objects are not as they were: it still holds filter IKsObject (1 reference)\.$" \
+  "$dir/stdout" || fail "bdaext-probe $args: no verdict of the reference it kept"
+grep -qxF "bdaext-probe: the plug-in misbehaved on tuner 2 \"$name2\" (see its verdict above)" "$dir/stderr" ||
+  fail "bdaext-probe $args: no sentence of the plug-in's misbehaviour"
 probe --device 4 --diseqc "E0 10 38 F0"
 exits 1
 probed

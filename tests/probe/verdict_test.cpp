@@ -25,7 +25,7 @@ struct Case {
 };
 
 TEST(ProbeVerdict, SaysWhatThePluginMadeOfShortPolls) {
-  const std::unique_ptr<probe::ProbedPlugin> plugin = probe_test::LoadShipped();
+  const std::unique_ptr<probe_hooks::ProbedPlugin> plugin = probe_test::LoadShipped();
   ASSERT_TRUE(plugin);
   const std::string answered =
       "the driver answered [0-9]+ of its [0-9]+ remote polls S_OK with fewer bytes than the "
@@ -54,11 +54,12 @@ TEST(ProbeVerdict, SaysWhatThePluginMadeOfShortPolls) {
     } else {
       tuner.propertySet().ScriptRemote(c.reports);
     }
-    probe::HostActions actions;
+    probe_run::HostActions actions;
     actions.remote = std::chrono::milliseconds(700);
     CapturedTrace captured;
     captured.trace().Start();
-    const probe::TunerResult result = probe::ProbeTuner(*plugin, tuner.filter(), actions, "tuner 0", captured.trace());
+    const probe_verdict::TunerResult result =
+        probe_run::ProbeTuner(*plugin, tuner.filter(), actions, "tuner 0", captured.trace());
     EXPECT_TRUE(std::regex_search(result.verdict, std::regex(answered + c.clause))) << result.verdict;
     EXPECT_EQ(c.withKey, result.observations.shortPollsWithKey);
     EXPECT_TRUE(tuner.refsAtStart());

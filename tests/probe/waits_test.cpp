@@ -39,7 +39,7 @@ TEST_F(ProbeRecording, TheWaitsAreThePluginsOwn) {
   worker.number = 1;
   worker.timeoutMs = INFINITE;
   worker.ended = Wait::Ended::Signalled;
-  probe::HostActions actions;
+  probe_run::HostActions actions;
   actions.diseqc = Command("switch 2 horizontal high", 2, 20);
   actions.remote = std::chrono::milliseconds(450);
   for (Road road : {Road::PinA, Road::Filter}) {
@@ -96,11 +96,12 @@ TEST_F(ProbeRecording, TheWaitsAreThePluginsOwn) {
 // version, without waits, and the trace says why.
 TEST(ProbeWaits, ADllWithoutTheWaitImportsIsRecordedWithoutWaits) {
   std::string error;
-  const std::unique_ptr<probe::ProbedPlugin> plugin = probe::ProbedPlugin::Load("crashing-plugin.dll", error);
+  const std::unique_ptr<probe_hooks::ProbedPlugin> plugin =
+      probe_hooks::ProbedPlugin::Load("crashing-plugin.dll", error);
   ASSERT_TRUE(plugin) << error;
   EXPECT_FALSE(plugin->waitsTraced());
   EXPECT_NE(std::string::npos, plugin->waitsUntraced().find("the DLL does not import ")) << plugin->waitsUntraced();
-  const std::unique_ptr<probe::ProbedPlugin> shipped = probe_test::LoadShipped();
+  const std::unique_ptr<probe_hooks::ProbedPlugin> shipped = probe_test::LoadShipped();
   ASSERT_TRUE(shipped);
   EXPECT_TRUE(shipped->waitsTraced()) << shipped->waitsUntraced();
 }

@@ -5,12 +5,12 @@
 
 #include <platform/ks_ids.h>
 
-#include "membrane.h"
 #include "probe_fixture.h"
+#include "tools/probe_membrane/membrane.h"
 
 namespace {
 
-using probe::Membrane;
+using probe_membrane::Membrane;
 using probe_test::CapturedTrace;
 
 // A filter without pins that answers IPersist, an interface the probe does not follow.
@@ -47,7 +47,7 @@ class WrappersTest : public testing::Test {
   }
 
   CapturedTrace captured_;
-  probe::Recorder recorder_;
+  probe_capture::Recorder recorder_;
   Membrane membrane_;
 };
 

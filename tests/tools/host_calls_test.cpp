@@ -55,7 +55,7 @@ class HostCallsTest : public ::testing::TestWithParam<InstanceCalls> {
   }
 
   FakeInstance instance_;
-  tools::PluginExports exports_{&Create, &Destroy, &OfflineInfo, "plugin.dll"};
+  plugin_loader::PluginExports exports_{&Create, &Destroy, &OfflineInfo, "plugin.dll"};
   std::unique_ptr<tools::Trace> trace_;
   std::vector<Recorded> records_;
   NoCallback callback_;

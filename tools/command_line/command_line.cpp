@@ -136,7 +136,7 @@ void CommandLine::Text(const std::string& names, const std::string& valueName, s
 }
 
 void CommandLine::Number(const std::string& names, const std::string& valueName, std::optional<std::uint64_t>& value,
-                         std::uint64_t low, std::uint64_t high, const std::string& help, Refusal refused) {
+                         std::uint64_t low, std::uint64_t high, const std::string& help, NumberSentence refused) {
   std::unique_ptr<Declared> declared = WithValue(names, valueName, help);
   const std::string name = declared->name;
   declared->take = [&value, low, high, name, refused](const std::string& text) {

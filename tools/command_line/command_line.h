@@ -32,8 +32,8 @@ class CommandLine {
   CommandLine& operator=(const CommandLine&) = delete;
   ~CommandLine();
 
-  // The sentence for a value that is refused, given the option's name and the value as typed.
-  using Refusal = std::function<std::string(const std::string& name, const std::string& value)>;
+  // The sentence for a number that is refused, given the option's name and the value as typed.
+  using NumberSentence = std::function<std::string(const std::string& name, const std::string& value)>;
 
   // `names`: "--json" or "-h,--help" (the long name is the one sentences use).
   void Flag(const std::string& names, bool& value, const std::string& help);
@@ -42,7 +42,7 @@ class CommandLine {
             const std::string& help, const std::string& empty = "");
   // A whole decimal number from `low` to `high` (no sign, no spaces, nothing after it).
   void Number(const std::string& names, const std::string& valueName, std::optional<std::uint64_t>& value,
-              std::uint64_t low, std::uint64_t high, const std::string& help, Refusal refused);
+              std::uint64_t low, std::uint64_t high, const std::string& help, NumberSentence refused);
   // The sentence for an option without its value (default: "NAME needs a value").
   void MissingValue(const std::string& name, const std::string& sentence);
   // The arguments that are not options, in order; none declared: each is refused as unexpected.

@@ -6,10 +6,25 @@
 #include <cstring>
 
 #include "tools/files/file_system.h"
+#include "tools/files/full_path.h"
 #include "tools/system_text/wide_text.h"
 
 namespace tools {
 namespace file_system {
+namespace {
+
+// The whole path, or none when the system cannot make it.
+std::optional<std::wstring> WholeWide(const std::wstring& wide) {
+  const DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (length == 0) return std::nullopt;
+  std::wstring full(length, L'\0');
+  const DWORD written = GetFullPathNameW(wide.c_str(), length, full.data(), nullptr);
+  if (written == 0 || written >= length) return std::nullopt;
+  full.resize(written);
+  return full;
+}
+
+}  // namespace
 
 std::FILE* Open(const std::string& path, const char* mode) { return _wfopen(Widen(path).c_str(), Widen(mode).c_str()); }
 
@@ -36,13 +51,9 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> Identity(const std::strin
 }
 
 std::string Canonical(const std::string& path) {
-  const std::wstring wide = Widen(path);
-  const DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-  if (length == 0) return path;
-  std::wstring full(length, L'\0');
-  const DWORD written = GetFullPathNameW(wide.c_str(), length, full.data(), nullptr);
-  if (written == 0 || written >= length) return path;
-  full.resize(written);
+  std::optional<std::wstring> whole = WholeWide(Widen(path));
+  if (!whole) return path;
+  std::wstring& full = *whole;
   // Windows' file names compare without case, and '/' is '\'.
   std::replace(full.begin(), full.end(), L'/', L'\\');
   CharUpperBuffW(full.data(), static_cast<DWORD>(full.size()));
@@ -54,4 +65,10 @@ std::string Reason(int error) {
 }
 
 }  // namespace file_system
+
+std::string FullPath(const std::string& path) {
+  const std::optional<std::wstring> whole = file_system::WholeWide(Widen(path));
+  return whole ? Narrow(*whole) : path;
+}
+
 }  // namespace tools

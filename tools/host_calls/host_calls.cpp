@@ -34,26 +34,26 @@ void Run(const std::function<void()>& step) {
 
 }  // namespace
 
-HostCalls::HostCalls(const PluginExports& plugin, Trace& trace, HostRecord record, InstanceCalls calls)
+HostCalls::HostCalls(const plugin_loader::PluginExports& plugin, Trace& trace, HostRecord record, InstanceCalls calls)
     : plugin_(plugin), trace_(trace), record_(std::move(record)), calls_(calls) {}
 
 bool HostCalls::OfflineInfo() {
   const double calledMs = trace_.NowMs();
   bdaext::BdaExtInfo info{};
   const bool result = plugin_.offlineInfo(nullptr, &info);
-  Say([&] { return InfoEvent("BdaExt_GetOfflineInfo", result, info); });
+  Say(trace_, [&] { return InfoEvent("BdaExt_GetOfflineInfo", result, info); });
   record_(calledMs, InfoAction(HostAction::Kind::OfflineInfo, result, info));
   return result;
 }
 
 bdaext::IBdaExtInterface* HostCalls::Create(bdaext::IBdaExtCallback* callback, IBaseFilter* filter,
                                             const AroundCall& around) {
-  Say([&] { return HostEvent("BdaExt_CreateInstance2", callback != nullptr ? "" : "(no callback)"); });
+  Say(trace_, [&] { return HostEvent("BdaExt_CreateInstance2", callback != nullptr ? "" : "(no callback)"); });
   const double calledMs = trace_.NowMs();
   Run(around.before);
   bdaext::IBdaExtInterface* instance = plugin_.create(callback, nullptr, filter);
   Run(around.after);
-  Say([&] { return CreationEvent(instance != nullptr); });
+  Say(trace_, [&] { return CreationEvent(instance != nullptr); });
   HostAction creation;
   creation.kind = HostAction::Kind::Create;
   creation.callback = callback != nullptr;
@@ -66,7 +66,7 @@ bool HostCalls::GetInfo(bdaext::IBdaExtInterface* instance) {
   const double calledMs = trace_.NowMs();
   bdaext::BdaExtInfo info{};
   const bool result = CallGetInfo(calls_, instance, &info);
-  Say([&] { return InfoEvent("GetInfo", result, info); });
+  Say(trace_, [&] { return InfoEvent("GetInfo", result, info); });
   record_(calledMs, InfoAction(HostAction::Kind::GetInfo, result, info));
   return result;
 }
@@ -80,22 +80,22 @@ bool HostCalls::SendDiSEqC(bdaext::IBdaExtInterface* instance, const std::vector
   command.count = count;
   command.pauseMs = pauseMs;
   const double calledMs = trace_.NowMs();
-  Say([&] { return DiSEqCCallEvent(command, shown, note); });
+  Say(trace_, [&] { return DiSEqCCallEvent(command, shown, note); });
   const bdaext::DiSEqCCommand sent = command;
   const bool result = CallSendDiSEqC(calls_, instance, &command);
-  Say([&] { return DiSEqCResultEvent(result, command, shown); });
+  Say(trace_, [&] { return DiSEqCResultEvent(result, command, shown); });
   record_(calledMs,
           DiSEqCAction(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + shown), sent, result, command));
   return result;
 }
 
 void HostCalls::Destroy(bdaext::IBdaExtInterface* instance, const AroundCall& around) {
-  Say([] { return HostEvent("BdaExt_DestroyInstance", ""); });
+  Say(trace_, [] { return HostEvent("BdaExt_DestroyInstance", ""); });
   const double calledMs = trace_.NowMs();
   Run(around.before);
   plugin_.destroy(instance);
   Run(around.after);
-  Say([] { return DestructionEvent(); });
+  Say(trace_, [] { return DestructionEvent(); });
   HostAction destroyed;
   destroyed.kind = HostAction::Kind::Destroy;
   record_(calledMs, destroyed);
@@ -103,7 +103,7 @@ void HostCalls::Destroy(bdaext::IBdaExtInterface* instance, const AroundCall& ar
 
 void HostCalls::Command(const char* name) {
   const double calledMs = trace_.NowMs();
-  Say([&] { return CommandEvent(name); });
+  Say(trace_, [&] { return CommandEvent(name); });
   record_(calledMs, CommandAction(name));
 }
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "plugin/host_interface.h"
-#include "tools/host/plugin_exports.h"
+#include "tools/plugin_loader/plugin_exports.h"
 #include "tools/recording/recording.h"
 #include "tools/trace/trace.h"
 
@@ -32,9 +32,16 @@ struct AroundCall {
   std::function<void()> after;
 };
 
+// Emits the event `make` builds, built only for a trace that writes it: the runs of --schedules and of
+// the simulation fuzzer go nowhere, and building their events' text and JSON was much of their cost.
+template <class Make>
+void Say(Trace& trace, Make make) {
+  if (!trace.silent()) trace.Emit(make());
+}
+
 class HostCalls {
  public:
-  HostCalls(const PluginExports& plugin, Trace& trace, HostRecord record, InstanceCalls calls);
+  HostCalls(const plugin_loader::PluginExports& plugin, Trace& trace, HostRecord record, InstanceCalls calls);
 
   // BdaExt_GetOfflineInfo, traced with the record as it filled it.
   bool OfflineInfo();
@@ -54,14 +61,7 @@ class HostCalls {
   void Command(const char* name);
 
  private:
-  // Emits the event `make` builds, built only for a trace that writes it: the runs of --schedules
-  // and of the simulation fuzzer go nowhere, and building their events was much of their cost.
-  template <class Make>
-  void Say(Make make) {
-    if (!trace_.silent()) trace_.Emit(make());
-  }
-
-  const PluginExports& plugin_;
+  const plugin_loader::PluginExports& plugin_;
   Trace& trace_;
   HostRecord record_;
   InstanceCalls calls_;

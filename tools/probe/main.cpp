@@ -15,31 +15,35 @@
 #include <vector>
 
 #include "options.h"
-#include "output_writer.h"
-#include "probe_session.h"
-#include "probed_plugin.h"
-#include "recording_file.h"
 #include "tools/command_line/command_line.h"
 #include "tools/command_line/exit_codes.h"
 #include "tools/command_line/tool_error.h"
+#include "tools/crash_report/crash_report.h"
 #include "tools/diseqc_words/diseqc_words.h"
 #include "tools/files/files.h"
 #include "tools/files/interruption.h"
-#include "tools/host/crash_report.h"
-#include "tools/host/plugin_library.h"
+#include "tools/plugin_loader/plugin_library.h"
+#include "tools/probe_capture/recording_file.h"
+#include "tools/probe_hooks/probed_plugin.h"
+#include "tools/probe_output/output_writer.h"
+#include "tools/probe_run/probe_session.h"
+#include "tools/probe_run/tuner_page.h"
+#include "tools/probe_run/tuners.h"
 #include "tools/system_text/standard_output.h"
 #include "tools/system_text/terminal_text.h"
 #include "tools/trace/host_events.h"
 #include "tools/trace/trace.h"
-#include "tuner_page.h"
-#include "tuners.h"
 
 namespace {
 
-constexpr int kExitDriven = tools::kExitSuccess;
+using probe_capture::OfflineInfo;
+using probe_capture::PluginFile;
+using probe_hooks::ProbedPlugin;
+using probe_run::Tuner;
 using tools::kExitBadInput;
 using tools::kExitFaulty;
 using tools::kExitNotDriven;
+using tools::kExitSuccess;
 using tools::ToolError;
 constexpr const char* kProgram = "bdaext-probe: ";
 constexpr const char* kCrashed = "bdaext-probe: the program crashed";
@@ -50,9 +54,9 @@ HANDLE g_interrupt = nullptr;
 HANDLE g_finished = nullptr;
 constexpr DWORD kCloseGraceMs = 4000;
 
-// The trace's lines go out through a thread of their own (output_writer.h): drained before the
+// The trace's lines go out through a thread of their own (tools/probe_output/): drained before the
 // program writes on its own, and before a crash's sentence.
-probe::OutputWriter* g_output = nullptr;
+probe_output::OutputWriter* g_output = nullptr;
 
 BOOL WINAPI OnConsoleEvent(DWORD event) {
   // A file being written is abandoned, and none is written after: the run ends with kExitInterrupted.
@@ -73,7 +77,7 @@ int EndOutput(int code, const char* what) {
     tools::WriteLine(stderr,
                      kProgram + std::string("cannot write ") + what + " to the standard output: " + failure->reason);
   }
-  if (code != kExitDriven) return code;
+  if (code != kExitSuccess) return code;
   return failure->closed ? tools::kExitOutputClosed : kExitBadInput;
 }
 
@@ -84,21 +88,21 @@ int Finish(tools::Trace* trace, int code, const std::string& message) {
     trace->Line(message, {{"event", "result"}, {"exitCode", code}, {"message", message}});
   }
   if (g_output != nullptr) g_output->Drain();
-  if (code == kExitDriven && (trace == nullptr || trace->format() == tools::Trace::Format::Text)) {
+  if (code == kExitSuccess && (trace == nullptr || trace->format() == tools::Trace::Format::Text)) {
     tools::WriteLine(stdout, "result: " + message);
   }
   const int ended = EndOutput(code, "the trace");
-  if (code != kExitDriven) tools::WriteLine(stderr, kProgram + message);
+  if (code != kExitSuccess) tools::WriteLine(stderr, kProgram + message);
   return ended;
 }
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
-std::string TunerLabel(std::size_t index, const probe::Tuner& tuner) {
+std::string TunerLabel(std::size_t index, const Tuner& tuner) {
   return "tuner " + std::to_string(index) + " " + Quoted(tuner.name);
 }
 
-nlohmann::json TunerFields(std::size_t index, const probe::Tuner& tuner) {
+nlohmann::json TunerFields(std::size_t index, const Tuner& tuner) {
   return {{"event", "tuner"}, {"index", index}, {"name", tuner.name}, {"path", tuner.path}};
 }
 
@@ -107,15 +111,15 @@ const char* kNoTuner =
     "(is the tuner connected and its driver installed?)";
 
 int List(tools::Trace& trace) {
-  std::vector<std::unique_ptr<probe::Tuner>> tuners;
+  std::vector<std::unique_ptr<Tuner>> tuners;
   std::string error;
-  if (!probe::FindTuners(tuners, error)) throw ToolError(kExitNotDriven, error);
+  if (!probe_run::FindTuners(tuners, error)) throw ToolError(kExitNotDriven, error);
   if (tuners.empty()) throw ToolError(kExitNotDriven, kNoTuner);
   for (std::size_t i = 0; i < tuners.size(); ++i) {
     const std::string path = tuners[i]->path.empty() ? "" : "  " + tuners[i]->path;
     trace.Line(TunerLabel(i, *tuners[i]) + path, TunerFields(i, *tuners[i]));
   }
-  return Finish(&trace, kExitDriven,
+  return Finish(&trace, kExitSuccess,
                 std::to_string(tuners.size()) + " BDA tuner" + (tuners.size() == 1 ? "" : "s") + " found");
 }
 
@@ -140,8 +144,8 @@ void CheckOutputs(const probe::Options& options, const std::string& dll) {
                                          " is the plug-in DLL the probe loads: give the file another name");
     }
   }
-  if (!options.record.empty()) tools::CheckOutputFile(options.record, probe::kRecordingFile);
-  if (!options.timeline.empty()) tools::CheckOutputFile(options.timeline, probe::kPageFile);
+  if (!options.record.empty()) tools::CheckOutputFile(options.record, probe_capture::kRecordingFile);
+  if (!options.timeline.empty()) tools::CheckOutputFile(options.timeline, probe_run::kPageFile);
 }
 
 // What an interrupted tuner leaves: no file of its own, and the files at those names as they were.
@@ -158,102 +162,129 @@ std::string FileName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-int Probe(const probe::Options& options, tools::Trace& trace) {
-  std::string error;
-  const bool recording = !options.record.empty();
-  const bool drawing = !options.timeline.empty();
-  const std::string path = options.dll.empty() ? tools::PluginBesideProgram() : options.dll;
+// The plug-in as the probe loads it, checked with the files the run writes before anything is loaded,
+// and its file described for a recording's origin.
+std::unique_ptr<ProbedPlugin> LoadPlugin(const probe::Options& options, PluginFile& pluginFile) {
+  const std::string path = options.dll.empty() ? plugin_loader::PluginBesideProgram() : options.dll;
   CheckOutputs(options, path);
-  std::unique_ptr<probe::ProbedPlugin> plugin = probe::ProbedPlugin::Load(path, error);
+  std::string error;
+  std::unique_ptr<ProbedPlugin> plugin = ProbedPlugin::Load(path, error);
   if (!plugin) throw ToolError(kExitBadInput, error);
-  probe::PluginFile pluginFile;
-  if (recording) {
-    pluginFile = probe::DescribePluginFile(plugin->path());
+  if (!options.record.empty()) {
+    pluginFile = probe_capture::DescribePluginFile(plugin->path());
     if (pluginFile.sha256.empty()) throw ToolError(kExitBadInput, "cannot record: " + pluginFile.error);
   }
+  return plugin;
+}
 
+// The trace's start: the plug-in loaded, what of its requests cannot be traced, and its record as
+// BdaExt_GetOfflineInfo gives it before any tuner, which each recording begins with.
+OfflineInfo StartTrace(const ProbedPlugin& plugin, const probe::Options& options, tools::Trace& trace) {
   // A crash from here on writes no page, and leaves the file at the page's name as it was.
-  if (drawing) tools::SetCrashReport(kCrashed, "; no timeline page was written" + tools::KeptNote(options.timeline));
+  if (!options.timeline.empty()) {
+    crash_report::Set(kCrashed, "; no timeline page was written" + tools::KeptNote(options.timeline));
+  }
   trace.Start();
-  const std::string name = FileName(plugin->path());
+  const std::string name = FileName(plugin.path());
   trace.Line("# bdaext-probe: the plug-in " + name,
-             {{"event", "probe"}, {"dll", name}, {"deviceControlTraced", plugin->deviceControlTraced()}});
+             {{"event", "probe"}, {"dll", name}, {"deviceControlTraced", plugin.deviceControlTraced()}});
   trace.Emit(tools::HostEvent("load", name + " (LoadLibrary)"));
-  if (!plugin->deviceControlTraced()) {
+  if (!plugin.deviceControlTraced()) {
     tools::Event event;
     event.source = "probe";
-    event.text = plugin->untraced() + ": requests on the filter's kernel handle are not traced";
-    event.fields = {{"event", "untraced"}, {"reason", plugin->untraced()}};
+    event.text = plugin.untraced() + ": requests on the filter's kernel handle are not traced";
+    event.fields = {{"event", "untraced"}, {"reason", plugin.untraced()}};
     trace.Emit(std::move(event));
   }
-  bdaext::BdaExtInfo info{};
-  const bool gotInfo = plugin->exports().offlineInfo(nullptr, &info);
-  trace.Emit(tools::InfoEvent("BdaExt_GetOfflineInfo", gotInfo, info));
+  OfflineInfo offline;
+  offline.result = plugin.exports().offlineInfo(nullptr, &offline.info);
+  trace.Emit(tools::InfoEvent("BdaExt_GetOfflineInfo", offline.result, offline.info));
+  return offline;
+}
 
-  std::vector<std::unique_ptr<probe::Tuner>> tuners;
-  if (!probe::FindTuners(tuners, error)) throw ToolError(kExitNotDriven, error);
+// The machine's tuners, of which --device must name one.
+std::vector<std::unique_ptr<Tuner>> TunersToProbe(const probe::Options& options) {
+  std::vector<std::unique_ptr<Tuner>> tuners;
+  std::string error;
+  if (!probe_run::FindTuners(tuners, error)) throw ToolError(kExitNotDriven, error);
   if (tuners.empty()) throw ToolError(kExitNotDriven, kNoTuner);
   if (options.device && static_cast<std::size_t>(*options.device) >= tuners.size()) {
     throw ToolError(kExitNotDriven, "there is no tuner " + std::to_string(*options.device) + ": the machine has " +
                                         std::to_string(tuners.size()) + " BDA tuner" + (tuners.size() == 1 ? "" : "s") +
                                         ", numbered from 0 (bdaext-probe --list shows them)");
   }
+  return tuners;
+}
 
-  // Each tuner's recording and page files, checked before anything is sent to any tuner.
-  const bool severalTuners = !options.device && tuners.size() > 1;
-  auto recordingPath = [&](std::size_t tuner) { return probe::RecordingPath(options.record, tuner, severalTuners); };
-  auto pagePath = [&](std::size_t tuner) {
-    return drawing ? probe::RecordingPath(options.timeline, tuner, severalTuners) : std::string();
-  };
-  for (std::size_t i = 0; i < tuners.size(); ++i) {
-    if (options.device && static_cast<std::size_t>(*options.device) != i) continue;
-    if (recording) tools::CheckOutputFile(recordingPath(i), probe::kRecordingFile);
-    if (drawing) tools::CheckOutputFile(pagePath(i), probe::kPageFile);
-  }
-
-  probe::HostActions actions;
-  actions.diseqc = options.diseqc;
-  actions.remote = std::chrono::seconds(options.remoteSeconds);
-  actions.interrupt = g_interrupt;
+// What a run of the probe goes through each tuner with, and what it found so far.
+struct Probing {
+  const probe::Options& options;
+  const ProbedPlugin& plugin;
+  const PluginFile& pluginFile;
+  OfflineInfo offline;
+  bool severalTuners = false;  // each tuner's files have its number in their names
+  probe_run::HostActions actions;
+  tools::Trace& trace;
   Tally tally;
-  for (std::size_t i = 0; i < tuners.size(); ++i) {
-    if (options.device && static_cast<std::size_t>(*options.device) != i) continue;
-    const probe::Tuner& tuner = *tuners[i];
-    const std::string label = TunerLabel(i, tuner);
-    if (tools::Interrupted()) throw ToolError(tools::kExitInterrupted, "interrupted before " + label + " was probed");
-    if (drawing && severalTuners) {
-      tools::SetCrashReport(kCrashed, "; no timeline page was written for " + label + tools::KeptNote(pagePath(i)));
-    }
-    probe::TunerPage page(trace, pagePath(i), "bdaext-probe: " + label);
-    trace.Line("== " + label + (tuner.path.empty() ? "" : " " + tuner.path) + " ==", TunerFields(i, tuner));
-    ++tally.probed;
-    platform::ComPtr<IBaseFilter> filter;
-    if (!probe::OpenTuner(tuner, filter, error)) {
-      tally.unopened.push_back(label);
-      trace.Line("verdict: " + label + ": " + error + ".",
-                 {{"event", "verdict"}, {"tuner", label}, {"drives", false}, {"reasons", {error}}});
-      page.Write();
-      continue;
-    }
-    probe::TunerResult result = probe::ProbeTuner(*plugin, filter.get(), actions, label, trace);
-    // Ended early by Ctrl-C: the instance is destroyed, and what was recorded so far is not a file.
-    if (tools::Interrupted()) {
-      throw ToolError(tools::kExitInterrupted,
-                      "interrupted while probing " + label + Unwritten(recording ? recordingPath(i) : "", pagePath(i)));
-    }
-    page.Write();
-    if (drawing) trace.Line("timeline: " + pagePath(i), {{"event", "timeline"}, {"file", pagePath(i)}});
-    if (recording) {
-      const tools::Recording made = probe::FinishRecording(std::move(result.recording), {gotInfo, info}, pluginFile,
-                                                           label, tuner.name, tuner.path);
-      probe::WriteRecordingFile(recordingPath(i), made);
-      trace.Line("recording: " + recordingPath(i), {{"event", "recording"}, {"file", recordingPath(i)}});
-    }
-    if (result.driven) tally.driven.push_back(label);
-    if (result.driven && (result.diseqcAccepted == false || !result.referencesBack())) tally.faulty.push_back(label);
-    if (!result.driven && !result.referencesBack()) tally.faulty.push_back(label);
-  }
 
+  bool Selected(std::size_t tuner) const {
+    return !options.device || static_cast<std::size_t>(*options.device) == tuner;
+  }
+  bool recording() const { return !options.record.empty(); }
+  bool drawing() const { return !options.timeline.empty(); }
+  std::string RecordingPath(std::size_t tuner) const {
+    return probe::RecordingPath(options.record, tuner, severalTuners);
+  }
+  std::string PagePath(std::size_t tuner) const {
+    return drawing() ? probe::RecordingPath(options.timeline, tuner, severalTuners) : std::string();
+  }
+};
+
+// One tuner probed, its page and recording written, and what the plug-in did with it counted.
+void ProbeOne(Probing& probing, std::size_t i, const Tuner& tuner) {
+  tools::Trace& trace = probing.trace;
+  Tally& tally = probing.tally;
+  const std::string label = TunerLabel(i, tuner);
+  if (tools::Interrupted()) throw ToolError(tools::kExitInterrupted, "interrupted before " + label + " was probed");
+  if (probing.drawing() && probing.severalTuners) {
+    crash_report::Set(kCrashed, "; no timeline page was written for " + label + tools::KeptNote(probing.PagePath(i)));
+  }
+  probe_run::TunerPage page(trace, probing.PagePath(i), "bdaext-probe: " + label);
+  trace.Line("== " + label + (tuner.path.empty() ? "" : " " + tuner.path) + " ==", TunerFields(i, tuner));
+  ++tally.probed;
+  platform::ComPtr<IBaseFilter> filter;
+  std::string error;
+  if (!probe_run::OpenTuner(tuner, filter, error)) {
+    tally.unopened.push_back(label);
+    trace.Line("verdict: " + label + ": " + error + ".",
+               {{"event", "verdict"}, {"tuner", label}, {"drives", false}, {"reasons", {error}}});
+    page.Write();
+    return;
+  }
+  probe_verdict::TunerResult result =
+      probe_run::ProbeTuner(probing.plugin, filter.get(), probing.actions, label, trace);
+  // Ended early by Ctrl-C: the instance is destroyed, and what was recorded so far is not a file.
+  if (tools::Interrupted()) {
+    throw ToolError(tools::kExitInterrupted,
+                    "interrupted while probing " + label +
+                        Unwritten(probing.recording() ? probing.RecordingPath(i) : "", probing.PagePath(i)));
+  }
+  page.Write();
+  if (probing.drawing())
+    trace.Line("timeline: " + probing.PagePath(i), {{"event", "timeline"}, {"file", probing.PagePath(i)}});
+  if (probing.recording()) {
+    const tools::Recording made = probe_capture::FinishRecording(std::move(result.recording), probing.offline,
+                                                                 probing.pluginFile, label, tuner.name, tuner.path);
+    probe_capture::WriteRecordingFile(probing.RecordingPath(i), made);
+    trace.Line("recording: " + probing.RecordingPath(i), {{"event", "recording"}, {"file", probing.RecordingPath(i)}});
+  }
+  if (result.driven) tally.driven.push_back(label);
+  if (result.driven && (result.diseqcAccepted == false || !result.referencesBack())) tally.faulty.push_back(label);
+  if (!result.driven && !result.referencesBack()) tally.faulty.push_back(label);
+}
+
+// The run's last sentence and code, from what the plug-in did with each tuner.
+int Conclude(const Tally& tally, tools::Trace& trace) {
   auto names = [](const std::vector<std::string>& labels) {
     std::string joined;
     for (const std::string& label : labels) joined += (joined.empty() ? "" : ", ") + label;
@@ -270,7 +301,28 @@ int Probe(const probe::Options& options, tools::Trace& trace) {
                   tally.probed == 1 ? "the plug-in does not drive this tuner (see the verdict above)"
                                     : "the plug-in drives none of the " + std::to_string(tally.probed) + " tuners");
   }
-  return Finish(&trace, kExitDriven, "the plug-in drives " + names(tally.driven));
+  return Finish(&trace, kExitSuccess, "the plug-in drives " + names(tally.driven));
+}
+
+int Probe(const probe::Options& options, tools::Trace& trace) {
+  PluginFile pluginFile;
+  const std::unique_ptr<ProbedPlugin> plugin = LoadPlugin(options, pluginFile);
+  const OfflineInfo offline = StartTrace(*plugin, options, trace);
+  const std::vector<std::unique_ptr<Tuner>> tuners = TunersToProbe(options);
+  Probing probing{options, *plugin, pluginFile, offline, !options.device && tuners.size() > 1, {}, trace, {}};
+  // Each tuner's recording and page files, checked before anything is sent to any tuner.
+  for (std::size_t i = 0; i < tuners.size(); ++i) {
+    if (!probing.Selected(i)) continue;
+    if (probing.recording()) tools::CheckOutputFile(probing.RecordingPath(i), probe_capture::kRecordingFile);
+    if (probing.drawing()) tools::CheckOutputFile(probing.PagePath(i), probe_run::kPageFile);
+  }
+  probing.actions.diseqc = options.diseqc;
+  probing.actions.remote = std::chrono::seconds(options.remoteSeconds);
+  probing.actions.interrupt = g_interrupt;
+  for (std::size_t i = 0; i < tuners.size(); ++i) {
+    if (probing.Selected(i)) ProbeOne(probing, i, *tuners[i]);
+  }
+  return Conclude(probing.tally, trace);
 }
 
 }  // namespace
@@ -290,18 +342,18 @@ int main(int argc, char** argv) {
   const probe::Options& options = parsed;
   if (options.help) {
     tools::WriteText(stdout, probe::UsageText());
-    return EndOutput(kExitDriven, "the help");
+    return EndOutput(kExitSuccess, "the help");
   }
   if (options.version) {
     tools::WriteLine(stdout, std::string("bdaext-probe ") + tools::ToolsVersion());
-    return EndOutput(kExitDriven, "the version");
+    return EndOutput(kExitSuccess, "the version");
   }
   if (options.diseqcHelp) {
     tools::WriteText(stdout, tools::DiSEqCHelp());
-    return EndOutput(kExitDriven, "the commands");
+    return EndOutput(kExitSuccess, "the commands");
   }
 
-  tools::SetCrashReport(kCrashed);
+  crash_report::Set(kCrashed);
   // Modules are never looked for in the current folder; the plug-in is loaded by its full path.
   SetDllDirectoryW(L"");
   g_interrupt = CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -311,8 +363,8 @@ int main(int argc, char** argv) {
   const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   int code = kExitNotDriven;
   {
-    probe::OutputWriter output(stdout);
-    const probe::CrashDrain drained(output);
+    probe_output::OutputWriter output(stdout);
+    const probe_output::CrashDrain drained(output);
     g_output = &output;
     tools::Trace trace(output.Sink(), options.json ? tools::Trace::Format::Json : tools::Trace::Format::Text);
     try {

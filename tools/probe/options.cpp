@@ -6,7 +6,7 @@
 #include "tools/command_line/exit_codes.h"
 #include "tools/command_line/tool_error.h"
 #include "tools/diseqc_words/diseqc_words.h"
-#include "tools/host/plugin_exports.h"
+#include "tools/plugin_loader/plugin_exports.h"
 
 namespace probe {
 namespace {
@@ -14,7 +14,7 @@ namespace {
 [[noreturn]] void Refuse(const std::string& sentence) { throw tools::ToolError(tools::kExitBadInput, sentence); }
 
 // "--device 256: expected a tuner number from 0 to 255".
-tools::CommandLine::Refusal Expected(const char* what, int low, int high) {
+tools::CommandLine::NumberSentence Expected(const char* what, int low, int high) {
   return [what, low, high](const std::string& name, const std::string& value) {
     return name + " " + value + ": expected " + what + " from " + std::to_string(low) + " to " + std::to_string(high);
   };
@@ -51,7 +51,7 @@ struct Declared {
     line.Number("--device", "N", device, 0, kLargestDevice, "only tuner N of the list (default: each in turn)",
                 Expected("a tuner number", 0, kLargestDevice));
     line.Text("--dll", "PATH", dll,
-              std::string("the plug-in DLL (default: ") + tools::kPluginFileName + " beside this program)",
+              std::string("the plug-in DLL (default: ") + plugin_loader::kPluginFileName + " beside this program)",
               "--dll needs a path");
     line.Text("--diseqc", "COMMAND", diseqc,
               "send this DiSEqC command through the plug-in: 1 to 12 hexadecimal bytes\n"
@@ -81,10 +81,10 @@ struct Declared {
 
 }  // namespace
 
-DiSEqCRequest ParseDiSEqC(const std::string& text) {
+probe_run::DiSEqCRequest ParseDiSEqC(const std::string& text) {
   const tools::ComposedDiSEqC composed = tools::ParseDiSEqC(text);
   if (!composed.ok()) Refuse("--diseqc \"" + text + "\": " + composed.error);
-  DiSEqCRequest request;
+  probe_run::DiSEqCRequest request;
   request.bytes = composed.bytes;
   request.note = composed.note;
   return request;

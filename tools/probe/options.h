@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "probe_session.h"
+#include "tools/probe_run/probe_session.h"
 
 namespace probe {
 
@@ -16,7 +16,7 @@ struct Options {
   bool json = false;
   std::optional<int> device;  // none: every tuner in turn
   std::string dll;            // UTF-8; empty: BdaExtOrlisk.dll beside the program
-  std::optional<DiSEqCRequest> diseqc;
+  std::optional<probe_run::DiSEqCRequest> diseqc;
   bool diseqcHelp = false;  // --diseqc help: list the command names
   int remoteSeconds = 0;
   std::string record;    // UTF-8; empty: no recording
@@ -35,7 +35,7 @@ Options ParseOptions(const std::vector<std::string>& arguments);
 // --diseqc's value: hex bytes ("E0 10 38 F0", "E0,10,38,F0", "0xE0 0x10" or "E01038F0", 1 to 12 of
 // them) or a command's name ("switch 2 horizontal high"), sent once, with the composer's note; a
 // tools::ToolError for a bad name, an argument out of range or anything else.
-DiSEqCRequest ParseDiSEqC(const std::string& text);
+probe_run::DiSEqCRequest ParseDiSEqC(const std::string& text);
 
 // Where the recording (or the timeline page) of a tuner goes: `file` itself when one tuner is
 // probed; with several, the tuner's number before the extension of the file's name (probe.json ->

@@ -11,17 +11,18 @@
 #include <vector>
 
 #include "options.h"
-#include "platform_access.h"
-#include "run.h"
-#include "schedules.h"
-#include "simulation.h"
+#include "plugin.h"
 #include "tools/command_line/command_line.h"
+#include "tools/command_line/exit_codes.h"
 #include "tools/command_line/tool_error.h"
+#include "tools/crash_report/crash_report.h"
 #include "tools/files/files.h"
 #include "tools/files/interruption.h"
-#include "tools/host/crash_report.h"
+#include "tools/run/run.h"
+#include "tools/run/schedules.h"
 #include "tools/scenario/scenario.h"
 #include "tools/simulated_time/random_priority_policy.h"
+#include "tools/simulated_time/simulation.h"
 #include "tools/system_text/standard_output.h"
 #include "tools/system_text/terminal_text.h"
 #include "tools/timeline/timeline.h"
@@ -29,8 +30,8 @@
 
 namespace {
 
-using sim::kExitBadInput;
-using sim::kExitRan;
+using tools::kExitBadInput;
+using tools::kExitSuccess;
 using tools::ToolError;
 
 constexpr const char* kProgram = "bdaext-sim: ";
@@ -54,7 +55,7 @@ std::optional<tools::OutputFailure> SayOutputFailure(const char* what) {
 int End(int code, const std::string& sentence = "", const char* what = "the trace") {
   const std::optional<tools::OutputFailure> failure = SayOutputFailure(what);
   if (!sentence.empty()) Say(sentence);
-  if (code != kExitRan || !failure) return code;
+  if (code != kExitSuccess || !failure) return code;
   return failure->closed ? tools::kExitOutputClosed : kExitBadInput;
 }
 
@@ -79,33 +80,47 @@ void CheckOutputs(const sim::Options& options) {
   tools::CheckOutputFile(options.timeline, kPage);
 }
 
-int Run(const sim::Options& options) {
+// A hang in simulated time ends the program where it stands, with the page of the run up to the hang
+// (marked so) when one is drawn, and the hang's sentence: the plug-in's threads are stuck where the
+// sentence says, so nothing may wait for them.
+simtime::Scheduler::HangHandler EndOnHang(tools::Trace& trace, tools::Timeline& timeline, const std::string& path,
+                                          const std::string& timelinePath) {
+  return [&trace, &timeline, path, timelinePath](const std::string& sentence) {
+    if (!timelinePath.empty()) {
+      trace.Observe(nullptr);
+      timeline.SetIncomplete(sentence);
+      try {
+        tools::WriteOutputFile(timelinePath, timeline.Html(), kPage);
+      } catch (const ToolError& error) {
+        Say(error.what());
+      }
+    }
+    SayOutputFailure("the trace");
+    Say(path + ": " + sentence);
+    std::_Exit(tools::kExitHangs);
+  };
+}
+
+// What a run that failed says: a run that could not start by its own sentence, any other with the
+// scenario's path before it; --check's difference also as the trace's last line and on the page.
+std::optional<std::string> Failure(const run::RunResult& result, const std::string& path, tools::Trace& trace,
+                                   tools::Timeline& timeline) {
+  if (result.code == kExitSuccess) return std::nullopt;
+  const std::string failure = result.code == kExitBadInput ? result.failure : path + ": " + result.failure;
+  if (result.code == tools::kExitDiffers) {
+    timeline.SetDifference({result.differenceMs, kProgram + failure});
+    trace.Line("check: " + failure,
+               {{"event", "check"}, {"agrees", false}, {"difference", result.failure}, {"ms", result.differenceMs}});
+  }
+  return failure;
+}
+
+// The one run of the command line, traced on the standard output and drawn on its page if one is
+// asked for; the run's code, or the ToolError of a run that failed.
+int RunTraced(const sim::Options& options, const sim::Scenario& scenario, run::RunRequest request) {
   const std::string& path = options.scenario;
-  const bool json = options.json;
-  const std::optional<std::uint64_t>& seed = options.seed;
   const std::string& timelinePath = options.timeline;
-  CheckOutputs(options);
-  tools::SetInterruptSentence(kProgram + path + ": interrupted");
-
-  const sim::Scenario scenario = Load(path);
-  if (options.check && !scenario.recording) {
-    throw ToolError(kExitBadInput, path + ": --check needs a recording (a scenario with a \"version\")");
-  }
-  std::string reason;
-  const std::optional<sim::PluginExports> plugin = sim::LoadPlugin(options.dll, reason);
-  if (!plugin) throw ToolError(kExitBadInput, reason);
-
-  const tools::Trace::Format format = json ? tools::Trace::Format::Json : tools::Trace::Format::Text;
-  sim::RunRequest request;
-  request.scenario = &scenario;
-  request.plugin = &*plugin;
-  request.path = path;
-  request.check = options.check;
-  if (options.schedules) {
-    return sim::RunSchedules(request, seed.value_or(sim::kFirstSeed), *options.schedules, format);
-  }
-
-  tools::Trace trace(stdout, format);
+  tools::Trace trace(stdout, options.json ? tools::Trace::Format::Json : tools::Trace::Format::Text);
   tools::Timeline timeline;
   timeline.SetTitle(scenario.description.empty() ? path : scenario.description);
   // The page is written whole at the end or not at all: a crash or an interrupt writes none, and
@@ -114,43 +129,21 @@ int Run(const sim::Options& options) {
   const std::string unwritten = drawing ? "; no timeline page was written" + tools::KeptNote(timelinePath) : "";
   tools::SetInterruptSentence(kProgram + path + ": interrupted" + unwritten);
   std::unique_ptr<simtime::RandomPriorityPolicy> seeded;
-  if (seed) seeded = std::make_unique<simtime::RandomPriorityPolicy>(*seed, sim::DefaultOrderPoints(request));
+  if (options.seed) {
+    seeded = std::make_unique<simtime::RandomPriorityPolicy>(*options.seed, run::DefaultOrderPoints(request));
+  }
   if (!options.realTime) {
-    request.policy = seeded ? static_cast<simtime::SchedulePolicy*>(seeded.get()) : &sim::DefaultPolicy();
-    request.onHang = [&](const std::string& sentence) {
-      // The page of the run up to the hang, marked so; the threads stay where they are.
-      if (drawing) {
-        trace.Observe(nullptr);
-        timeline.SetIncomplete(sentence);
-        try {
-          tools::WriteOutputFile(timelinePath, timeline.Html(), kPage);
-        } catch (const ToolError& error) {
-          Say(error.what());
-        }
-      }
-      SayOutputFailure("the trace");
-      Say(path + ": " + sentence);
-      // The plug-in's threads are stuck where the sentence says: nothing may wait for them.
-      std::_Exit(sim::kExitHangs);
-    };
+    request.policy = seeded ? static_cast<simtime::SchedulePolicy*>(seeded.get()) : &simtime::DefaultPolicy();
+    request.onHang = EndOnHang(trace, timeline, path, timelinePath);
   }
-  if (!json && !scenario.description.empty()) tools::WriteLine(stdout, "# " + scenario.description);
+  if (!options.json && !scenario.description.empty()) tools::WriteLine(stdout, "# " + scenario.description);
   if (drawing) trace.Observe(&timeline);
-  tools::SetCrashReport(
-      kProgram + path + ": the plug-in crashed" + (seed ? " (seed " + std::to_string(*seed) + ")" : std::string()),
-      unwritten);
-  const sim::RunResult result = sim::RunOnce(request, trace);
-  tools::SetCrashReport("");
+  const std::string seedNote = options.seed ? " (seed " + std::to_string(*options.seed) + ")" : std::string();
+  crash_report::Set(kProgram + path + ": the plug-in crashed" + seedNote, unwritten);
+  const run::RunResult result = run::RunOnce(request, trace);
+  crash_report::Set("");
   trace.Observe(nullptr);
-  std::optional<std::string> failure;
-  if (result.code != kExitRan) {
-    failure = result.code == kExitBadInput ? result.failure : path + ": " + result.failure;
-    if (result.code == sim::kExitDiffers) {
-      timeline.SetDifference({result.differenceMs, kProgram + *failure});
-      trace.Line("check: " + *failure,
-                 {{"event", "check"}, {"agrees", false}, {"difference", result.failure}, {"ms", result.differenceMs}});
-    }
-  }
+  const std::optional<std::string> failure = Failure(result, path, trace, timeline);
   // The page is written however the run ends; one that cannot be written after all is the command
   // line's fault, as when it was tried.
   if (drawing) {
@@ -159,6 +152,27 @@ int Run(const sim::Options& options) {
   }
   if (failure) throw ToolError(result.code, *failure);
   return result.code;
+}
+
+int Run(const sim::Options& options) {
+  const std::string& path = options.scenario;
+  CheckOutputs(options);
+  tools::SetInterruptSentence(kProgram + path + ": interrupted");
+  const sim::Scenario scenario = Load(path);
+  if (options.check && !scenario.recording) {
+    throw ToolError(kExitBadInput, path + ": --check needs a recording (a scenario with a \"version\")");
+  }
+  const plugin_loader::PluginExports plugin = sim::LoadPlugin(options.dll);
+  run::RunRequest request;
+  request.scenario = &scenario;
+  request.plugin = &plugin;
+  request.path = path;
+  request.check = options.check;
+  if (options.schedules) {
+    const tools::Trace::Format format = options.json ? tools::Trace::Format::Json : tools::Trace::Format::Text;
+    return run::RunSchedules(request, options.seed.value_or(sim::kFirstSeed), *options.schedules, format);
+  }
+  return RunTraced(options, scenario, request);
 }
 
 }  // namespace
@@ -178,11 +192,11 @@ int main(int argc, char** argv) {
     }
     if (options.help) {
       tools::WriteText(stdout, sim::UsageText());
-      return End(kExitRan, "", "the help");
+      return End(kExitSuccess, "", "the help");
     }
     if (options.version) {
       tools::WriteLine(stdout, std::string("bdaext-sim ") + tools::ToolsVersion());
-      return End(kExitRan, "", "the version");
+      return End(kExitSuccess, "", "the version");
     }
     return End(Run(options));
   } catch (const ToolError& error) {

@@ -5,7 +5,7 @@
 #include "tools/command_line/command_line.h"
 #include "tools/command_line/exit_codes.h"
 #include "tools/command_line/tool_error.h"
-#include "tools/host/plugin_exports.h"
+#include "tools/plugin_loader/plugin_exports.h"
 
 namespace sim {
 namespace {
@@ -55,7 +55,7 @@ struct Declared {
     line.MissingValue("--timeline", timelineMissing);
     const std::string dllMissing = "--dll needs the path of a plug-in DLL";
     line.Text("--dll", "PATH", dll,
-              std::string("the plug-in DLL to load (Windows build; default ") + tools::kPluginFileName +
+              std::string("the plug-in DLL to load (Windows build; default ") + plugin_loader::kPluginFileName +
                   " beside the program)",
               dllMissing);
     line.MissingValue("--dll", dllMissing);

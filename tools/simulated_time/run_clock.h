@@ -1,6 +1,7 @@
-// What the tuner's driver and the run's log need of a run in simulated time, which the simulator's
-// Simulation gives them: each request reaching the driver is a scheduling point, and the waits and
-// sleeps the plug-in asks for are seen as they end. A run in real time has none (a null pointer).
+// What the tuner's driver and the run's log need of a run in simulated time, which the run's
+// Simulation (simulation.h) gives them: each request reaching the driver is a scheduling point, and
+// the waits and sleeps the plug-in asks for are seen as they end. A run in real time has none (a null
+// pointer).
 #pragma once
 
 #include "tools/simulated_time/scheduler.h"

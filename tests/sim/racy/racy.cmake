@@ -55,8 +55,9 @@ set(racy_scenario ${CMAKE_CURRENT_LIST_DIR}/destroy-after-polls.json)
 if(NOT BDAEXT_WINDOWS)
   # The simulator with the racy core linked ahead of the library's, whose exports it then takes.
   set_target_properties(bdaext_core_racy PROPERTIES POSITION_INDEPENDENT_CODE ON)
-  add_executable(bdaext-sim-racy ${CMAKE_SOURCE_DIR}/tools/sim/main.cpp ${CMAKE_SOURCE_DIR}/tools/sim/options.cpp)
-  target_link_libraries(bdaext-sim-racy PRIVATE bdaext_sim bdaext_core_racy)
+  add_executable(bdaext-sim-racy ${CMAKE_SOURCE_DIR}/tools/sim/main.cpp ${CMAKE_SOURCE_DIR}/tools/sim/options.cpp
+                 ${CMAKE_SOURCE_DIR}/tools/sim/plugin_native.cpp)
+  target_link_libraries(bdaext-sim-racy PRIVATE bdaext_run bdaext_tools_timeline bdaext_core_racy)
   set_target_properties(bdaext-sim-racy PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${racy_folder})
   set(racy_command sh ${sim_tests_dir}/bounded.sh $<TARGET_FILE:bdaext-sim-racy>)
 else()

@@ -1,0 +1,80 @@
+// The loop of --schedules: the default order's length first, then one seeded order per run, each
+// run's order hashed to count the distinct ones. A crash cannot be caught inside the process, so the
+// platform's crash report is told before each run which seed is running.
+#include "tools/run/schedules.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+
+#include "tools/command_line/tool_error.h"
+#include "tools/crash_report/crash_report.h"
+#include "tools/simulated_time/order_record.h"
+#include "tools/simulated_time/random_priority_policy.h"
+#include "tools/system_text/terminal_text.h"
+
+namespace run {
+namespace {
+
+constexpr const char* kProgram = "bdaext-sim: ";
+
+void Report(const std::string& text) { tools::WriteLine(stderr, kProgram + text); }
+
+// Runs once under `policy` with the trace going nowhere; a hang or a crash ends the program with
+// `label` leading its sentence (a hang: the plug-in's threads are stuck, nothing may wait for them).
+RunResult RunQuietly(const RunRequest& base, simtime::SchedulePolicy& policy, const std::string& label,
+                     const std::string& replay) {
+  tools::Trace quiet(tools::Trace::LineSink{}, tools::Trace::Format::Text);
+  RunRequest request = base;
+  request.policy = &policy;
+  request.onHang = [label, replay](const std::string& sentence) {
+    Report(label + sentence + replay);
+    // The plug-in's threads are stuck where the sentence says: nothing may wait for them.
+    std::_Exit(tools::kExitHangs);
+  };
+  crash_report::Set(kProgram + label + "the plug-in crashed", replay);
+  return RunOnce(request, quiet);
+}
+
+}  // namespace
+
+std::uint64_t DefaultOrderPoints(const RunRequest& request) {
+  simtime::RunUntilBlockedPolicy order;
+  simtime::OrderRecord record(order);
+  const std::string label = request.path + ": in the default order ";
+  const RunResult result = RunQuietly(request, record, label, "");
+  if (result.code != tools::kExitSuccess) {
+    throw tools::ToolError(result.code, label + (result.failure.empty() ? "the run fails" : result.failure));
+  }
+  return record.points();
+}
+
+int RunSchedules(const RunRequest& request, std::uint64_t firstSeed, std::uint64_t runs, tools::Trace::Format format) {
+  const std::uint64_t points = DefaultOrderPoints(request);
+  std::set<std::uint64_t> orders;
+  for (std::uint64_t i = 0; i < runs; ++i) {
+    const std::uint64_t seed = firstSeed + i;
+    simtime::RandomPriorityPolicy order(seed, points);
+    simtime::OrderRecord record(order);
+    const std::string label = request.path + ": seed " + std::to_string(seed) + " (run " + std::to_string(i + 1) +
+                              " of " + std::to_string(runs) + ") fails: ";
+    const std::string replay = "; replay it with --seed " + std::to_string(seed);
+    const RunResult result = RunQuietly(request, record, label, replay);
+    if (result.code != tools::kExitSuccess) throw tools::ToolError(result.code, label + result.failure + replay);
+    orders.insert(record.hash());
+  }
+  tools::Trace out(stdout, format);
+  const std::uint64_t lastSeed = firstSeed + runs - 1;
+  out.Line("schedules: " + request.path + ": " + std::to_string(runs) + (runs == 1 ? " run, " : " runs, ") +
+               std::to_string(orders.size()) +
+               (orders.size() == 1 ? " distinct order, seeds " : " distinct orders, seeds ") +
+               std::to_string(firstSeed) + ".." + std::to_string(lastSeed),
+           {{"event", "schedules"},
+            {"runs", runs},
+            {"orders", orders.size()},
+            {"firstSeed", firstSeed},
+            {"lastSeed", lastSeed}});
+  return tools::kExitSuccess;
+}
+
+}  // namespace run
