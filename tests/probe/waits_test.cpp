@@ -63,7 +63,7 @@ TEST_F(ProbeRecording, TheWaitsAreThePluginsOwn) {
         continue;
       }
       const tools::Event decoded = tools::RequestEvent(std::get<tools::DriverRequest>(event.what));
-      if (decoded.remotePoll) {
+      if (decoded.meaning.remotePoll) {
         EXPECT_EQ(std::vector<Wait>{stopEvent(Wait::Ended::TimedOut)}, event.waits);
         polls += event.count;
       } else if (event.stream == tools::Stream::Worker) {

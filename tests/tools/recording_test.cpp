@@ -8,6 +8,7 @@
 #include "device/property_sets.h"
 #include "tests/tools/recording_example.h"
 #include "tools/recording/recording_json.h"
+#include "tools/request_words/request_decoding.h"
 #include "tools/trace/request_event.h"
 
 namespace tools {
@@ -118,8 +119,8 @@ TEST(Recording, ARecordedShortPollKeepsItsMarkOnEitherRoad) {
     const Event event = RequestEvent(c.request);
     SCOPED_TRACE(event.text);
     const bool marked = *c.mark != '\0';
-    EXPECT_TRUE(event.idle);
-    EXPECT_EQ(event.shortPoll, marked);
+    EXPECT_TRUE(event.meaning.idle);
+    EXPECT_EQ(event.meaning.shortPoll, marked);
     EXPECT_EQ(event.text.find(marked ? c.mark : "bytes returned") != std::string::npos, marked);
   }
 }

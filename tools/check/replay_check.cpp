@@ -14,8 +14,9 @@
 
 #include "device/property_sets.h"
 #include "tools/check/replay_waits.h"
-#include "tools/driver_request/names.h"
-#include "tools/driver_request/request_decoding.h"
+#include "tools/request_words/names.h"
+#include "tools/request_words/request_decoding.h"
+#include "tools/request_words/request_names.h"
 
 namespace sim {
 namespace {

@@ -1,7 +1,7 @@
 #include "tuners.h"
 
-#include "tools/driver_request/names.h"
 #include "tools/host/plugin_library.h"
+#include "tools/request_words/names.h"
 
 namespace probe {
 namespace {

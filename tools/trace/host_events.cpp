@@ -1,6 +1,7 @@
 #include "tools/trace/host_events.h"
 
-#include "tools/driver_request/diseqc_line.h"
+#include "tools/request_words/diseqc_line.h"
+#include "tools/request_words/names.h"
 
 namespace tools {
 
@@ -9,6 +10,7 @@ Event HostEvent(const std::string& verb, const std::string& details) {
   event.source = "host";
   event.text = details.empty() ? verb : verb + " " + details;
   event.fields = {{"event", verb}};
+  event.call = HostCallFromName(verb);
   return event;
 }
 

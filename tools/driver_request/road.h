@@ -1,0 +1,18 @@
+// The road a request takes to the vendor's driver: a pin's IKsPropertySet with one of the two
+// TunerExt sets, or the filter's kernel handle. The one type of it for the tools, the fakes, the
+// benchmarks and the tests (the plug-in names what it detected by its own DeviceKind).
+#pragma once
+
+#include <platform/platform.h>
+
+#include <optional>
+
+namespace tools {
+
+enum class Road { PinA, PinB, Filter };
+inline constexpr Road kRoads[] = {Road::PinA, Road::PinB, Road::Filter};
+
+const GUID& RoadSet(Road road);                  // the TunerExt set of a pin road
+std::optional<Road> PinRoadOf(const GUID& set);  // the pin road of a TunerExt set
+
+}  // namespace tools
