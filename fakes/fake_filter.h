@@ -31,6 +31,8 @@ class FakePin final : public ComExtras<IPin>, public RefCounted {
   // (without a reference), as a proxy that breaks COM's rule does; the caller must not release it.
   void SetPointerLeftOnFailure(bool left) { pointerLeftOnFailure_ = left; }
   int propertySetQueries() const { return propertySetQueries_.load(); }
+  // The pin and its property set each back at the test's reference.
+  bool referencesBack() const { return atStart() && (propertySet_ == nullptr || propertySet_->atStart()); }
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
   ULONG STDMETHODCALLTYPE AddRef() override { return AddRefImpl(); }
@@ -79,6 +81,10 @@ class FakeFilter final : public ComExtras<IBaseFilter>, public RefCounted {
 
   int enumeratorsMade() const { return enumeratorsMade_.load(); }
   int enumeratorsAlive() const { return enumeratorsAlive_.load(); }
+  // Whether the plug-in gave back every reference it took on the filter and what it hands out (its
+  // pins with their property sets, its kernel object) and released none it did not hold, and left
+  // no enumerator alive: the one check of a tuner's references for the tests and the tools.
+  bool referencesBack() const;
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
   ULONG STDMETHODCALLTYPE AddRef() override { return AddRefImpl(); }

@@ -15,6 +15,8 @@ class RefCounted {
  public:
   ULONG refs() const { return refs_.load(); }
   bool overReleased() const { return overReleased_.load(); }
+  // Back at the test's reference, and never released below it.
+  bool atStart() const { return refs() == kTestReference && !overReleased(); }
 
  protected:
   ULONG AddRefImpl() { return refs_.fetch_add(1) + 1; }

@@ -178,7 +178,7 @@ TEST_F(ProbeRecording, ShortAndFailedReadsAsTheDriverGaveThem) {
        {"VOL+", "OK"}},
   };
   for (const Uneven& c : roads) {
-    SCOPED_TRACE(fakes::RoadName(c.road));
+    SCOPED_TRACE(tools::RoadName(c.road));
     FakeTuner tuner(c.road);
     if (c.road == Road::Filter) {
       tuner.driver().ScriptRemoteReports(fakes::UnevenReads(c.road));

@@ -43,7 +43,7 @@ TEST_F(ProbeRecording, TheWaitsAreThePluginsOwn) {
   actions.diseqc = Command("switch 2 horizontal high", 2, 20);
   actions.remote = std::chrono::milliseconds(450);
   for (Road road : {Road::PinA, Road::Filter}) {
-    SCOPED_TRACE(fakes::RoadName(road));
+    SCOPED_TRACE(tools::RoadName(road));
     FakeTuner tuner(road);
     const tools::Recording made = tools::ParseRecording(
         tools::RecordingJson(Record({"waits", [&] { return tuner.filter(); }, actions}, tuner.filter())));

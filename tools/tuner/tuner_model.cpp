@@ -40,11 +40,8 @@ fakes::FakePin& TunerModel::AddPin(PIN_DIRECTION direction) {
 }
 
 bool TunerModel::referencesBack() const {
-  bool back = filter_.refs() == fakes::kTestReference && !filter_.overReleased() && filter_.enumeratorsAlive() == 0 &&
-              ksObject_.refs() == fakes::kTestReference && !ksObject_.overReleased();
-  for (const auto& pin : pins_) back = back && pin->refs() == fakes::kTestReference && !pin->overReleased();
-  for (const auto& set : propertySets_) back = back && set->refs() == fakes::kTestReference && !set->overReleased();
-  return back;
+  // The kernel object is checked whether or not the filter offers it.
+  return filter_.referencesBack() && ksObject_.atStart();
 }
 
 }  // namespace sim
