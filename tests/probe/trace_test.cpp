@@ -15,7 +15,7 @@
 
 #include "options.h"
 #include "probe_fixture.h"
-#include "tools/trace/host_events.h"
+#include "tools/host_calls/host_events.h"
 #include "tuner_page.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "device/property_sets.h"
 #include "tests/tools/timeline_events.h"
 #include "tools/timeline/entry_runs.h"
-#include "tools/trace/host_events.h"
+#include "tools/host_calls/host_events.h"
 
 namespace {
 

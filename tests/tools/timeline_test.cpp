@@ -10,7 +10,7 @@
 #include "tests/tools/timeline_events.h"
 #include "tools/timeline/page_elements.h"
 #include "tools/timeline/timeline.h"
-#include "tools/trace/host_events.h"
+#include "tools/host_calls/host_events.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 
 #include "device/property_sets.h"
 #include "tools/check/replay_waits.h"
+#include "tools/host_calls/host_events.h"
 #include "tools/request_words/names.h"
 #include "tools/request_words/request_decoding.h"
 #include "tools/request_words/request_names.h"
@@ -51,28 +52,6 @@ std::string RequestLayout(const DriverRequest& request) {
   return "";
 }
 
-std::string HostWords(const HostAction& action) {
-  switch (action.kind) {
-    case HostAction::Kind::Create:
-      return std::string("BdaExt_CreateInstance2 -> ") + (action.result ? "instance" : "null");
-    case HostAction::Kind::GetInfo:
-    case HostAction::Kind::OfflineInfo:
-      return std::string(action.kind == HostAction::Kind::GetInfo ? "GetInfo" : "BdaExt_GetOfflineInfo") + " -> " +
-             (action.result ? "true " : "false ") + tools::Hex(action.record);
-    case HostAction::Kind::DiSEqC:
-      return "SendDiSEqC " + tools::Hex(action.bytes) + " length " + std::to_string(action.length) + " count " +
-             std::to_string(action.count) + " pause " + std::to_string(action.pauseMs) + " ms -> " +
-             (action.result ? "true" : "false") + ", record now " + tools::Hex(action.after);
-    case HostAction::Kind::Command:
-      return "OnCommand \"" + action.name + "\"";
-    case HostAction::Kind::Destroy:
-      return "BdaExt_DestroyInstance";
-    case HostAction::Kind::RemoteWindow:
-      break;
-  }
-  return "";
-}
-
 const DriverRequest* RequestOf(const Item& item) { return std::get_if<DriverRequest>(&item.event->what); }
 
 // A request's layout as the plug-in made it (RequestLayout); none for a host call.
@@ -84,14 +63,15 @@ std::string Layout(const Item& item) {
 // What must be equal: a request's kind, pin, set, property and layout; a host call's words.
 std::string Key(const Item& item) {
   const DriverRequest* request = RequestOf(item);
-  if (request == nullptr) return HostWords(std::get<HostAction>(item.event->what));
+  if (request == nullptr) return tools::HostActionWords(std::get<HostAction>(item.event->what));
   return tools::RequestKindText(*request) + " " + RequestLayout(*request);
 }
 
 // The words the sentence shows: a request's trace line, a host call's own.
 std::string Words(const Item& item) {
   const DriverRequest* request = RequestOf(item);
-  return request != nullptr ? tools::DecodeRequest(*request).text : HostWords(std::get<HostAction>(item.event->what));
+  return request != nullptr ? tools::DecodeRequest(*request).text
+                            : tools::HostActionWords(std::get<HostAction>(item.event->what));
 }
 
 // The words of an item, with its layout where the words alone would not show the difference.

@@ -29,7 +29,7 @@
 #include "tools/host/plugin_library.h"
 #include "tools/system_text/standard_output.h"
 #include "tools/system_text/terminal_text.h"
-#include "tools/trace/host_events.h"
+#include "tools/host_calls/host_events.h"
 #include "tools/trace/trace.h"
 #include "tuner_page.h"
 #include "tuners.h"

@@ -10,7 +10,7 @@
 #include "device_control_hook.h"
 #include "membrane.h"
 #include "tools/host_calls/host_calls.h"
-#include "tools/trace/host_events.h"
+#include "tools/host_calls/host_events.h"
 #include "verdict.h"
 #include "wait_hooks.h"
 
