@@ -104,8 +104,8 @@ void Trace::Emit(Event event) {
   Print(ms, event, 1);
 }
 
-void Trace::Request(DriverRequest request) {
-  if (!silent()) Emit(RequestEvent(std::move(request)));
+void Trace::Request(const DriverRequest& request) {
+  if (!silent()) Emit(RequestEvent(request));
 }
 
 void Trace::Observe(TraceObserver* observer) {

@@ -88,8 +88,8 @@ class Trace {
   // Starts or (with null) stops telling `observer` about each line; the observer outlives its turn.
   void Observe(TraceObserver* observer);
   void Emit(Event event);
-  // The request's event, made only when the trace writes it.
-  void Request(DriverRequest request);
+  // The request's event, made (the request copied into it) only when the trace writes it.
+  void Request(const DriverRequest& request);
 
   // A line of the tool's own between events (a heading, a verdict): `text` in the text trace,
   // `fields` as one JSON line in the other.
