@@ -5,14 +5,13 @@
 
 #include <platform/platform.h>
 
-#include <optional>
-
 namespace tools {
 
 enum class Road { PinA, PinB, Filter };
 inline constexpr Road kRoads[] = {Road::PinA, Road::PinB, Road::Filter};
 
-const GUID& RoadSet(Road road);                  // the TunerExt set of a pin road
-std::optional<Road> PinRoadOf(const GUID& set);  // the pin road of a TunerExt set
+// The TunerExt set of a pin road, which the fakes and the tuners answer (the set read back into its
+// road is tools/request_words' PinRoadOf).
+const GUID& RoadSet(Road road);
 
 }  // namespace tools

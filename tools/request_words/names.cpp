@@ -106,6 +106,12 @@ std::optional<Road> RoadFromName(const std::string& name) {
   return std::nullopt;
 }
 
+std::optional<Road> PinRoadOf(const GUID& set) {
+  if (set == bdaext::KSPROPSETID_TunerExtA) return Road::PinA;
+  if (set == bdaext::KSPROPSETID_TunerExtB) return Road::PinB;
+  return std::nullopt;
+}
+
 std::string GuidText(const GUID& guid) {
   char text[40];
   std::snprintf(text, sizeof(text), "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}",

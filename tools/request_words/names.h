@@ -31,6 +31,7 @@ inline constexpr int kPinPropertyCount = 5;  // Prop0 .. RemoteControl, in prope
 const char* RoadName(Road road);  // "pin-a", "pin-b", "filter"
 std::optional<Road> RoadFromName(const std::string& name);
 
+std::optional<Road> PinRoadOf(const GUID& set);            // the pin road of a TunerExt set
 std::string SetName(const GUID& set);                      // KSPROPSETID_* or the GUID in braces
 std::optional<GUID> SetFromName(const std::string& name);  // either form of SetName
 std::string GuidText(const GUID& guid);
