@@ -11,6 +11,7 @@
 #include "fakes/bytes.h"
 #include "fakes/fake_filter_driver.h"
 #include "fakes/fake_property_set.h"
+#include "fakes/native/tuners.h"
 
 namespace {
 
@@ -87,10 +88,13 @@ TEST(FakeReceivedRequests, AFilterRequestKeepsTheOutputAsItCameAndAsTheDriverLef
   struct Case {
     const char* what;
     HRESULT result;
+    ULONG preset;  // the bytes-returned variable as the plug-in handed it over
     Bytes left;
-    ULONG returned;
+    ULONG returned;  // what the variable holds afterwards
   };
-  const Case cases[] = {{"answered", S_OK, mac, 6}, {"failed", E_FAIL, Bytes(6, kPreset), 0}};
+  const Case cases[] = {{"answered", S_OK, 0, mac, 6},
+                        {"failed", E_FAIL, 0, Bytes(6, kPreset), 0},
+                        {"failed, the variable preset", E_FAIL, 7, Bytes(6, kPreset), 7}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fakes::FakeFilterDriver driver;
@@ -98,7 +102,7 @@ TEST(FakeReceivedRequests, AFilterRequestKeepsTheOutputAsItCameAndAsTheDriverLef
     driver.SetResult(c.result);
     bdaext::FilterRequestHeader header{bdaext::KSPROPSETID_FilterMac, 0, 0};
     Bytes output(6, kPreset);
-    ULONG returned = 0;
+    ULONG returned = c.preset;
     EXPECT_EQ(c.result, driver.Handle(IOCTL_KS_PROPERTY, &header, sizeof(header), output.data(), 6, &returned));
     const auto requests = driver.requests(bdaext::KSPROPSETID_FilterMac);
     ASSERT_EQ(1u, requests.size());
@@ -110,8 +114,72 @@ TEST(FakeReceivedRequests, AFilterRequestKeepsTheOutputAsItCameAndAsTheDriverLef
     EXPECT_EQ(c.left, read.answer);
     EXPECT_EQ(c.returned, read.bytesReturned);
     EXPECT_EQ(c.result, read.result);
-    EXPECT_TRUE(read.bytesReturnedZero);
+    EXPECT_EQ(c.preset == 0, read.bytesReturnedZero);
     EXPECT_FALSE(read.bufferNull);
+  }
+}
+
+// The one check that the plug-in gave back what it took: the filter, its pins, their property sets
+// and its kernel object each back at the test's reference, none released below it, no enumerator
+// left alive.
+TEST(FakeReferences, ATunerIsBackOnlyWhenEveryOneOfItsObjectsIs) {
+  struct Case {
+    const char* what;
+    // Leaves something behind; an enumerator it leaves alive is handed back to be released after.
+    IEnumPins* (*leave)(fakes::FilterTuner& filter, fakes::PinTuner& pin);
+    bool back;
+  };
+  const Case cases[] = {
+      {"nothing kept", [](fakes::FilterTuner&, fakes::PinTuner&) -> IEnumPins* { return nullptr; }, true},
+      {"the filter kept",
+       [](fakes::FilterTuner& f, fakes::PinTuner&) -> IEnumPins* {
+         f.filter.AddRef();
+         return nullptr;
+       },
+       false},
+      {"the kernel object kept",
+       [](fakes::FilterTuner& f, fakes::PinTuner&) -> IEnumPins* {
+         f.ksObject.AddRef();
+         return nullptr;
+       },
+       false},
+      {"a pin kept",
+       [](fakes::FilterTuner&, fakes::PinTuner& p) -> IEnumPins* {
+         p.pin.AddRef();
+         return nullptr;
+       },
+       false},
+      {"a property set kept",
+       [](fakes::FilterTuner&, fakes::PinTuner& p) -> IEnumPins* {
+         p.propertySet.AddRef();
+         return nullptr;
+       },
+       false},
+      {"a property set released once too often",
+       [](fakes::FilterTuner&, fakes::PinTuner& p) -> IEnumPins* {
+         p.propertySet.Release();
+         return nullptr;
+       },
+       false},
+      {"an enumerator left alive",
+       [](fakes::FilterTuner&, fakes::PinTuner& p) -> IEnumPins* {
+         IEnumPins* pins = nullptr;
+         p.filter.EnumPins(&pins);
+         p.filter.Release();  // the enumerator's reference on the filter, so that only the enumerator shows
+         return pins;
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fakes::FilterTuner filter;
+    fakes::PinTuner pin(bdaext::KSPROPSETID_TunerExtA);
+    IEnumPins* alive = c.leave(filter, pin);
+    EXPECT_EQ(c.back, filter.refsAtStart() && pin.refsAtStart());
+    if (alive != nullptr) {
+      pin.filter.AddRef();
+      alive->Release();
+    }
   }
 }
 

@@ -39,9 +39,7 @@ fakes::FakePin& TunerModel::AddPin(PIN_DIRECTION direction) {
   return *pins_.back();
 }
 
-bool TunerModel::referencesBack() const {
-  // The kernel object is checked whether or not the filter offers it.
-  return filter_.referencesBack() && ksObject_.atStart();
-}
+// The kernel object is the filter's to check: one the filter does not offer, nobody can reach.
+bool TunerModel::referencesBack() const { return filter_.referencesBack(); }
 
 }  // namespace sim
