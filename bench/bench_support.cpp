@@ -9,20 +9,9 @@
 
 namespace bench {
 
-const char* RoadName(int road) {
-  switch (road) {
-    case kPinSetA:
-      return "PinSetA";
-    case kPinSetB:
-      return "PinSetB";
-    default:
-      return "Filter";
-  }
-}
-
-Rig::Rig(int road, bdaext::IBdaExtCallback* host, bool withWorker) : road_(road) {
+Rig::Rig(tools::Road road, bdaext::IBdaExtCallback* host, bool withWorker) : road_(road) {
   IBaseFilter* baseFilter = nullptr;
-  if (road == kFilter) {
+  if (road == tools::Road::Filter) {
     filter.emplace();
     baseFilter = &filter->filter;
   } else {
@@ -33,7 +22,7 @@ Rig::Rig(int road, bdaext::IBdaExtCallback* host, bool withWorker) : road_(road)
   instance_ = static_cast<bdaext::CExtApiOrlisk*>(BdaExt_CreateInstance2(host, nullptr, baseFilter));
   native::FailNextThreadCreations(0);
   if (instance_ == nullptr) {
-    std::fprintf(stderr, "no instance on the %s road\n", RoadName(road));
+    std::fprintf(stderr, "no instance on the %s road\n", tools::RoadName(road));
     std::abort();
   }
 }
@@ -48,10 +37,6 @@ void Rig::Destroy() {
 void Rig::ClearRequests() {
   if (pin) pin->propertySet.ClearRequests();
   if (filter) filter->driver.ClearRequests();
-}
-
-const GUID& Rig::pinSet() const {
-  return road_ == kPinSetB ? bdaext::KSPROPSETID_TunerExtB : bdaext::KSPROPSETID_TunerExtA;
 }
 
 double Milliseconds(std::chrono::nanoseconds duration) {

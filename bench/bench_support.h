@@ -6,17 +6,22 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
 #include "fakes/native/tuners.h"
 #include "plugin/exports.h"
 #include "plugin/ext_api_orlisk.h"
+#include "tools/driver_request/road.h"
+#include "tools/request_words/names.h"
 
 namespace bench {
 
-enum Road : int { kPinSetA = 0, kPinSetB = 1, kFilter = 2 };
-const char* RoadName(int road);
+// A benchmark's road argument (BENCHMARKS.md: road:0 pin set A, road:1 pin set B, road:2 the filter
+// handle), and the road it names.
+constexpr std::int64_t RoadArg(tools::Road road) { return static_cast<std::int64_t>(road); }
+inline tools::Road RoadOf(const benchmark::State& state) { return static_cast<tools::Road>(state.range(0)); }
 
 // The host's callback at its cheapest: FakeHost keeps every name it is given, which would make the
 // benchmark time its own allocations.
@@ -33,7 +38,7 @@ class CountingHost final : public bdaext::IBdaExtCallback {
 // `withWorker` false makes the instance without its worker, so that a benchmark can drive polls itself.
 class Rig {
  public:
-  Rig(int road, bdaext::IBdaExtCallback* host, bool withWorker);
+  Rig(tools::Road road, bdaext::IBdaExtCallback* host, bool withWorker);
   Rig(const Rig&) = delete;
   Rig& operator=(const Rig&) = delete;
   ~Rig();
@@ -42,13 +47,13 @@ class Rig {
   // Destroys the instance now (the destructor then has nothing left to do).
   void Destroy();
   void ClearRequests();
-  const GUID& pinSet() const;
+  const GUID& pinSet() const { return tools::RoadSet(road_); }
 
   std::optional<fakes::PinTuner> pin;
   std::optional<fakes::FilterTuner> filter;
 
  private:
-  int road_;
+  tools::Road road_;
   bdaext::CExtApiOrlisk* instance_ = nullptr;
 };
 

@@ -22,7 +22,7 @@ bdaext::DiSEqCCommand Command(std::int32_t count, std::int32_t pauseMs) {
 
 // Arguments: road, count, pause in ms.
 void BM_DiSEqCWallTime(benchmark::State& state) {
-  const auto road = static_cast<int>(state.range(0));
+  const tools::Road road = bench::RoadOf(state);
   const auto count = static_cast<std::int32_t>(state.range(1));
   const auto pauseMs = static_cast<std::int32_t>(state.range(2));
   bench::CountingHost host;
@@ -43,20 +43,20 @@ void BM_DiSEqCWallTime(benchmark::State& state) {
   state.counters["max_ms"] = spread.maxMs;
   state.counters["budget_ms"] = budgetMs;
   state.counters["within"] = spread.maxMs <= budgetMs ? 1 : 0;
-  state.SetLabel(bench::RoadName(road));
+  state.SetLabel(tools::RoadName(road));
 }
 BENCHMARK(BM_DiSEqCWallTime)
     ->ArgNames({"road", "count", "pauseMs"})
-    ->ArgsProduct({{bench::kPinSetA, bench::kFilter}, {1}, {0}})
-    ->ArgsProduct({{bench::kPinSetA, bench::kFilter}, {2, 3}, {15}})
-    ->ArgsProduct({{bench::kPinSetA, bench::kFilter}, {4}, {20}})
+    ->ArgsProduct({{bench::RoadArg(tools::Road::PinA), bench::RoadArg(tools::Road::Filter)}, {1}, {0}})
+    ->ArgsProduct({{bench::RoadArg(tools::Road::PinA), bench::RoadArg(tools::Road::Filter)}, {2, 3}, {15}})
+    ->ArgsProduct({{bench::RoadArg(tools::Road::PinA), bench::RoadArg(tools::Road::Filter)}, {4}, {20}})
     ->Iterations(kWallTimeCalls)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 // One transmission (count 1, pause 0) through the fake driver, which records it and returns at once.
 void BM_DiSEqCTransmission(benchmark::State& state) {
-  const auto road = static_cast<int>(state.range(0));
+  const tools::Road road = bench::RoadOf(state);
   bench::CountingHost host;
   bench::Rig rig(road, &host, /*withWorker=*/false);
   const bdaext::DiSEqCCommand original = Command(1, 0);
@@ -71,11 +71,11 @@ void BM_DiSEqCTransmission(benchmark::State& state) {
       state.ResumeTiming();
     }
   }
-  state.SetLabel(bench::RoadName(road));
+  state.SetLabel(tools::RoadName(road));
 }
 BENCHMARK(BM_DiSEqCTransmission)
     ->ArgName("road")
-    ->DenseRange(bench::kPinSetA, bench::kFilter)
+    ->DenseRange(bench::RoadArg(tools::Road::PinA), bench::RoadArg(tools::Road::Filter))
     ->Repetitions(kRepetitions)
     ->ReportAggregatesOnly(true)
     ->ComputeStatistics("max", bench::MaxOf)

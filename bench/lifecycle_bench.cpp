@@ -19,7 +19,7 @@ constexpr int kInstances = 100;
 constexpr auto kSettle = std::chrono::milliseconds(30);
 
 void BM_DestroyWaitingInstance(benchmark::State& state) {
-  const auto road = static_cast<int>(state.range(0));
+  const tools::Road road = bench::RoadOf(state);
   bench::CountingHost host;
   std::vector<std::chrono::nanoseconds> samples;
   for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the library's loop idiom
@@ -38,11 +38,11 @@ void BM_DestroyWaitingInstance(benchmark::State& state) {
   state.counters["median_ms"] = spread.medianMs;
   state.counters["max_ms"] = spread.maxMs;
   state.counters["within"] = spread.maxMs < 2.0 ? 1 : 0;
-  state.SetLabel(bench::RoadName(road));
+  state.SetLabel(tools::RoadName(road));
 }
 BENCHMARK(BM_DestroyWaitingInstance)
     ->ArgName("road")
-    ->DenseRange(bench::kPinSetA, bench::kFilter)
+    ->DenseRange(bench::RoadArg(tools::Road::PinA), bench::RoadArg(tools::Road::Filter))
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
@@ -73,7 +73,7 @@ class DestroyingHost final : public bdaext::IBdaExtCallback {
 constexpr int kInsideInstances = 20;  // one at a time: each waits 100 ms for its first poll
 
 void BM_DestroyFromInsideOnCommand(benchmark::State& state) {
-  const auto road = static_cast<fakes::Road>(state.range(0));
+  const tools::Road road = bench::RoadOf(state);
   std::vector<std::chrono::nanoseconds> toReturn;
   std::vector<std::chrono::nanoseconds> toWorkerEnd;
   for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the library's loop idiom
@@ -101,11 +101,11 @@ void BM_DestroyFromInsideOnCommand(benchmark::State& state) {
   state.counters["return_max_ms"] = returned.maxMs;
   state.counters["end_median_ms"] = ended.medianMs;
   state.counters["end_max_ms"] = ended.maxMs;
-  state.SetLabel(fakes::RoadName(road));
+  state.SetLabel(tools::RoadName(road));
 }
 BENCHMARK(BM_DestroyFromInsideOnCommand)
     ->ArgName("road")
-    ->DenseRange(0, 2)
+    ->DenseRange(bench::RoadArg(tools::Road::PinA), bench::RoadArg(tools::Road::Filter))
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

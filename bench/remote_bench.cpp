@@ -31,7 +31,7 @@ void Refill(bench::Rig& rig) {
 }
 
 void BM_PollAndDispatch(benchmark::State& state) {
-  const auto road = static_cast<int>(state.range(0));
+  const tools::Road road = bench::RoadOf(state);
   bench::CountingHost host;
   bench::Rig rig(road, &host, /*withWorker=*/false);
   bdaext::RemotePollSeam::PinRemoteState pinState;
@@ -51,11 +51,11 @@ void BM_PollAndDispatch(benchmark::State& state) {
     }
   }
   if (host.commands() != static_cast<long>(state.iterations())) state.SkipWithError("a poll did not dispatch");
-  state.SetLabel(bench::RoadName(road));
+  state.SetLabel(tools::RoadName(road));
 }
 BENCHMARK(BM_PollAndDispatch)
     ->ArgName("road")
-    ->DenseRange(bench::kPinSetA, bench::kFilter)
+    ->DenseRange(bench::RoadArg(tools::Road::PinA), bench::RoadArg(tools::Road::Filter))
     ->Repetitions(kRepetitions)
     ->ReportAggregatesOnly(true)
     ->ComputeStatistics("max", bench::MaxOf)
@@ -66,7 +66,7 @@ std::vector<std::chrono::steady_clock::time_point> PollTimes(const bench::Rig& r
   std::vector<std::chrono::steady_clock::time_point> times;
   if (rig.pin) {
     for (const auto& request :
-         rig.pin->propertySet.requests(fakes::PropertyRequest::Kind::Get, bdaext::TUNEREXT_REMOTE_CODE)) {
+         rig.pin->propertySet.requests(tools::DriverRequest::Kind::Get, bdaext::TUNEREXT_REMOTE_CODE)) {
       times.push_back(request.at);
     }
   } else {
@@ -77,7 +77,7 @@ std::vector<std::chrono::steady_clock::time_point> PollTimes(const bench::Rig& r
 }
 
 void BM_SixtyFourInstancesPolling(benchmark::State& state) {
-  const auto road = static_cast<int>(state.range(0));
+  const tools::Road road = bench::RoadOf(state);
   bench::CountingHost host;
   std::vector<double> medians;
   std::vector<std::chrono::nanoseconds> allPeriods;
@@ -106,12 +106,12 @@ void BM_SixtyFourInstancesPolling(benchmark::State& state) {
   state.counters["highest_instance_median_ms"] = medians.back();
   state.counters["max_period_ms"] = overall.maxMs;
   state.counters["within"] = worstMedianDeviation <= 10.0 ? 1 : 0;
-  state.SetLabel(bench::RoadName(road));
+  state.SetLabel(tools::RoadName(road));
 }
 BENCHMARK(BM_SixtyFourInstancesPolling)
     ->ArgName("road")
-    ->Args({bench::kPinSetA})
-    ->Args({bench::kFilter})
+    ->Args({bench::RoadArg(tools::Road::PinA)})
+    ->Args({bench::RoadArg(tools::Road::Filter)})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

@@ -7,9 +7,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "device/property_sets.h"
 #include "fakes/bytes.h"
-#include "fakes/roads.h"
 #include "plugin/host_interface.h"
+#include "tools/driver_request/road.h"
 
 namespace diseqc_cases {
 
@@ -17,8 +18,8 @@ inline constexpr std::uint8_t kHostByte = 0xA5;
 
 // On the pin road the 160-byte value (message, length at 151, last-transmission word at 152), on the
 // filter road the 276-byte input (set, message at 16, length at 272).
-inline fakes::Bytes ExpectedRaw(fakes::Road road, const fakes::Bytes& message, bool last) {
-  if (road == fakes::Road::Filter) {
+inline fakes::Bytes ExpectedRaw(tools::Road road, const fakes::Bytes& message, bool last) {
+  if (road == tools::Road::Filter) {
     fakes::Bytes raw = fakes::GuidBytes(bdaext::KSPROPSETID_FilterDiSEqC);
     raw.resize(276, 0);
     std::copy(message.begin(), message.end(), raw.begin() + 16);

@@ -104,6 +104,14 @@ HRESULT STDMETHODCALLTYPE FakeFilter::QueryInterface(REFIID iid, void** object) 
   return E_NOINTERFACE;
 }
 
+bool FakeFilter::referencesBack() const {
+  if (!atStart() || enumeratorsAlive() != 0 || (ksObject_ != nullptr && !ksObject_->atStart())) return false;
+  for (const FakePin* pin : pins_) {
+    if (!pin->referencesBack()) return false;
+  }
+  return true;
+}
+
 HRESULT STDMETHODCALLTYPE FakeFilter::EnumPins(IEnumPins** pins) {
   if (pins == nullptr) return E_POINTER;
   *pins = nullptr;

@@ -18,7 +18,11 @@ class FakePin final : public ComExtras<IPin>, public RefCounted {
  public:
   // `propertySet`: what QueryInterface for IKsPropertySet hands over (a fake's, or the simulator's
   // tuner's own); the pin holds no reference of its own on it.
-  FakePin(PIN_DIRECTION direction, IKsPropertySet* propertySet) : direction_(direction), propertySet_(propertySet) {}
+  // Any property set the pin hands out counts its references as the fakes do, so the pin's check
+  // covers it too.
+  template <class PropertySet>
+  FakePin(PIN_DIRECTION direction, PropertySet* propertySet)
+      : direction_(direction), propertySet_(propertySet), propertySetCount_(propertySet) {}
 
   // QueryDirection answers this result (any success code lets the direction be read).
   void SetDirectionResult(HRESULT result) { directionResult_ = result; }
@@ -32,6 +36,8 @@ class FakePin final : public ComExtras<IPin>, public RefCounted {
   // (without a reference), as a proxy that breaks COM's rule does; the caller must not release it.
   void SetPointerLeftOnFailure(bool left) { pointerLeftOnFailure_ = left; }
   int propertySetQueries() const { return propertySetQueries_.load(); }
+  // The pin and its property set each back at the test's reference.
+  bool referencesBack() const { return atStart() && (propertySetCount_ == nullptr || propertySetCount_->atStart()); }
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
   ULONG STDMETHODCALLTYPE AddRef() override { return AddRefImpl(); }
@@ -41,6 +47,7 @@ class FakePin final : public ComExtras<IPin>, public RefCounted {
  private:
   PIN_DIRECTION direction_;
   IKsPropertySet* propertySet_;
+  const RefCounted* propertySetCount_;
   HRESULT directionResult_ = S_OK;
   HRESULT propertySetResult_ = S_OK;
   bool giveNullPropertySet_ = false;
@@ -80,6 +87,10 @@ class FakeFilter final : public ComExtras<IBaseFilter>, public RefCounted {
 
   int enumeratorsMade() const { return enumeratorsMade_.load(); }
   int enumeratorsAlive() const { return enumeratorsAlive_.load(); }
+  // Whether the plug-in gave back every reference it took on the filter and what it hands out (its
+  // pins with their property sets, its kernel object) and released none it did not hold, and left
+  // no enumerator alive: the one check of a tuner's references for the tests and the tools.
+  bool referencesBack() const;
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
   ULONG STDMETHODCALLTYPE AddRef() override { return AddRefImpl(); }

@@ -7,12 +7,6 @@
 
 namespace fakes {
 
-GUID DeviceRequest::set() const {
-  GUID guid{};
-  if (input.size() >= sizeof(GUID)) std::memcpy(&guid, input.data(), sizeof(GUID));
-  return guid;
-}
-
 void FakeFilterDriver::SetIdentity(std::uint32_t vendor, std::uint32_t product, std::uint8_t variant,
                                    const std::vector<std::uint8_t>& tail) {
   std::vector<std::uint8_t> bytes(12, 0);
@@ -40,35 +34,22 @@ void FakeFilterDriver::ScriptRemote(const std::vector<std::int32_t>& codes) {
   ScriptRemoteReports(reports);
 }
 
-void FakeFilterDriver::ScriptRemoteReports(const std::vector<RemoteReport>& reports) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  script_.assign(reports.begin(), reports.end());
-  scripted_ = true;
-  readsAfterScript_ = 0;
-}
+void FakeFilterDriver::ScriptRemoteReports(const std::vector<RemoteReport>& reports) { remote_.Set(reports); }
 
-bool FakeFilterDriver::WaitScriptServed(std::chrono::milliseconds timeout) {
-  std::unique_lock<std::mutex> lock(mutex_);
-  return served_.wait_for(lock, timeout, [this] { return ServedLocked(); });
-}
+bool FakeFilterDriver::WaitScriptServed(std::chrono::milliseconds timeout) { return remote_.WaitServed(timeout); }
 
-bool FakeFilterDriver::ScriptServed() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return ServedLocked();
-}
+bool FakeFilterDriver::ScriptServed() const { return remote_.Served(); }
 
-bool FakeFilterDriver::ServedLocked() const { return scripted_ && script_.empty() && readsAfterScript_ > 0; }
-
-std::vector<DeviceRequest> FakeFilterDriver::requests() const {
+std::vector<ReceivedRequest> FakeFilterDriver::requests() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return requests_;
 }
 
-std::vector<DeviceRequest> FakeFilterDriver::requests(const GUID& set) const {
+std::vector<ReceivedRequest> FakeFilterDriver::requests(const GUID& set) const {
   std::lock_guard<std::mutex> lock(mutex_);
-  std::vector<DeviceRequest> matching;
-  for (const DeviceRequest& request : requests_) {
-    if (request.set() == set) matching.push_back(request);
+  std::vector<ReceivedRequest> matching;
+  for (const ReceivedRequest& request : requests_) {
+    if (request.set == set) matching.push_back(request);
   }
   return matching;
 }
@@ -77,7 +58,7 @@ void FakeFilterDriver::ClearRequests() {
   std::lock_guard<std::mutex> lock(mutex_);
   // The storage goes too: clear() keeps the capacity, and a run that made more requests than the one
   // before it would leave a grown buffer behind in a test that weighs the heap.
-  std::vector<DeviceRequest>().swap(requests_);
+  std::vector<ReceivedRequest>().swap(requests_);
 }
 
 HRESULT FakeFilterDriver::Handle(ULONG ioControl, void* input, ULONG inputLength, void* output, ULONG outputLength,
@@ -90,36 +71,35 @@ HRESULT FakeFilterDriver::Handle(ULONG ioControl, void* input, ULONG inputLength
   // Outside the lock, so that a slow request does not hold up the test's own look at the requests.
   if (delay.count() > 0) std::this_thread::sleep_for(delay);
   std::lock_guard<std::mutex> lock(mutex_);
-  DeviceRequest request{ioControl,
-                        CopyBytes(input, inputLength),
-                        CopyBytes(output, outputLength),
-                        outputLength,
-                        output == nullptr,
-                        bytesReturned != nullptr && *bytesReturned == 0,
-                        std::this_thread::get_id(),
-                        std::chrono::steady_clock::now()};
-  const GUID set = request.set();
-  requests_.push_back(std::move(request));
-  const bool remote = set == bdaext::KSPROPSETID_FilterRemote;
-  if (remote && script_.empty() && scripted_) {
-    ++readsAfterScript_;
-    served_.notify_all();
-  }
-  HRESULT result = result_;
+  ReceivedRequest request;
+  static_cast<tools::DriverRequest&>(request) =
+      tools::DeviceControlRequest(ioControl, input, inputLength, output, outputLength);
+  request.before = request.answer;
+  request.length = outputLength;
+  request.bufferNull = output == nullptr;
+  request.bytesReturnedZero = bytesReturned != nullptr && *bytesReturned == 0;
+  request.thread = std::this_thread::get_id();
+  request.at = std::chrono::steady_clock::now();
   std::optional<RemoteReport> report;
-  if (remote && !script_.empty()) {
-    report = script_.front();
-    script_.pop_front();
-    if (report->result != S_OK) result = report->result;
-  }
+  if (request.set == bdaext::KSPROPSETID_FilterRemote) report = remote_.Next();
+  HRESULT result = result_;
+  if (report && report->result != S_OK) result = report->result;
   for (auto& [queuedSet, queue] : queuedResults_) {
-    if (queuedSet == set && !queue.empty()) {
+    if (queuedSet == request.set && !queue.empty()) {
       result = queue.front();
       queue.pop_front();
     }
   }
-  if (FAILED(result) && !answerOnFailure_) return result;
+  if (SUCCEEDED(result) || answerOnFailure_) Answer(request.set, report, output, outputLength, bytesReturned);
+  request.answer = CopyBytes(output, outputLength);
+  request.bytesReturned = bytesReturned != nullptr ? *bytesReturned : 0;
+  request.result = result;
+  requests_.push_back(std::move(request));
+  return result;
+}
 
+void FakeFilterDriver::Answer(const GUID& set, const std::optional<RemoteReport>& report, void* output,
+                              ULONG outputLength, ULONG* bytesReturned) const {
   auto answer = [&](const std::vector<std::uint8_t>& bytes) {
     if (output == nullptr) return;
     // An empty answer (a zero-length MAC) copies nothing: memcpy may not be given its null data.
@@ -135,7 +115,6 @@ HRESULT FakeFilterDriver::Handle(ULONG ioControl, void* input, ULONG inputLength
     reply.resize(std::min<std::size_t>(report->returned, reply.size()));
     answer(reply);
   }
-  return result;
 }
 
 }  // namespace fakes

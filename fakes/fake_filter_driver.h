@@ -1,38 +1,23 @@
 // FakeFilterDriver: the vendor driver behind the filter's kernel handle, as KsSynchronousDeviceControl
-// reaches it. It records every request byte for byte (input, and the output buffer as it came in),
-// answers the MAC, identity and remote reads from what a test set, and returns a chosen result.
+// reaches it. It records every request with its answer byte for byte (and the output buffer as it
+// came in), answers the MAC, identity and remote reads from what a test set, and returns a chosen
+// result.
 #pragma once
 
 #include <platform/platform.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <utility>
 #include <vector>
 
-#include "bytes.h"
-#include "fake_property_set.h"
+#include "received_request.h"
+#include "remote_script.h"
 
 namespace fakes {
-
-struct DeviceRequest {
-  ULONG ioControl;
-  Bytes input;
-  Bytes outputBefore;  // the output buffer's bytes as the plug-in preset them
-  ULONG outputLength;
-  bool outputNull;
-  bool bytesReturnedZero;  // the bytes-returned variable was preset to 0
-  std::thread::id thread;
-  std::chrono::steady_clock::time_point at;
-
-  // The property set at the start of the input (all the plug-in's requests begin with one).
-  GUID set() const;
-};
 
 class FakeFilterDriver {
  public:
@@ -59,28 +44,28 @@ class FakeFilterDriver {
   // The same without waiting, for a test that lets simulated time run instead.
   bool ScriptServed() const;
 
-  std::vector<DeviceRequest> requests() const;
-  std::vector<DeviceRequest> requests(const GUID& set) const;
+  // Each request's set is the one its input starts with (all the plug-in's requests begin with one).
+  std::vector<ReceivedRequest> requests() const;
+  std::vector<ReceivedRequest> requests(const GUID& set) const;
   void ClearRequests();
 
   HRESULT Handle(ULONG ioControl, void* input, ULONG inputLength, void* output, ULONG outputLength,
                  ULONG* bytesReturned);
 
  private:
-  bool ServedLocked() const;
+  // Writes the answer to a request for `set` into its output: the MAC, the identity, or the remote's report.
+  void Answer(const GUID& set, const std::optional<RemoteReport>& report, void* output, ULONG outputLength,
+              ULONG* bytesReturned) const;
 
   mutable std::mutex mutex_;
-  std::condition_variable served_;
   std::optional<std::vector<std::uint8_t>> mac_;
   std::optional<std::vector<std::uint8_t>> identity_;
   HRESULT result_ = S_OK;
   std::vector<std::pair<GUID, std::deque<HRESULT>>> queuedResults_;
   bool answerOnFailure_ = false;
   std::chrono::microseconds delay_{0};
-  std::deque<RemoteReport> script_;
-  bool scripted_ = false;
-  int readsAfterScript_ = 0;
-  std::vector<DeviceRequest> requests_;
+  RemoteScript remote_;
+  std::vector<ReceivedRequest> requests_;
 };
 
 }  // namespace fakes

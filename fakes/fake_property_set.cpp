@@ -14,18 +14,22 @@ constexpr std::uint32_t kNoKey = 0xFFFF;
 constexpr ULONG kWordLength = 4;
 constexpr ULONG kValueLength = 2 * kWordLength;
 
-// A Set or Get as the driver saw it: both buffers copied as they came in.
-PropertyRequest AccessRequest(PropertyRequest::Kind kind, const GUID& set, DWORD id, const void* instanceData,
-                              DWORD instanceLength, const void* propertyData, DWORD dataLength) {
-  return PropertyRequest{kind,
-                         set,
-                         id,
-                         CopyBytes(instanceData, instanceLength),
-                         CopyBytes(propertyData, dataLength),
-                         dataLength,
-                         instanceData != nullptr && instanceData == propertyData,
-                         {},
-                         {}};
+using Kind = tools::DriverRequest::Kind;
+
+// A Set or Get as it came to the driver: Set's value as sent, Get's value buffer as it came in, the
+// instance data, and whether the two were one buffer.
+ReceivedRequest Arrived(Kind kind, const GUID& set, DWORD id, const void* instanceData, DWORD instanceLength,
+                        const void* propertyData, DWORD dataLength) {
+  ReceivedRequest request;
+  static_cast<tools::DriverRequest&>(request) =
+      tools::PinRequest(kind, tools::kUnknownPin, set, id, instanceLength, propertyData, dataLength);
+  if (kind == Kind::Get) request.before = request.answer;
+  request.instance = CopyBytes(instanceData, instanceLength);
+  request.length = dataLength;
+  request.sameBuffer = instanceData != nullptr && instanceData == propertyData;
+  request.thread = std::this_thread::get_id();
+  request.at = std::chrono::steady_clock::now();
+  return request;
 }
 
 }  // namespace
@@ -64,34 +68,21 @@ void FakePropertySet::SetDelay(std::chrono::microseconds delay) {
   delay_ = delay;
 }
 
-void FakePropertySet::ScriptRemote(const std::vector<RemoteReport>& reports) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  script_.assign(reports.begin(), reports.end());
-  scripted_ = true;
-  readsAfterScript_ = 0;
-}
+void FakePropertySet::ScriptRemote(const std::vector<RemoteReport>& reports) { remote_.Set(reports); }
 
-bool FakePropertySet::WaitScriptServed(std::chrono::milliseconds timeout) {
-  std::unique_lock<std::mutex> lock(mutex_);
-  return served_.wait_for(lock, timeout, [this] { return ServedLocked(); });
-}
+bool FakePropertySet::WaitScriptServed(std::chrono::milliseconds timeout) { return remote_.WaitServed(timeout); }
 
-bool FakePropertySet::ScriptServed() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return ServedLocked();
-}
+bool FakePropertySet::ScriptServed() const { return remote_.Served(); }
 
-bool FakePropertySet::ServedLocked() const { return scripted_ && script_.empty() && readsAfterScript_ > 0; }
-
-std::vector<PropertyRequest> FakePropertySet::requests() const {
+std::vector<ReceivedRequest> FakePropertySet::requests() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return requests_;
 }
 
-std::vector<PropertyRequest> FakePropertySet::requests(PropertyRequest::Kind kind, DWORD id) const {
+std::vector<ReceivedRequest> FakePropertySet::requests(Kind kind, DWORD id) const {
   std::lock_guard<std::mutex> lock(mutex_);
-  std::vector<PropertyRequest> matching;
-  for (const PropertyRequest& request : requests_) {
+  std::vector<ReceivedRequest> matching;
+  for (const ReceivedRequest& request : requests_) {
     if (request.kind == kind && request.id == id) matching.push_back(request);
   }
   return matching;
@@ -101,12 +92,11 @@ void FakePropertySet::ClearRequests() {
   std::lock_guard<std::mutex> lock(mutex_);
   // The storage goes too: clear() keeps the capacity, and a run that made more requests than the one
   // before it would leave a grown buffer behind in a test that weighs the heap.
-  std::vector<PropertyRequest>().swap(requests_);
+  std::vector<ReceivedRequest>().swap(requests_);
 }
 
-void FakePropertySet::Record(PropertyRequest request) {
-  request.thread = std::this_thread::get_id();
-  request.at = std::chrono::steady_clock::now();
+void FakePropertySet::Record(ReceivedRequest request, HRESULT result) {
+  request.result = result;
   requests_.push_back(std::move(request));
 }
 
@@ -127,7 +117,7 @@ HRESULT STDMETHODCALLTYPE FakePropertySet::Set(REFGUID set, DWORD id, LPVOID ins
   HRESULT result = S_OK;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    Record(AccessRequest(PropertyRequest::Kind::Set, set, id, instanceData, instanceLength, propertyData, dataLength));
+    ReceivedRequest request = Arrived(Kind::Set, set, id, instanceData, instanceLength, propertyData, dataLength);
     auto found = setResults_.find(id);
     if (found != setResults_.end()) result = found->second;
     auto queued = queuedResults_.find(id);
@@ -135,6 +125,7 @@ HRESULT STDMETHODCALLTYPE FakePropertySet::Set(REFGUID set, DWORD id, LPVOID ins
       result = queued->second.front();
       queued->second.pop_front();
     }
+    Record(std::move(request), result);
     delay = delay_;
   }
   if (delay.count() > 0) std::this_thread::sleep_for(delay);
@@ -144,17 +135,12 @@ HRESULT STDMETHODCALLTYPE FakePropertySet::Set(REFGUID set, DWORD id, LPVOID ins
 HRESULT STDMETHODCALLTYPE FakePropertySet::Get(REFGUID set, DWORD id, LPVOID instanceData, DWORD instanceLength,
                                                LPVOID propertyData, DWORD dataLength, DWORD* bytesReturned) {
   std::lock_guard<std::mutex> lock(mutex_);
-  Record(AccessRequest(PropertyRequest::Kind::Get, set, id, instanceData, instanceLength, propertyData, dataLength));
-  if (id != kRemoteCodeProperty || propertyData == nullptr || dataLength < kValueLength) return E_NOTIMPL;
-
-  RemoteReport report{S_OK, kNoKey};
-  if (!script_.empty()) {
-    report = script_.front();
-    script_.pop_front();
-  } else if (scripted_) {
-    ++readsAfterScript_;
-    served_.notify_all();
+  ReceivedRequest request = Arrived(Kind::Get, set, id, instanceData, instanceLength, propertyData, dataLength);
+  if (id != kRemoteCodeProperty || propertyData == nullptr || dataLength < kValueLength) {
+    Record(std::move(request), E_NOTIMPL);
+    return E_NOTIMPL;
   }
+  const RemoteReport report = remote_.Next().value_or(RemoteReport{S_OK, kNoKey});
   // A failed read leaves the value as it was, as the driver would; a short one writes only as much of
   // the code, in the second word, as the bytes it says it returned reach. The first word, which the
   // plug-in does not read, is left as it came.
@@ -163,16 +149,24 @@ HRESULT STDMETHODCALLTYPE FakePropertySet::Get(REFGUID set, DWORD id, LPVOID ins
     auto* value = static_cast<std::uint8_t*>(propertyData);
     if (returned > kWordLength) std::memcpy(value + kWordLength, &report.code, returned - kWordLength);
     if (bytesReturned != nullptr) *bytesReturned = returned;
+    request.answer = CopyBytes(propertyData, dataLength);
+    request.bytesReturned = returned;
   }
+  Record(std::move(request), report.result);
   return report.result;
 }
 
 HRESULT STDMETHODCALLTYPE FakePropertySet::QuerySupported(REFGUID set, DWORD id, DWORD* typeSupport) {
   std::lock_guard<std::mutex> lock(mutex_);
-  Record(PropertyRequest{PropertyRequest::Kind::QuerySupported, set, id, {}, {}, 0, false, {}, {}});
+  ReceivedRequest request = Arrived(Kind::QuerySupported, set, id, nullptr, 0, nullptr, 0);
   auto found = support_.find(MakeKey(set, id));
-  if (found == support_.end()) return E_NOTIMPL;
+  if (found == support_.end()) {
+    Record(std::move(request), E_NOTIMPL);
+    return E_NOTIMPL;
+  }
   if (typeSupport != nullptr) *typeSupport = found->second.support;
+  request.support = found->second.support;
+  Record(std::move(request), found->second.result);
   return found->second.result;
 }
 

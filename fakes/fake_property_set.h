@@ -1,51 +1,25 @@
 // FakePropertySet: the IKsPropertySet of a tuner pin, with the vendor driver behind it. It answers
-// QuerySupported from a table, records every Set and Get byte for byte with the calling thread, and
-// serves a script of remote-control reports to TUNEREXT_REMOTE_CODE reads.
+// QuerySupported from a table, records every request with its answer byte for byte, how the buffers
+// came and the calling thread, and serves a script of remote-control reports to TUNEREXT_REMOTE_CODE
+// reads.
 #pragma once
 
 #include <platform/platform.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <map>
 #include <mutex>
-#include <thread>
 #include <tuple>
 #include <vector>
 
-#include "bytes.h"
 #include "com_extras.h"
+#include "received_request.h"
 #include "ref_counted.h"
+#include "remote_script.h"
 
 namespace fakes {
-
-struct PropertyRequest {
-  enum class Kind { QuerySupported, Set, Get };
-  Kind kind;
-  GUID set;
-  DWORD id;
-  Bytes instance;     // Set and Get: the instance data as passed
-  Bytes value;        // Set: the value as passed; Get: the value buffer as it came in
-  DWORD valueLength;  // the length passed with the value
-  bool sameBuffer;    // Set and Get: instance data and value were one buffer
-  std::thread::id thread;
-  std::chrono::steady_clock::time_point at;
-};
-
-// One report of the remote receiver: the result of the read, the key code, and how many bytes the
-// driver says it returned. On the pin road the code is the second word of an 8-byte value, written
-// only by a whole read, so a short one leaves the code as the buffer held it; on the filter road the
-// code is the whole 4-byte reply, of which a short read writes the bytes it returns. A failed read
-// writes nothing.
-struct RemoteReport {
-  HRESULT result;
-  std::uint32_t code;
-  ULONG returned = kWholeReport;
-
-  static constexpr ULONG kWholeReport = 0xFFFFFFFF;  // the whole value of the road
-};
 
 class FakePropertySet : public ComExtras<IKsPropertySet>, public RefCounted {
  public:
@@ -70,8 +44,8 @@ class FakePropertySet : public ComExtras<IKsPropertySet>, public RefCounted {
   // The same without waiting, for a test that lets simulated time run instead.
   bool ScriptServed() const;
 
-  std::vector<PropertyRequest> requests() const;
-  std::vector<PropertyRequest> requests(PropertyRequest::Kind kind, DWORD id) const;
+  std::vector<ReceivedRequest> requests() const;
+  std::vector<ReceivedRequest> requests(tools::DriverRequest::Kind kind, DWORD id) const;
   void ClearRequests();
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
@@ -90,20 +64,15 @@ class FakePropertySet : public ComExtras<IKsPropertySet>, public RefCounted {
   };
   using Key = std::tuple<std::uint32_t, std::uint16_t, std::uint16_t, std::uint64_t, DWORD>;
   static Key MakeKey(const GUID& set, DWORD id);
-  void Record(PropertyRequest request);
-
-  bool ServedLocked() const;
+  void Record(ReceivedRequest request, HRESULT result);
 
   mutable std::mutex mutex_;
-  std::condition_variable served_;
   std::map<Key, Support> support_;
   std::map<DWORD, HRESULT> setResults_;
   std::map<DWORD, std::deque<HRESULT>> queuedResults_;
   std::chrono::microseconds delay_{0};
-  std::deque<RemoteReport> script_;
-  bool scripted_ = false;
-  int readsAfterScript_ = 0;
-  std::vector<PropertyRequest> requests_;
+  RemoteScript remote_;
+  std::vector<ReceivedRequest> requests_;
 };
 
 }  // namespace fakes

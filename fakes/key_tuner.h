@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "device/property_sets.h"
-#include "roads.h"
+#include "tools/driver_request/road.h"
 #include "tuners.h"
 
 namespace fakes {
@@ -20,12 +20,12 @@ constexpr std::size_t kKeys = 4;          // a press on each of the first polls
 // A tuner on one road whose remote reports a key on each of its first kKeys polls.
 class KeyTuner {
  public:
-  explicit KeyTuner(Road road) {
-    if (road == Road::Filter) {
+  explicit KeyTuner(tools::Road road) {
+    if (road == tools::Road::Filter) {
       filterTuner_ = std::make_unique<FilterTuner>();
       filterTuner_->driver.ScriptRemote(std::vector<std::int32_t>(kKeys, static_cast<std::int32_t>(kLiveKey)));
     } else {
-      pinTuner_ = std::make_unique<PinTuner>(PinSet(road));
+      pinTuner_ = std::make_unique<PinTuner>(tools::RoadSet(road));
       pinTuner_->propertySet.ScriptRemote(std::vector<RemoteReport>(kKeys, RemoteReport{S_OK, kLiveKey}));
     }
   }
@@ -35,22 +35,23 @@ class KeyTuner {
   // The worker's remote reads so far.
   std::size_t polls() const {
     if (filterTuner_) return filterTuner_->driver.requests(bdaext::KSPROPSETID_FilterRemote).size();
-    return pinTuner_->propertySet.requests(PropertyRequest::Kind::Get, bdaext::TUNEREXT_REMOTE_CODE).size();
+    return pinTuner_->propertySet.requests(tools::DriverRequest::Kind::Get, bdaext::TUNEREXT_REMOTE_CODE).size();
   }
   std::vector<std::chrono::steady_clock::time_point> pollTimes() const {
     std::vector<std::chrono::steady_clock::time_point> times;
     if (filterTuner_) {
       for (const auto& read : filterTuner_->driver.requests(bdaext::KSPROPSETID_FilterRemote)) times.push_back(read.at);
     } else {
-      for (const auto& read : pinTuner_->propertySet.requests(PropertyRequest::Kind::Get, bdaext::TUNEREXT_REMOTE_CODE))
+      for (const auto& read :
+           pinTuner_->propertySet.requests(tools::DriverRequest::Kind::Get, bdaext::TUNEREXT_REMOTE_CODE))
         times.push_back(read.at);
     }
     return times;
   }
   // The receiver's start and stop requests (none on the filter road).
-  std::vector<PropertyRequest> control() const {
+  std::vector<ReceivedRequest> control() const {
     if (!pinTuner_) return {};
-    return pinTuner_->propertySet.requests(PropertyRequest::Kind::Set, bdaext::TUNEREXT_REMOTE_CONTROL);
+    return pinTuner_->propertySet.requests(tools::DriverRequest::Kind::Set, bdaext::TUNEREXT_REMOTE_CONTROL);
   }
   fakes::FakePropertySet* propertySet() { return pinTuner_ ? &pinTuner_->propertySet : nullptr; }
   bool handleOpen() const { return !filterTuner_ || filterTuner_->handle.isOpen(); }
@@ -67,13 +68,15 @@ inline constexpr DestructionWay kDestructionWays[] = {DestructionWay::Export, De
                                                       DestructionWay::SlotSeventeenFlagZero};
 
 inline const char* DestructionWayName(DestructionWay way) {
-  switch (way) {
-    case DestructionWay::Export:
-      return "BdaExt_DestroyInstance";
-    case DestructionWay::SlotSeventeenFlagOne:
-      return "slot 17 with flag 1";
-    case DestructionWay::SlotSeventeenFlagZero:
-      return "slot 17 with flag 0";
+  struct Row {
+    DestructionWay way;
+    const char* name;
+  };
+  constexpr Row kNames[] = {{DestructionWay::Export, "BdaExt_DestroyInstance"},
+                            {DestructionWay::SlotSeventeenFlagOne, "slot 17 with flag 1"},
+                            {DestructionWay::SlotSeventeenFlagZero, "slot 17 with flag 0"}};
+  for (const Row& row : kNames) {
+    if (row.way == way) return row.name;
   }
   return "?";
 }

@@ -17,8 +17,8 @@ class RefCounted {
  public:
   ULONG refs() const { return refs_.load(); }
   bool overReleased() const { return overReleased_.load(); }
-  // The count back at the owner's one reference, and never released below it.
-  bool refsAtStart() const { return refs() == kTestReference && !overReleased(); }
+  // Back at the test's reference, and never released below it.
+  bool atStart() const { return refs() == kTestReference && !overReleased(); }
 
  protected:
   ULONG AddRefImpl() { return refs_.fetch_add(1) + 1; }

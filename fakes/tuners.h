@@ -23,11 +23,7 @@ struct PinTuner {
     propertySet.SupportTunerExt(set);
     filter.AddPin(&pin);
   }
-  bool refsAtStart() const {
-    return propertySet.refs() == kTestReference && pin.refs() == kTestReference && filter.refs() == kTestReference &&
-           !propertySet.overReleased() && !pin.overReleased() && !filter.overReleased() &&
-           filter.enumeratorsAlive() == 0;
-  }
+  bool refsAtStart() const { return filter.referencesBack(); }
 
   FakePropertySet propertySet;
   FakePin pin{PINDIR_INPUT, &propertySet};
@@ -39,10 +35,7 @@ struct FilterTuner {
     driver.SetMac(kAcceptedMac);
     filter.SetKsObject(&ksObject);
   }
-  bool refsAtStart() const {
-    return ksObject.refs() == kTestReference && filter.refs() == kTestReference && !ksObject.overReleased() &&
-           !filter.overReleased() && filter.enumeratorsAlive() == 0;
-  }
+  bool refsAtStart() const { return filter.referencesBack(); }
 
   FakeFilterDriver driver;
   DeviceHandle handle{&driver};
@@ -60,14 +53,7 @@ struct ForeignTuner {
     filter.AddPin(&output);
     filter.SetKsObject(&ksObject);
   }
-  bool refsAtStart() const {
-    for (const RefCounted* fake : {static_cast<const RefCounted*>(&otherVendor), static_cast<const RefCounted*>(&input),
-                                   static_cast<const RefCounted*>(&output), static_cast<const RefCounted*>(&ksObject),
-                                   static_cast<const RefCounted*>(&filter)}) {
-      if (fake->refs() != kTestReference || fake->overReleased()) return false;
-    }
-    return filter.enumeratorsAlive() == 0;
-  }
+  bool refsAtStart() const { return filter.referencesBack(); }
 
   FakePropertySet otherVendor;  // answers no query
   FakePin input{PINDIR_INPUT, &otherVendor};

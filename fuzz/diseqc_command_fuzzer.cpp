@@ -57,15 +57,15 @@ std::vector<std::uint8_t> ExpectedMessage(const std::uint8_t* original, std::siz
 
 void CheckPinRequests(const fakes::FakePropertySet& propertySet, const GUID& set, const std::uint8_t* original,
                       std::size_t length, std::int32_t transmissions) {
-  const auto requests = propertySet.requests(fakes::PropertyRequest::Kind::Set, bdaext::TUNEREXT_DISEQC);
+  const auto requests = propertySet.requests(tools::DriverRequest::Kind::Set, bdaext::TUNEREXT_DISEQC);
   FUZZ_CHECK(requests.size() == static_cast<std::size_t>(transmissions));
   for (std::int32_t i = 0; i < transmissions; ++i) {
-    const fakes::PropertyRequest& request = requests[static_cast<std::size_t>(i)];
+    const fakes::ReceivedRequest& request = requests[static_cast<std::size_t>(i)];
     FUZZ_CHECK(request.set == set);
     FUZZ_CHECK(request.instance == fakes::Bytes(bdaext::kTunerExtDiSEqCInstanceLength, 0));
-    FUZZ_CHECK(request.value.size() == sizeof(bdaext::TunerExtDiSEqCBuffer));
+    FUZZ_CHECK(request.sent.size() == sizeof(bdaext::TunerExtDiSEqCBuffer));
     bdaext::TunerExtDiSEqCBuffer buffer{};
-    std::memcpy(&buffer, request.value.data(), sizeof(buffer));
+    std::memcpy(&buffer, request.sent.data(), sizeof(buffer));
     const auto expected = ExpectedMessage(original, length, i);
     FUZZ_CHECK(std::equal(expected.begin(), expected.end(), buffer.message));
     FUZZ_CHECK(std::all_of(buffer.message + length, std::end(buffer.message), [](std::uint8_t b) { return b == 0; }));
@@ -79,10 +79,10 @@ void CheckFilterRequests(const fakes::FakeFilterDriver& driver, const std::uint8
   const auto requests = driver.requests(bdaext::KSPROPSETID_FilterDiSEqC);
   FUZZ_CHECK(requests.size() == static_cast<std::size_t>(transmissions));
   for (std::int32_t i = 0; i < transmissions; ++i) {
-    const fakes::DeviceRequest& request = requests[static_cast<std::size_t>(i)];
-    FUZZ_CHECK(request.input.size() == sizeof(bdaext::FilterDiSEqCRequest) && request.outputNull);
+    const fakes::ReceivedRequest& request = requests[static_cast<std::size_t>(i)];
+    FUZZ_CHECK(request.sent.size() == sizeof(bdaext::FilterDiSEqCRequest) && request.bufferNull);
     bdaext::FilterDiSEqCRequest sent{};
-    std::memcpy(&sent, request.input.data(), sizeof(sent));
+    std::memcpy(&sent, request.sent.data(), sizeof(sent));
     const auto expected = ExpectedMessage(original, length, i);
     FUZZ_CHECK(std::equal(expected.begin(), expected.end(), sent.message));
     FUZZ_CHECK(sent.length == length);

@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "simulation_input.h"
-#include "tools/driver_request/names.h"
+#include "tools/request_words/names.h"
 
 namespace fuzz {
 namespace {

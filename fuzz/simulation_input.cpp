@@ -26,7 +26,6 @@ constexpr int kMostActions = 6;
 constexpr int kMostPolls = 16;
 constexpr int kMostPins = 3;
 
-const Road kRoads[] = {Road::PinA, Road::PinB, Road::Filter};
 const std::optional<Road> kSets[] = {Road::PinA, Road::PinB, std::nullopt};
 const PinConfig::Query kQueries[] = {PinConfig::Query::Gives, PinConfig::Query::Refuses,
                                      PinConfig::Query::RefusesLeavingPointer};
@@ -76,7 +75,7 @@ void Pins(FuzzedDataProvider& bytes, Scenario& scenario) {
 }
 
 void Device(FuzzedDataProvider& bytes, Scenario& scenario) {
-  scenario.road = Pick(bytes, kRoads);
+  scenario.road = Pick(bytes, tools::kRoads);
   if (scenario.road != Road::Filter && bytes.ConsumeBool()) {
     Pins(bytes, scenario);
   } else if (scenario.road != Road::Filter) {

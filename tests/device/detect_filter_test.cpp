@@ -17,7 +17,7 @@ namespace {
 
 using bdaext::DeviceKind;
 using fakes::Bytes;
-using fakes::DeviceRequest;
+using fakes::ReceivedRequest;
 
 bool Accepted(fakes::FilterTuner& tuner) {
   fakes::FakeHost host;
@@ -52,15 +52,15 @@ TEST(DetectFilter, AnAcceptedMacEndsDetectionWithoutAskingTheIdentity) {
   fakes::FakeHost host;
   bdaext::IBdaExtInterface* instance = BdaExt_CreateInstance2(&host, nullptr, &tuner.filter);
   ASSERT_NE(nullptr, instance);
-  const std::vector<DeviceRequest> requests = tuner.driver.requests();
+  const std::vector<ReceivedRequest> requests = tuner.driver.requests();
   fakes::DestroyWithinBound(instance);
 
   ASSERT_GE(requests.size(), 1u);
-  const DeviceRequest& mac = requests[0];
+  const ReceivedRequest& mac = requests[0];
   EXPECT_EQ(IOCTL_KS_PROPERTY, mac.ioControl);
-  EXPECT_EQ(Header(bdaext::KSPROPSETID_FilterMac), mac.input);
-  EXPECT_EQ(6u, mac.outputLength);
-  EXPECT_EQ(Bytes(6, 0), mac.outputBefore);
+  EXPECT_EQ(Header(bdaext::KSPROPSETID_FilterMac), mac.sent);
+  EXPECT_EQ(6u, mac.length);
+  EXPECT_EQ(Bytes(6, 0), mac.before);
   EXPECT_TRUE(mac.bytesReturnedZero);
   EXPECT_TRUE(tuner.driver.requests(bdaext::KSPROPSETID_FilterDeviceId).empty());
 }
@@ -88,12 +88,12 @@ TEST(DetectFilter, IdentityIsAskedWhenTheMacIsNotOurs) {
     tuner.driver.SetIdentity(c.vendor, c.product, c.variant, c.tail);
     EXPECT_EQ(c.accepted, Accepted(tuner));
 
-    const std::vector<DeviceRequest> requests = tuner.driver.requests();
+    const std::vector<ReceivedRequest> requests = tuner.driver.requests();
     ASSERT_GE(requests.size(), 2u);
-    EXPECT_EQ(Header(bdaext::KSPROPSETID_FilterMac), requests[0].input);
-    EXPECT_EQ(Header(bdaext::KSPROPSETID_FilterDeviceId), requests[1].input);
-    EXPECT_EQ(12u, requests[1].outputLength);
-    EXPECT_EQ(Bytes(12, 0), requests[1].outputBefore);
+    EXPECT_EQ(Header(bdaext::KSPROPSETID_FilterMac), requests[0].sent);
+    EXPECT_EQ(Header(bdaext::KSPROPSETID_FilterDeviceId), requests[1].sent);
+    EXPECT_EQ(12u, requests[1].length);
+    EXPECT_EQ(Bytes(12, 0), requests[1].before);
     EXPECT_TRUE(requests[1].bytesReturnedZero);
   }
 }

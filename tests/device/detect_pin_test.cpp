@@ -17,7 +17,7 @@ using bdaext::KSPROPSETID_TunerExtB;
 using fakes::FakeFilter;
 using fakes::FakePin;
 using fakes::FakePropertySet;
-using fakes::PropertyRequest;
+using fakes::ReceivedRequest;
 
 struct Detection {
   DeviceKind kind = DeviceKind::None;
@@ -39,8 +39,8 @@ Detection Detect(FakeFilter& filter) {
 
 std::vector<DWORD> QueriedIds(const FakePropertySet& propertySet, const GUID& set) {
   std::vector<DWORD> ids;
-  for (const PropertyRequest& request : propertySet.requests()) {
-    if (request.kind == PropertyRequest::Kind::QuerySupported && request.set == set) ids.push_back(request.id);
+  for (const ReceivedRequest& request : propertySet.requests()) {
+    if (request.kind == tools::DriverRequest::Kind::QuerySupported && request.set == set) ids.push_back(request.id);
   }
   return ids;
 }

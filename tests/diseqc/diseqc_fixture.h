@@ -13,14 +13,14 @@
 #include "device/property_sets.h"
 #include "fakes/fake_host.h"
 #include "fakes/native/tuners.h"
-#include "fakes/roads.h"
 #include "plugin/exports.h"
 #include "tests/support/destroy.h"
+#include "tools/request_words/names.h"
 
 namespace diseqc_test {
 
-using fakes::Road;
-using fakes::RoadName;
+using tools::Road;
+using tools::RoadName;
 
 // One transmission as the driver saw it.
 struct Transmission {
@@ -79,36 +79,36 @@ class Tuner {
   // Reads of the remote receiver the worker has made so far.
   std::size_t remoteReads() const {
     if (road_ == Road::Filter) return filterTuner_->driver.requests(bdaext::KSPROPSETID_FilterRemote).size();
-    return pinTuner_->propertySet.requests(fakes::PropertyRequest::Kind::Get, bdaext::TUNEREXT_REMOTE_CODE).size();
+    return pinTuner_->propertySet.requests(tools::DriverRequest::Kind::Get, bdaext::TUNEREXT_REMOTE_CODE).size();
   }
 
   std::vector<Transmission> transmissions() const {
     std::vector<Transmission> result;
     if (road_ == Road::Filter) {
-      for (const fakes::DeviceRequest& request : filterTuner_->driver.requests(bdaext::KSPROPSETID_FilterDiSEqC)) {
+      for (const fakes::ReceivedRequest& request : filterTuner_->driver.requests(bdaext::KSPROPSETID_FilterDiSEqC)) {
         EXPECT_EQ(IOCTL_KS_PROPERTY, request.ioControl);
-        EXPECT_TRUE(request.outputNull);
-        EXPECT_EQ(0u, request.outputLength);
+        EXPECT_TRUE(request.bufferNull);
+        EXPECT_EQ(0u, request.length);
         EXPECT_TRUE(request.bytesReturnedZero);
-        EXPECT_EQ(sizeof(bdaext::FilterDiSEqCRequest), request.input.size());
-        if (request.input.size() != sizeof(bdaext::FilterDiSEqCRequest)) continue;
+        EXPECT_EQ(sizeof(bdaext::FilterDiSEqCRequest), request.sent.size());
+        if (request.sent.size() != sizeof(bdaext::FilterDiSEqCRequest)) continue;
         bdaext::FilterDiSEqCRequest decoded{};
-        std::memcpy(&decoded, request.input.data(), sizeof(decoded));
+        std::memcpy(&decoded, request.sent.data(), sizeof(decoded));
         const std::size_t n = decoded.length <= 256 ? decoded.length : 256;
         result.push_back(
-            Transmission{fakes::Bytes(decoded.message, decoded.message + n), request.input, -1, request.at});
+            Transmission{fakes::Bytes(decoded.message, decoded.message + n), request.sent, -1, request.at});
       }
     } else {
-      for (const fakes::PropertyRequest& request :
-           pinTuner_->propertySet.requests(fakes::PropertyRequest::Kind::Set, bdaext::TUNEREXT_DISEQC)) {
+      for (const fakes::ReceivedRequest& request :
+           pinTuner_->propertySet.requests(tools::DriverRequest::Kind::Set, bdaext::TUNEREXT_DISEQC)) {
         EXPECT_TRUE(request.set == set());
         EXPECT_EQ(fakes::Bytes(32, 0), request.instance);
-        EXPECT_EQ(160u, request.valueLength);
-        if (request.value.size() != sizeof(bdaext::TunerExtDiSEqCBuffer)) continue;
+        EXPECT_EQ(160u, request.length);
+        if (request.sent.size() != sizeof(bdaext::TunerExtDiSEqCBuffer)) continue;
         bdaext::TunerExtDiSEqCBuffer decoded{};
-        std::memcpy(&decoded, request.value.data(), sizeof(decoded));
+        std::memcpy(&decoded, request.sent.data(), sizeof(decoded));
         const std::size_t n = decoded.length <= 151 ? decoded.length : 151;
-        result.push_back(Transmission{fakes::Bytes(decoded.message, decoded.message + n), request.value,
+        result.push_back(Transmission{fakes::Bytes(decoded.message, decoded.message + n), request.sent,
                                       static_cast<int>(decoded.lastTransmission), request.at});
       }
     }
@@ -116,7 +116,7 @@ class Tuner {
   }
 
  private:
-  GUID set() const { return fakes::PinSet(road_); }
+  GUID set() const { return tools::RoadSet(road_); }
   IBaseFilter* filter() { return road_ == Road::Filter ? &filterTuner_->filter : &pinTuner_->filter; }
 
   Road road_;

@@ -20,7 +20,7 @@ using diseqc_test::Tuner;
 using fakes::Bytes;
 using std::chrono::milliseconds;
 
-using fakes::kRoads;
+using tools::kRoads;
 
 TEST(SendDiSEqC, EachTransmissionCarriesTheRecordsBytesAndTheRightFlag) {
   struct Case {
@@ -30,7 +30,8 @@ TEST(SendDiSEqC, EachTransmissionCarriesTheRecordsBytesAndTheRightFlag) {
   const Case cases[] = {{1, 0xE0}, {3, 0xE0}, {1, 0xE2}, {3, 0xE2}, {2, 0xE1}};
   for (Road road : kRoads) {
     for (const Case& c : cases) {
-      SCOPED_TRACE(fakes::RoadName(road) + " count " + std::to_string(c.count) + " first " + std::to_string(c.first));
+      SCOPED_TRACE(std::string(tools::RoadName(road)) + " count " + std::to_string(c.count) + " first " +
+                   std::to_string(c.first));
       Tuner tuner(road);
       ASSERT_NE(nullptr, tuner.instance());
       const Bytes message = {c.first, 0x10, 0x38, 0xF0};
@@ -58,7 +59,7 @@ TEST(SendDiSEqC, EachTransmissionCarriesTheRecordsBytesAndTheRightFlag) {
 
 TEST(SendDiSEqC, AFullTwelveByteMessageGoesOutWhole) {
   for (Road road : kRoads) {
-    SCOPED_TRACE(fakes::RoadName(road));
+    SCOPED_TRACE(tools::RoadName(road));
     Tuner tuner(road);
     const Bytes message = {0xE0, 0x31, 0x6E, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09};
     bdaext::DiSEqCCommand command = MakeCommand(message, 1, 0);
@@ -85,7 +86,7 @@ TEST(SendDiSEqC, RefusedRequestsSendNothingAndLeaveTheRecordAlone) {
   };
   for (Road road : kRoads) {
     for (const Case& c : cases) {
-      SCOPED_TRACE(fakes::RoadName(road) + ": " + c.what);
+      SCOPED_TRACE(std::string(tools::RoadName(road)) + ": " + c.what);
       Tuner tuner(road);
       bdaext::DiSEqCCommand command = MakeCommand({0xE0, 0x10, 0x38, 0xF0}, c.count, 0);
       command.length = c.length;
@@ -106,7 +107,7 @@ TEST(SendDiSEqC, NullRecordIsRefused) {
 
 TEST(SendDiSEqC, ResultIsTrueWhenTheDriverAcceptedAny) {
   for (Road road : kRoads) {
-    SCOPED_TRACE(fakes::RoadName(road));
+    SCOPED_TRACE(tools::RoadName(road));
     {
       Tuner tuner(road);
       bdaext::DiSEqCCommand command = MakeCommand({0xE0, 0x10, 0x38, 0xF0}, 2, 0);
@@ -139,7 +140,7 @@ TEST(SendDiSEqC, ResultSaysWhetherAnyTransmissionWasAccepted) {
   // Each road keeps its own result, so each is asked the whole table.
   for (Road road : kRoads) {
     for (const Case& c : cases) {
-      SCOPED_TRACE(fakes::RoadName(road) + ": " + c.what);
+      SCOPED_TRACE(std::string(tools::RoadName(road)) + ": " + c.what);
       Tuner tuner(road);
       tuner.QueueDiSEqCResults(c.results);
       bdaext::DiSEqCCommand command = MakeCommand({0xE0, 0x10, 0x38, 0xF0}, 3, 0);
@@ -170,7 +171,7 @@ TEST(SendDiSEqC, PausesComeBetweenTransmissionsAndNeverEndEarly) {
                         {"the platform's sleep ends early", fakes::SleepRecorder::Ending::Early}};
   for (Road road : kRoads) {
     for (const Case& c : cases) {
-      SCOPED_TRACE(fakes::RoadName(road) + ": " + c.what);
+      SCOPED_TRACE(std::string(tools::RoadName(road)) + ": " + c.what);
       Tuner tuner(road);
       bdaext::DiSEqCCommand command = MakeCommand({0xE0, 0x10, 0x38, 0xF0}, 3, 15);
 
@@ -214,7 +215,7 @@ TEST(SendDiSEqC, ANegativePauseCountsAsNone) {
 
 TEST(SendDiSEqC, HostThreadsMaySendWhileTheWorkerPolls) {
   for (Road road : kRoads) {
-    SCOPED_TRACE(fakes::RoadName(road));
+    SCOPED_TRACE(tools::RoadName(road));
     Tuner tuner(road);
     // Long enough for the worker to poll a few times while both host threads transmit.
     auto send = [&tuner](std::uint8_t address) {

@@ -83,7 +83,7 @@ TEST_F(InstanceInfo, OperationsSitInTheirSlots) {
   command.count = 1;
   tuner_.propertySet.ClearRequests();
   EXPECT_FALSE(reinterpret_cast<SendFn>(vtable[5])(instance_, &command));
-  EXPECT_TRUE(tuner_.propertySet.requests(fakes::PropertyRequest::Kind::Set, bdaext::TUNEREXT_DISEQC).empty());
+  EXPECT_TRUE(tuner_.propertySet.requests(tools::DriverRequest::Kind::Set, bdaext::TUNEREXT_DISEQC).empty());
 
   const int voidSlots[] = {1, 2, 3, 12};
   const int falseSlots[] = {4, 6, 7, 8, 9, 10, 11, 13, 14, 15, 16};
@@ -91,7 +91,7 @@ TEST_F(InstanceInfo, OperationsSitInTheirSlots) {
   for (int slot : falseSlots) EXPECT_FALSE(reinterpret_cast<BoolFn>(vtable[slot])(instance_)) << "slot " << slot;
 
   // Nothing the trivial operations do reaches the driver or changes the record.
-  EXPECT_TRUE(tuner_.propertySet.requests(fakes::PropertyRequest::Kind::Set, bdaext::TUNEREXT_DISEQC).empty());
+  EXPECT_TRUE(tuner_.propertySet.requests(tools::DriverRequest::Kind::Set, bdaext::TUNEREXT_DISEQC).empty());
   EXPECT_EQ(0, std::memcmp(&instance_->m_info, kExpectedInfo, sizeof(kExpectedInfo)));
 }
 

@@ -18,18 +18,18 @@
 #include "fakes/fake_host.h"
 #include "fakes/key_tuner.h"
 #include "fakes/native/tuners.h"
-#include "fakes/roads.h"
 #include "plugin/exports.h"
 #include "plugin/ext_api_orlisk.h"
+#include "remote/poll_period.h"
 #include "tests/support/destroy.h"
 #include "tests/support/sleep_recorder.h"
-#include "remote/poll_period.h"
+#include "tools/request_words/names.h"
 
 namespace {
 
 using fakes::Bytes;
-using fakes::PropertyRequest;
-using fakes::Road;
+using fakes::ReceivedRequest;
+using tools::Road;
 using Clock = std::chrono::steady_clock;
 using fakes::KeyTuner;
 using fakes::kLiveKey;
@@ -63,9 +63,9 @@ void DestroyAsHost(Way way, bdaext::IBdaExtInterface* instance) {
 }
 
 TEST(InsideOnCommand, DestructionReturnsAtOnceAndTheWorkerLeavesWithoutTouchingTheInstance) {
-  for (Road road : fakes::kRoads) {
+  for (Road road : tools::kRoads) {
     for (Way way : fakes::kDestructionWays) {
-      SCOPED_TRACE(fakes::RoadName(road) + ", " + fakes::DestructionWayName(way));
+      SCOPED_TRACE(std::string(tools::RoadName(road)) + ", " + fakes::DestructionWayName(way));
       KeyTuner tuner(road);
       const int handlesAtStart = native::OpenHandleCount();  // the filter road's device handle included
       fakes::FakeHost host;
@@ -96,11 +96,11 @@ TEST(InsideOnCommand, DestructionReturnsAtOnceAndTheWorkerLeavesWithoutTouchingT
       if (road != Road::Filter) {
         // Destruction switched the receiver off itself, once, and the worker did not do it again.
         ASSERT_EQ(2u, controlAtDestruction);
-        const std::vector<PropertyRequest> control = tuner.control();
+        const std::vector<ReceivedRequest> control = tuner.control();
         ASSERT_EQ(2u, control.size());
-        EXPECT_EQ(Bytes{2}, control[1].value);
+        EXPECT_EQ(Bytes{2}, control[1].sent);
         EXPECT_EQ(Bytes{2}, control[1].instance);
-        EXPECT_TRUE(control[1].set == fakes::PinSet(road));
+        EXPECT_TRUE(control[1].set == tools::RoadSet(road));
         EXPECT_EQ(host.commands()[0].thread, control[1].thread);
       }
       EXPECT_TRUE(tuner.refsAtStart());
@@ -134,9 +134,9 @@ TEST(InsideOnCommand, SendDiSEqCKeepsItsCountAndPause) {
 
   EXPECT_TRUE(sent);
   EXPECT_EQ(0xE1, command.message[0]);
-  const auto transmissions = tuner.propertySet.requests(PropertyRequest::Kind::Set, bdaext::TUNEREXT_DISEQC);
+  const auto transmissions = tuner.propertySet.requests(tools::DriverRequest::Kind::Set, bdaext::TUNEREXT_DISEQC);
   ASSERT_EQ(3u, transmissions.size());
-  for (const PropertyRequest& transmission : transmissions) EXPECT_EQ(host.commands()[0].thread, transmission.thread);
+  for (const ReceivedRequest& transmission : transmissions) EXPECT_EQ(host.commands()[0].thread, transmission.thread);
   // Two pauses of 20 ms between the three, on the worker's thread.
   std::vector<DWORD> asked;
   for (const fakes::SleepCall& call : sleeps.calls()) {
@@ -151,8 +151,8 @@ TEST(InsideOnCommand, SendDiSEqCKeepsItsCountAndPause) {
 }
 
 TEST(InsideOnCommand, DestructionFromAnotherThreadWaitsForTheCallbackAndNoCommandFollows) {
-  for (Road road : fakes::kRoads) {
-    SCOPED_TRACE(fakes::RoadName(road));
+  for (Road road : tools::kRoads) {
+    SCOPED_TRACE(tools::RoadName(road));
     KeyTuner tuner(road);
     fakes::FakeHost host;
     std::mutex mutex;
@@ -194,9 +194,9 @@ TEST(InsideOnCommand, DestructionFromAnotherThreadWaitsForTheCallbackAndNoComman
     ASSERT_EQ(1u, commands.size());
     for (Clock::time_point poll : tuner.pollTimes()) EXPECT_LT(poll, commands[0].returned);
     if (road != Road::Filter) {
-      const std::vector<PropertyRequest> control = tuner.control();
+      const std::vector<ReceivedRequest> control = tuner.control();
       ASSERT_EQ(2u, control.size());
-      EXPECT_EQ(Bytes{2}, control[1].value);
+      EXPECT_EQ(Bytes{2}, control[1].sent);
       EXPECT_GT(control[1].at, commands[0].returned);  // by the worker, on its way out
     }
     EXPECT_EQ(0, native::RunningThreadCount());
@@ -205,8 +205,8 @@ TEST(InsideOnCommand, DestructionFromAnotherThreadWaitsForTheCallbackAndNoComman
 }
 
 TEST(WorkerModuleReference, TakenWhileTheWorkerRunsAndGivenBackAtItsEnd) {
-  for (Road road : fakes::kRoads) {
-    SCOPED_TRACE(fakes::RoadName(road));
+  for (Road road : tools::kRoads) {
+    SCOPED_TRACE(tools::RoadName(road));
     KeyTuner tuner(road);
     fakes::FakeHost host;
     EXPECT_EQ(0, native::ModuleReferenceCount());

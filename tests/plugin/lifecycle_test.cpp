@@ -14,7 +14,7 @@
 namespace {
 
 using bdaext::DeviceKind;
-using fakes::PropertyRequest;
+using fakes::ReceivedRequest;
 
 DeviceKind KindOf(bdaext::IBdaExtInterface* instance) {
   return static_cast<bdaext::CExtApiOrlisk*>(instance)->deviceKind();
@@ -114,7 +114,7 @@ TEST_F(Lifecycle, WithoutAWorkerTheInstanceStillServesDiSEqC) {
 
   fakes::DestroyWithinBound(instance);
   // No worker: the receiver was never switched on, nor off.
-  EXPECT_TRUE(tuner.propertySet.requests(PropertyRequest::Kind::Set, bdaext::TUNEREXT_REMOTE_CONTROL).empty());
+  EXPECT_TRUE(tuner.propertySet.requests(tools::DriverRequest::Kind::Set, bdaext::TUNEREXT_REMOTE_CONTROL).empty());
   EXPECT_TRUE(tuner.refsAtStart());
   ExpectNothingLeftBehind();
 }
@@ -131,9 +131,9 @@ TEST_F(Lifecycle, DestructionDuringTheWorkersWaitReturnsAtOnce) {
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_LT(took, std::chrono::milliseconds(50));  // well inside one 100 ms wait
 
-  const auto control = tuner.propertySet.requests(PropertyRequest::Kind::Set, bdaext::TUNEREXT_REMOTE_CONTROL);
+  const auto control = tuner.propertySet.requests(tools::DriverRequest::Kind::Set, bdaext::TUNEREXT_REMOTE_CONTROL);
   ASSERT_EQ(2u, control.size());
-  EXPECT_EQ(fakes::Bytes{2}, control[1].value);  // the receiver was switched off on the way out
+  EXPECT_EQ(fakes::Bytes{2}, control[1].sent);  // the receiver was switched off on the way out
   EXPECT_EQ(0, native::RunningThreadCount());
   ExpectNothingLeftBehind();
 }
@@ -153,9 +153,9 @@ TEST_F(Lifecycle, SlotSeventeenIsTheHostsScalarDeletingDestructor) {
     fakes::DestructionWithinBound([&] { returned = reinterpret_cast<DeletingFn>(vtable[17])(instance, flags); });
     EXPECT_EQ(instance, returned);
 
-    const auto control = tuner.propertySet.requests(PropertyRequest::Kind::Set, bdaext::TUNEREXT_REMOTE_CONTROL);
+    const auto control = tuner.propertySet.requests(tools::DriverRequest::Kind::Set, bdaext::TUNEREXT_REMOTE_CONTROL);
     ASSERT_EQ(2u, control.size());
-    EXPECT_EQ(fakes::Bytes{2}, control[1].value);  // the worker switched the receiver off and ended
+    EXPECT_EQ(fakes::Bytes{2}, control[1].sent);  // the worker switched the receiver off and ended
     EXPECT_EQ(0, native::RunningThreadCount());
     EXPECT_TRUE(tuner.refsAtStart());
     ExpectNothingLeftBehind();

@@ -11,16 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "fakes/roads.h"
 #include "fakes/tuners.h"
 #include "tools/plugin_loader/plugin_library.h"
 #include "tools/probe_hooks/probed_plugin.h"
 #include "tools/probe_run/probe_session.h"
+#include "tools/request_words/names.h"
 #include "tools/trace/trace.h"
 
 namespace probe_test {
 
-using fakes::Road;
+using tools::Road;
 
 // The label the probe's tests give the fake tuner, as the probe names a tuner it found.
 inline constexpr const char* kLabel = "tuner 0 \"fake\"";
@@ -87,7 +87,7 @@ class FakeTuner {
     if (road == Road::Filter) {
       filterTuner_ = std::make_unique<fakes::FilterTuner>();
     } else {
-      pinTuner_ = std::make_unique<fakes::PinTuner>(fakes::PinSet(road));
+      pinTuner_ = std::make_unique<fakes::PinTuner>(tools::RoadSet(road));
     }
   }
   IBaseFilter* filter() { return pinTuner_ ? &pinTuner_->filter : &filterTuner_->filter; }

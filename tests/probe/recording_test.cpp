@@ -18,11 +18,11 @@
 #include "probe_fixture.h"
 #include "recording_fixture.h"
 #include "tests/support/uneven_reads.h"
-#include "tools/driver_request/names.h"
 #include "tools/probe/options.h"
 #include "tools/probe_capture/recording_file.h"
 #include "tools/probe_capture/recording_origin.h"
 #include "tools/recording/recording_json.h"
+#include "tools/request_words/names.h"
 #include "tools/trace/request_event.h"
 
 namespace {
@@ -41,7 +41,7 @@ std::string Comparable(tools::Recording recording) {
   std::vector<tools::RecordedEvent> kept;
   for (tools::RecordedEvent& event : recording.events) {
     const auto* request = std::get_if<tools::DriverRequest>(&event.what);
-    if (request != nullptr && tools::RequestEvent(*request).idle) continue;
+    if (request != nullptr && tools::RequestEvent(*request).meaning.idle) continue;
     if (auto* action = std::get_if<tools::HostAction>(&event.what)) action->durationMs = 0;
     event.timeMs = 0;
     if (event.heldMs) event.heldMs = 0;  // how long the driver held it depends on timing; that it is there does not
@@ -206,7 +206,7 @@ TEST_F(ProbeRecording, ShortAndFailedReadsAsTheDriverGaveThem) {
        {"VOL+", "OK"}},
   };
   for (const Uneven& c : roads) {
-    SCOPED_TRACE(fakes::RoadName(c.road));
+    SCOPED_TRACE(tools::RoadName(c.road));
     FakeTuner tuner(c.road);
     if (c.road == Road::Filter) {
       tuner.driver().ScriptRemoteReports(fakes::UnevenReads(c.road));
@@ -227,7 +227,7 @@ TEST_F(ProbeRecording, ShortAndFailedReadsAsTheDriverGaveThem) {
       }
       const tools::Event decoded = tools::RequestEvent(std::get<tools::DriverRequest>(event.what));
       const auto& request = std::get<tools::DriverRequest>(event.what);
-      if (!decoded.remotePoll || reads.size() == c.reads.size()) continue;
+      if (!decoded.meaning.remotePoll || reads.size() == c.reads.size()) continue;
       reads.push_back(tools::ResultName(request.result) + " " + std::to_string(request.bytesReturned) + " " +
                       tools::Hex(request.answer) + " | " + decoded.text);
     }

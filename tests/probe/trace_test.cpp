@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "probe_fixture.h"
+#include "tools/host_calls/host_events.h"
 #include "tools/probe/options.h"
 #include "tools/probe_run/tuner_page.h"
-#include "tools/trace/host_events.h"
 
 namespace {
 
@@ -39,18 +39,6 @@ void ExpectTrace(const char* road, const std::string& masked) {
   std::ostringstream expected;
   expected << file.rdbuf();
   EXPECT_EQ(expected.str(), masked) << "against " << path;
-}
-
-tools::Road ToolsRoad(Road road) {
-  switch (road) {
-    case Road::PinA:
-      return tools::Road::PinA;
-    case Road::PinB:
-      return tools::Road::PinB;
-    case Road::Filter:
-      break;
-  }
-  return tools::Road::Filter;
 }
 
 // The command as a user names it on the probe's command line (E0 10 38 F0, twice, 20 ms apart).
@@ -79,8 +67,8 @@ class ProbeTrace : public testing::Test {
 };
 
 TEST_F(ProbeTrace, EachRoadByteForByte) {
-  for (Road road : fakes::kRoads) {
-    const char* name = tools::RoadName(ToolsRoad(road));
+  for (Road road : tools::kRoads) {
+    const char* name = tools::RoadName(road);
     SCOPED_TRACE(name);
     FakeTuner tuner(road);
     CapturedTrace captured;
@@ -89,7 +77,7 @@ TEST_F(ProbeTrace, EachRoadByteForByte) {
     std::printf("---- %s ----\n%s", name, captured.text().c_str());
     ExpectTrace(name, captured.Masked());
     EXPECT_TRUE(result.driven);
-    EXPECT_EQ(ToolsRoad(road), result.road);
+    EXPECT_EQ(road, result.road);
     if (road != Road::Filter) {
       EXPECT_EQ(0, result.pin);
     }
@@ -154,7 +142,7 @@ TEST_F(ProbeTrace, AForeignFilterIsRefusedAndTheVerdictSaysWhy) {
 
 TEST_F(ProbeTrace, TheRemotesCommandsArriveWithTheirTimes) {
   for (Road road : {Road::PinA, Road::Filter}) {
-    SCOPED_TRACE(fakes::RoadName(road));
+    SCOPED_TRACE(tools::RoadName(road));
     FakeTuner tuner(road);
     if (road == Road::Filter) {
       tuner.driver().ScriptRemote({0x09, 0xFF, 0x4A});

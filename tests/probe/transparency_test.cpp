@@ -24,9 +24,9 @@ using probe_test::Road;
 // the host's thread and on the plug-in's worker each (the two may interleave either way).
 struct Received {
   using PinRequest = std::tuple<bool, int, std::string, DWORD, Bytes, Bytes, DWORD, bool>;
-  using DeviceRequest = std::tuple<bool, ULONG, Bytes, Bytes, ULONG, bool, bool>;
+  using FilterRequest = std::tuple<bool, ULONG, Bytes, Bytes, ULONG, bool, bool>;
   std::vector<PinRequest> pin;
-  std::vector<DeviceRequest> filter;
+  std::vector<FilterRequest> filter;
   bool operator==(const Received& other) const { return pin == other.pin && filter == other.filter; }
 };
 
@@ -34,17 +34,19 @@ Received ReceivedBy(FakeTuner& tuner) {
   const std::thread::id host = std::this_thread::get_id();
   Received received;
   if (tuner.road() == Road::Filter) {
-    for (const fakes::DeviceRequest& r : tuner.driver().requests()) {
+    for (const fakes::ReceivedRequest& r : tuner.driver().requests()) {
       // Remote polls depend on timing; every other request must match.
-      if (r.set() == bdaext::KSPROPSETID_FilterRemote) continue;
-      received.filter.emplace_back(r.thread == host, r.ioControl, r.input, r.outputBefore, r.outputLength, r.outputNull,
+      if (r.set == bdaext::KSPROPSETID_FilterRemote) continue;
+      received.filter.emplace_back(r.thread == host, r.ioControl, r.sent, r.before, r.length, r.bufferNull,
                                    r.bytesReturnedZero);
     }
   } else {
-    for (const fakes::PropertyRequest& r : tuner.propertySet().requests()) {
-      if (r.id == bdaext::TUNEREXT_REMOTE_CODE && r.kind == fakes::PropertyRequest::Kind::Get) continue;
+    for (const fakes::ReceivedRequest& r : tuner.propertySet().requests()) {
+      if (r.id == bdaext::TUNEREXT_REMOTE_CODE && r.kind == tools::DriverRequest::Kind::Get) continue;
+      // A Get's value buffer as it came to the driver, as a Set's value.
+      const Bytes& value = r.kind == tools::DriverRequest::Kind::Get ? r.before : r.sent;
       received.pin.emplace_back(r.thread == host, static_cast<int>(r.kind), tools::GuidText(r.set), r.id, r.instance,
-                                r.value, r.valueLength, r.sameBuffer);
+                                value, r.length, r.sameBuffer);
     }
   }
   std::stable_sort(received.pin.begin(), received.pin.end(),
@@ -56,8 +58,8 @@ Received ReceivedBy(FakeTuner& tuner) {
 
 TEST(ProbeRequests, TheDriverReceivesWhatItReceivesWithoutTheProbe) {
   const probe_run::DiSEqCRequest command{{0xE0, 0x31, 0x6E, 0xD3, 0x20}, 3, 5, ""};
-  for (Road road : fakes::kRoads) {
-    SCOPED_TRACE(fakes::RoadName(road));
+  for (Road road : tools::kRoads) {
+    SCOPED_TRACE(tools::RoadName(road));
     FakeTuner direct(road);
     {
       fakes::FakeHost host;

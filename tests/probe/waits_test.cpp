@@ -43,7 +43,7 @@ TEST_F(ProbeRecording, TheWaitsAreThePluginsOwn) {
   actions.diseqc = Command("switch 2 horizontal high", 2, 20);
   actions.remote = std::chrono::milliseconds(450);
   for (Road road : {Road::PinA, Road::Filter}) {
-    SCOPED_TRACE(fakes::RoadName(road));
+    SCOPED_TRACE(tools::RoadName(road));
     FakeTuner tuner(road);
     const tools::Recording made = tools::ParseRecording(
         tools::RecordingJson(Record({"waits", [&] { return tuner.filter(); }, actions}, tuner.filter())));
@@ -63,7 +63,7 @@ TEST_F(ProbeRecording, TheWaitsAreThePluginsOwn) {
         continue;
       }
       const tools::Event decoded = tools::RequestEvent(std::get<tools::DriverRequest>(event.what));
-      if (decoded.remotePoll) {
+      if (decoded.meaning.remotePoll) {
         EXPECT_EQ(std::vector<Wait>{stopEvent(Wait::Ended::TimedOut)}, event.waits);
         polls += event.count;
       } else if (event.stream == tools::Stream::Worker) {

@@ -149,8 +149,8 @@ TEST_F(WrappersTest, PinsAreNamedByTheirPlaceInTheEnumeration) {
   EXPECT_NE(std::string::npos, masked.find("driver pin 2 Set KSPROPSETID_TunerExtB:TUNEREXT_REMOTE_CONTROL start (01) "
                                            "instance 1 bytes S_OK\n"));
   // The fake saw the call as it was made: one buffer as instance and value.
-  ASSERT_EQ(1u, vendor.requests(fakes::PropertyRequest::Kind::Set, bdaext::TUNEREXT_REMOTE_CONTROL).size());
-  EXPECT_TRUE(vendor.requests(fakes::PropertyRequest::Kind::Set, bdaext::TUNEREXT_REMOTE_CONTROL)[0].sameBuffer);
+  ASSERT_EQ(1u, vendor.requests(tools::DriverRequest::Kind::Set, bdaext::TUNEREXT_REMOTE_CONTROL).size());
+  EXPECT_TRUE(vendor.requests(tools::DriverRequest::Kind::Set, bdaext::TUNEREXT_REMOTE_CONTROL)[0].sameBuffer);
 
   propertySet->Release();
   for (IPin* pin : handed) pin->Release();

@@ -15,17 +15,17 @@
 #include "device/property_sets.h"
 #include "fakes/fake_host.h"
 #include "fakes/native/tuners.h"
-#include "fakes/roads.h"
 #include "plugin/exports.h"
 #include "remote/poll_period.h"
 #include "remote_cases.h"
 #include "tests/support/destroy.h"
 #include "tests/support/simulated_clock.h"
+#include "tools/request_words/names.h"
 
 namespace {
 
 using fakes::Bytes;
-using fakes::PropertyRequest;
+using fakes::ReceivedRequest;
 using fakes::RemoteReport;
 
 using remote_cases::FilterCase;
@@ -80,30 +80,30 @@ TEST(RemotePinRoad, RequestsAreTheDriversBytes) {
   fakes::FakeHost host;
   ASSERT_TRUE(ServeScript(tuner, host, 2));
 
-  const auto control = tuner.propertySet.requests(PropertyRequest::Kind::Set, bdaext::TUNEREXT_REMOTE_CONTROL);
+  const auto control = tuner.propertySet.requests(tools::DriverRequest::Kind::Set, bdaext::TUNEREXT_REMOTE_CONTROL);
   ASSERT_EQ(2u, control.size());
   for (std::size_t i = 0; i < 2; ++i) {
     const Bytes byte = {static_cast<std::uint8_t>(i == 0 ? 1 : 2)};  // start, then stop
     EXPECT_TRUE(control[i].set == bdaext::KSPROPSETID_TunerExtB);
     EXPECT_EQ(byte, control[i].instance);
-    EXPECT_EQ(byte, control[i].value);
-    EXPECT_EQ(1u, control[i].valueLength);
+    EXPECT_EQ(byte, control[i].sent);
+    EXPECT_EQ(1u, control[i].length);
   }
 
-  const auto reads = tuner.propertySet.requests(PropertyRequest::Kind::Get, bdaext::TUNEREXT_REMOTE_CODE);
+  const auto reads = tuner.propertySet.requests(tools::DriverRequest::Kind::Get, bdaext::TUNEREXT_REMOTE_CODE);
   ASSERT_GE(reads.size(), 3u);
-  for (const PropertyRequest& read : reads) {
+  for (const ReceivedRequest& read : reads) {
     EXPECT_TRUE(read.set == bdaext::KSPROPSETID_TunerExtB);
     EXPECT_EQ(Bytes(24, 0), read.instance);
-    EXPECT_EQ(8u, read.valueLength);
+    EXPECT_EQ(8u, read.length);
   }
   // The first word starts at 1 and carries over from one poll to the next; the code word goes to the
   // driver as no key before every poll, the key of the poll before (0x05) is not left in it.
-  EXPECT_EQ((Bytes{1, 0, 0, 0, 0xFF, 0xFF, 0, 0}), reads[0].value);
-  EXPECT_EQ((Bytes{1, 0, 0, 0, 0xFF, 0xFF, 0, 0}), reads[1].value);
+  EXPECT_EQ((Bytes{1, 0, 0, 0, 0xFF, 0xFF, 0, 0}), reads[0].before);
+  EXPECT_EQ((Bytes{1, 0, 0, 0, 0xFF, 0xFF, 0, 0}), reads[1].before);
 
   // The start request comes before every read; the stop request after them all.
-  const std::vector<PropertyRequest> all = tuner.propertySet.requests();
+  const std::vector<ReceivedRequest> all = tuner.propertySet.requests();
   EXPECT_EQ(bdaext::TUNEREXT_REMOTE_CONTROL, all.back().id);
 }
 
@@ -118,8 +118,8 @@ TEST(RemotePinRoad, RejectedStartEndsTheWorkerAtOnce) {
   fakes::DestroyWithinBound(instance);
   EXPECT_TRUE(tuner.refsAtStart());
 
-  EXPECT_EQ(1u, tuner.propertySet.requests(PropertyRequest::Kind::Set, bdaext::TUNEREXT_REMOTE_CONTROL).size());
-  EXPECT_TRUE(tuner.propertySet.requests(PropertyRequest::Kind::Get, bdaext::TUNEREXT_REMOTE_CODE).empty());
+  EXPECT_EQ(1u, tuner.propertySet.requests(tools::DriverRequest::Kind::Set, bdaext::TUNEREXT_REMOTE_CONTROL).size());
+  EXPECT_TRUE(tuner.propertySet.requests(tools::DriverRequest::Kind::Get, bdaext::TUNEREXT_REMOTE_CODE).empty());
   EXPECT_TRUE(tuner.refsAtStart());
 }
 
@@ -134,8 +134,8 @@ TEST(RemotePinRoad, AFailingWaitEndsTheWorkerInsteadOfSpinning) {
   fakes::DestroyWithinBound(instance);
   EXPECT_TRUE(tuner.refsAtStart());
 
-  EXPECT_TRUE(tuner.propertySet.requests(PropertyRequest::Kind::Get, bdaext::TUNEREXT_REMOTE_CODE).empty());
-  EXPECT_EQ(2u, tuner.propertySet.requests(PropertyRequest::Kind::Set, bdaext::TUNEREXT_REMOTE_CONTROL).size());
+  EXPECT_TRUE(tuner.propertySet.requests(tools::DriverRequest::Kind::Get, bdaext::TUNEREXT_REMOTE_CODE).empty());
+  EXPECT_EQ(2u, tuner.propertySet.requests(tools::DriverRequest::Kind::Set, bdaext::TUNEREXT_REMOTE_CONTROL).size());
 }
 
 TEST(RemotePinRoad, WithoutAHostCallbackKeysAreDroppedAndDiSEqCStillWorks) {
@@ -162,7 +162,7 @@ TEST(RemoteWorker, CommandsArriveOnTheWorkerThreadInPollOrder) {
   const std::vector<fakes::HostCommand> commands = host.commands();
   ASSERT_EQ(3u, commands.size());
   EXPECT_EQ((Names{"1", "2", "3"}), host.names());
-  const auto reads = tuner.propertySet.requests(PropertyRequest::Kind::Get, bdaext::TUNEREXT_REMOTE_CODE);
+  const auto reads = tuner.propertySet.requests(tools::DriverRequest::Kind::Get, bdaext::TUNEREXT_REMOTE_CODE);
   ASSERT_FALSE(reads.empty());
   for (const fakes::HostCommand& command : commands) {
     EXPECT_NE(std::this_thread::get_id(), command.thread);
@@ -173,29 +173,30 @@ TEST(RemoteWorker, CommandsArriveOnTheWorkerThreadInPollOrder) {
 // The times at which the driver saw the worker's cycle begin and each of its polls: on the pin road
 // the start request and the reads, on the filter road detection's last read (the worker starts right
 // after it) and the remote reads.
-std::vector<std::chrono::steady_clock::time_point> PollTimes(fakes::Road road, std::size_t polls) {
+std::vector<std::chrono::steady_clock::time_point> PollTimes(tools::Road road, std::size_t polls) {
   std::vector<std::chrono::steady_clock::time_point> times;
   fakes::FakeHost host;
-  if (road == fakes::Road::Filter) {
+  if (road == tools::Road::Filter) {
     fakes::FilterTuner tuner;
     tuner.driver.ScriptRemote(std::vector<std::int32_t>(polls, 0xFF));
     bdaext::IBdaExtInterface* instance = BdaExt_CreateInstance2(&host, nullptr, &tuner.filter);
     EXPECT_NE(nullptr, instance);
     EXPECT_TRUE(tuner.driver.WaitScriptServed(ScriptTime(polls))) << ScriptNotServed(polls, ScriptTime(polls));
     fakes::DestroyWithinBound(instance);
-    for (const fakes::DeviceRequest& request : tuner.driver.requests()) times.push_back(request.at);
+    for (const fakes::ReceivedRequest& request : tuner.driver.requests()) times.push_back(request.at);
   } else {
-    fakes::PinTuner tuner(fakes::PinSet(road));
+    fakes::PinTuner tuner(tools::RoadSet(road));
     tuner.propertySet.ScriptRemote(Reports(Repeat(remote_cases::kNoKey, static_cast<int>(polls))));
     // In real time: the period measured is the machine's.
     bdaext::IBdaExtInterface* instance = BdaExt_CreateInstance2(&host, nullptr, &tuner.filter);
     EXPECT_NE(nullptr, instance);
     EXPECT_TRUE(tuner.propertySet.WaitScriptServed(ScriptTime(polls))) << ScriptNotServed(polls, ScriptTime(polls));
     fakes::DestroyWithinBound(instance);
-    for (const PropertyRequest& request : tuner.propertySet.requests()) {
-      const bool start = request.kind == PropertyRequest::Kind::Set && request.id == bdaext::TUNEREXT_REMOTE_CONTROL &&
-                         request.value == Bytes{bdaext::kRemoteReceptionStart};
-      if (start || request.kind == PropertyRequest::Kind::Get) times.push_back(request.at);
+    for (const ReceivedRequest& request : tuner.propertySet.requests()) {
+      const bool start = request.kind == tools::DriverRequest::Kind::Set &&
+                         request.id == bdaext::TUNEREXT_REMOTE_CONTROL &&
+                         request.sent == Bytes{bdaext::kRemoteReceptionStart};
+      if (start || request.kind == tools::DriverRequest::Kind::Get) times.push_back(request.at);
     }
   }
   return times;
@@ -207,8 +208,8 @@ TEST(RemoteWorker, PollsEveryHundredMilliseconds) {
   // A wait never ends early here, so no gap is shorter than the period; a loaded machine makes some
   // longer, but hardly every one of them by half a period.
   constexpr auto kLatestShortestGap = kPeriod + std::chrono::milliseconds(50);
-  for (fakes::Road road : fakes::kRoads) {
-    SCOPED_TRACE(fakes::RoadName(road));
+  for (tools::Road road : tools::kRoads) {
+    SCOPED_TRACE(tools::RoadName(road));
     const std::vector<std::chrono::steady_clock::time_point> times = PollTimes(road, kPolls);
     ASSERT_GE(times.size(), kPolls + 2);
     auto shortest = times[1] - times[0];
@@ -258,11 +259,11 @@ TEST(RemoteFilterRoad, RequestsAreTheDriversBytesAndAFailedReadIsNoKey) {
   ASSERT_FALSE(reads.empty());
   Bytes header = fakes::GuidBytes(bdaext::KSPROPSETID_FilterRemote);
   header.resize(24, 0);
-  for (const fakes::DeviceRequest& read : reads) {
+  for (const fakes::ReceivedRequest& read : reads) {
     EXPECT_EQ(IOCTL_KS_PROPERTY, read.ioControl);
-    EXPECT_EQ(header, read.input);
-    EXPECT_EQ(4u, read.outputLength);
-    EXPECT_EQ((Bytes{0xFF, 0, 0, 0}), read.outputBefore);
+    EXPECT_EQ(header, read.sent);
+    EXPECT_EQ(4u, read.length);
+    EXPECT_EQ((Bytes{0xFF, 0, 0, 0}), read.before);
     EXPECT_TRUE(read.bytesReturnedZero);
   }
   // The filter road has no start or stop request.

@@ -21,7 +21,7 @@
 
 namespace {
 
-using stress::Road;
+using stress::Way;
 
 constexpr int kHostThreads = 4;
 constexpr int kCommandsPerThread = 100;
@@ -43,16 +43,16 @@ std::vector<Sent> SentMessages(const stress::Tuner& tuner) {
   std::vector<Sent> sent;
   if (tuner.pin) {
     for (const auto& request :
-         tuner.pin->propertySet.requests(fakes::PropertyRequest::Kind::Set, bdaext::TUNEREXT_DISEQC)) {
+         tuner.pin->propertySet.requests(tools::DriverRequest::Kind::Set, bdaext::TUNEREXT_DISEQC)) {
       bdaext::TunerExtDiSEqCBuffer buffer{};
-      std::memcpy(&buffer, request.value.data(), sizeof(buffer));
+      std::memcpy(&buffer, request.sent.data(), sizeof(buffer));
       sent.push_back(
           {buffer.message[0], buffer.message[1], buffer.message[2], static_cast<int>(buffer.lastTransmission)});
     }
   } else {
     for (const auto& request : tuner.filter->driver.requests(bdaext::KSPROPSETID_FilterDiSEqC)) {
       bdaext::FilterDiSEqCRequest input{};
-      std::memcpy(&input, request.input.data(), sizeof(input));
+      std::memcpy(&input, request.sent.data(), sizeof(input));
       sent.push_back({input.message[0], input.message[1], input.message[2], -1});
     }
   }
@@ -78,7 +78,7 @@ bool WaitScriptServed(stress::Tuner& tuner) {
                    : tuner.filter->driver.WaitScriptServed(kScriptTimeout);
 }
 
-class HostThreadsAndWorker : public ::testing::TestWithParam<Road> {};
+class HostThreadsAndWorker : public ::testing::TestWithParam<Way> {};
 
 TEST_P(HostThreadsAndWorker, DiSEqCFromFourThreadsWhileTheWorkerPolls) {
   fakes::FakeHost host;
@@ -140,7 +140,7 @@ TEST_P(HostThreadsAndWorker, DiSEqCFromFourThreadsWhileTheWorkerPolls) {
   baseline.ExpectBackToStart();
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryRoad, HostThreadsAndWorker, ::testing::ValuesIn(stress::kAllRoads),
-                         [](const auto& info) { return std::string(stress::RoadName(info.param)); });
+INSTANTIATE_TEST_SUITE_P(EveryRoad, HostThreadsAndWorker, ::testing::ValuesIn(stress::kAllWays),
+                         [](const auto& info) { return stress::WayName(info.param); });
 
 }  // namespace

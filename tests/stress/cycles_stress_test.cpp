@@ -18,8 +18,8 @@
 
 namespace {
 
-using fakes::PropertyRequest;
-using stress::Road;
+using fakes::ReceivedRequest;
+using stress::Way;
 
 constexpr int kCycles = 10000;
 constexpr int kClearEvery = 1000;  // keeps the fakes' request logs small
@@ -40,7 +40,7 @@ std::size_t RequestCount(const stress::Tuner& tuner) {
   return tuner.pin ? tuner.pin->propertySet.requests().size() : tuner.filter->driver.requests().size();
 }
 
-class CreateDestroyCycles : public ::testing::TestWithParam<Road> {};
+class CreateDestroyCycles : public ::testing::TestWithParam<Way> {};
 
 TEST_P(CreateDestroyCycles, LeaveReferencesHandlesAndThreadsAsTheyWere) {
   fakes::FakeHost host;
@@ -57,8 +57,8 @@ TEST_P(CreateDestroyCycles, LeaveReferencesHandlesAndThreadsAsTheyWere) {
   baseline.ExpectBackToStart();
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryRoad, CreateDestroyCycles, ::testing::ValuesIn(stress::kAllRoads),
-                         [](const auto& info) { return std::string(stress::RoadName(info.param)); });
+INSTANTIATE_TEST_SUITE_P(EveryRoad, CreateDestroyCycles, ::testing::ValuesIn(stress::kAllWays),
+                         [](const auto& info) { return stress::WayName(info.param); });
 
 // Keys for the worker to hand over while it is being destroyed: presses and held reports mixed.
 void ScriptKeys(stress::Tuner& tuner) {
@@ -79,7 +79,7 @@ void ScriptKeys(stress::Tuner& tuner) {
 }
 
 struct Victim {
-  explicit Victim(Road road) : tuner(road) {}
+  explicit Victim(Way way) : tuner(way) {}
   fakes::FakeHost host;
   stress::Tuner tuner;
   std::size_t commandsAtDestroy = 0;
@@ -87,10 +87,10 @@ struct Victim {
   bool created = false;
 };
 
-class DestroyAtRandomMoments : public ::testing::TestWithParam<std::tuple<Road, bool>> {};
+class DestroyAtRandomMoments : public ::testing::TestWithParam<std::tuple<Way, bool>> {};
 
 TEST_P(DestroyAtRandomMoments, StopsTheWorkerCleanly) {
-  const Road road = std::get<0>(GetParam());
+  const Way way = std::get<0>(GetParam());
   const bool slowDriver = std::get<1>(GetParam());
   const unsigned seed = std::random_device{}();
   SCOPED_TRACE("seed " + std::to_string(seed));
@@ -100,10 +100,10 @@ TEST_P(DestroyAtRandomMoments, StopsTheWorkerCleanly) {
   for (int round = 0; round < kRounds; ++round) {
     std::vector<std::unique_ptr<Victim>> victims;
     for (int i = 0; i < kConcurrentInstances; ++i) {
-      victims.push_back(std::make_unique<Victim>(road));
+      victims.push_back(std::make_unique<Victim>(way));
       ScriptKeys(victims.back()->tuner);
-      if (slowDriver && road <= Road::PinSetB) victims.back()->tuner.pin->propertySet.SetDelay(kSlowRequest);
-      if (slowDriver && road >= Road::FilterMac) victims.back()->tuner.filter->driver.SetDelay(kSlowRequest);
+      if (slowDriver && way.road != stress::Road::Filter) victims.back()->tuner.pin->propertySet.SetDelay(kSlowRequest);
+      if (slowDriver && way.road == stress::Road::Filter) victims.back()->tuner.filter->driver.SetDelay(kSlowRequest);
     }
     const stress::PlatformBaseline baseline;
     std::vector<std::thread> hosts;
@@ -129,10 +129,10 @@ TEST_P(DestroyAtRandomMoments, StopsTheWorkerCleanly) {
       if (victim->tuner.pin) {
         // The receiver was switched on first and off last, whenever destruction came.
         const auto control =
-            victim->tuner.pin->propertySet.requests(PropertyRequest::Kind::Set, bdaext::TUNEREXT_REMOTE_CONTROL);
+            victim->tuner.pin->propertySet.requests(tools::DriverRequest::Kind::Set, bdaext::TUNEREXT_REMOTE_CONTROL);
         ASSERT_EQ(2u, control.size());
-        EXPECT_EQ(fakes::Bytes{bdaext::kRemoteReceptionStart}, control[0].value);
-        EXPECT_EQ(fakes::Bytes{bdaext::kRemoteReceptionStop}, control[1].value);
+        EXPECT_EQ(fakes::Bytes{bdaext::kRemoteReceptionStart}, control[0].sent);
+        EXPECT_EQ(fakes::Bytes{bdaext::kRemoteReceptionStop}, control[1].sent);
       }
     }
     baseline.ExpectBackToStart();
@@ -140,9 +140,9 @@ TEST_P(DestroyAtRandomMoments, StopsTheWorkerCleanly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryRoad, DestroyAtRandomMoments,
-                         ::testing::Combine(::testing::ValuesIn(stress::kAllRoads), ::testing::Bool()),
+                         ::testing::Combine(::testing::ValuesIn(stress::kAllWays), ::testing::Bool()),
                          [](const auto& info) {
-                           return std::string(stress::RoadName(std::get<0>(info.param))) +
+                           return stress::WayName(std::get<0>(info.param)) +
                                   (std::get<1>(info.param) ? "SlowDriver" : "PromptDriver");
                          });
 

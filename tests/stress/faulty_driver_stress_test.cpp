@@ -19,8 +19,8 @@
 
 namespace {
 
-using fakes::PropertyRequest;
-using stress::Road;
+using fakes::ReceivedRequest;
+using stress::Way;
 
 constexpr int kCommandsAgainstFailingDriver = 200;
 constexpr int kFailingReports = 5;
@@ -37,7 +37,7 @@ bdaext::DiSEqCCommand Command(std::int32_t count, std::int32_t pauseMs) {
 // supported), on the filter road only when the driver fills the answer before it reports the error.
 struct FailingCase {
   const char* name;
-  Road road;
+  Way way;
   bool answerOnFailure;  // filter road only
   bool instanceExpected;
 };
@@ -45,11 +45,11 @@ struct FailingCase {
 void PrintTo(const FailingCase& c, std::ostream* os) { *os << c.name; }
 
 const FailingCase kFailingCases[] = {
-    {"PinSetA", Road::PinSetA, false, true},
-    {"PinSetB", Road::PinSetB, false, true},
-    {"FilterAnswersThenFails", Road::FilterMac, true, true},
-    {"FilterFailsSilently", Road::FilterMac, false, false},
-    {"FilterIdentityAnswersThenFails", Road::FilterIdentity, true, true},
+    {"PinSetA", Way{stress::Road::PinA}, false, true},
+    {"PinSetB", Way{stress::Road::PinB}, false, true},
+    {"FilterAnswersThenFails", Way{stress::Road::Filter}, true, true},
+    {"FilterFailsSilently", Way{stress::Road::Filter}, false, false},
+    {"FilterIdentityAnswersThenFails", Way{stress::Road::Filter, stress::Recognition::ByIdentity}, true, true},
 };
 
 class FailingDriver : public ::testing::TestWithParam<FailingCase> {};
@@ -57,7 +57,7 @@ class FailingDriver : public ::testing::TestWithParam<FailingCase> {};
 TEST_P(FailingDriver, EveryCommandReportsFailureAndNothingIsLeftBehind) {
   const FailingCase& c = GetParam();
   fakes::FakeHost host;
-  stress::Tuner tuner(c.road);
+  stress::Tuner tuner(c.way);
   if (tuner.pin) {
     for (DWORD id : {bdaext::TUNEREXT_DISEQC, bdaext::TUNEREXT_REMOTE_CONTROL})
       tuner.pin->propertySet.SetResultFor(id, E_FAIL);
@@ -80,8 +80,9 @@ TEST_P(FailingDriver, EveryCommandReportsFailureAndNothingIsLeftBehind) {
   }
   if (tuner.pin) {
     // The receiver could not be switched on, so the worker gave up without polling.
-    EXPECT_EQ(1u, tuner.pin->propertySet.requests(PropertyRequest::Kind::Set, bdaext::TUNEREXT_REMOTE_CONTROL).size());
-    EXPECT_TRUE(tuner.pin->propertySet.requests(PropertyRequest::Kind::Get, bdaext::TUNEREXT_REMOTE_CODE).empty());
+    EXPECT_EQ(1u,
+              tuner.pin->propertySet.requests(tools::DriverRequest::Kind::Set, bdaext::TUNEREXT_REMOTE_CONTROL).size());
+    EXPECT_TRUE(tuner.pin->propertySet.requests(tools::DriverRequest::Kind::Get, bdaext::TUNEREXT_REMOTE_CODE).empty());
   }
   EXPECT_TRUE(host.commands().empty());
   EXPECT_TRUE(tuner.refsAtStart());
@@ -97,11 +98,11 @@ void SlowDown(stress::Tuner& tuner) {
 }
 
 std::size_t DiSEqCRequests(const stress::Tuner& tuner) {
-  return tuner.pin ? tuner.pin->propertySet.requests(PropertyRequest::Kind::Set, bdaext::TUNEREXT_DISEQC).size()
+  return tuner.pin ? tuner.pin->propertySet.requests(tools::DriverRequest::Kind::Set, bdaext::TUNEREXT_DISEQC).size()
                    : tuner.filter->driver.requests(bdaext::KSPROPSETID_FilterDiSEqC).size();
 }
 
-class SlowDriver : public ::testing::TestWithParam<Road> {};
+class SlowDriver : public ::testing::TestWithParam<Way> {};
 
 TEST_P(SlowDriver, DiSEqCWaitsForEveryTransmission) {
   fakes::FakeHost host;
@@ -134,7 +135,8 @@ TEST_P(SlowDriver, DestructionWaitsForTheRequestInProgress) {
   fakes::DestroyWithinBound(instance);
 
   if (tuner.pin) {
-    EXPECT_EQ(2u, tuner.pin->propertySet.requests(PropertyRequest::Kind::Set, bdaext::TUNEREXT_REMOTE_CONTROL).size());
+    EXPECT_EQ(2u,
+              tuner.pin->propertySet.requests(tools::DriverRequest::Kind::Set, bdaext::TUNEREXT_REMOTE_CONTROL).size());
   }
   const std::size_t requests =
       tuner.pin ? tuner.pin->propertySet.requests().size() : tuner.filter->driver.requests().size();
@@ -144,8 +146,8 @@ TEST_P(SlowDriver, DestructionWaitsForTheRequestInProgress) {
   baseline.ExpectBackToStart();
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryRoad, SlowDriver, ::testing::ValuesIn(stress::kAllRoads),
-                         [](const auto& info) { return std::string(stress::RoadName(info.param)); });
+INSTANTIATE_TEST_SUITE_P(EveryRoad, SlowDriver, ::testing::ValuesIn(stress::kAllWays),
+                         [](const auto& info) { return stress::WayName(info.param); });
 
 // Events and threads that cannot be created, at random: without its stop event there is no instance;
 // without its worker the instance still sends DiSEqC. Nothing leaks either way.
@@ -154,8 +156,8 @@ TEST(PlatformFaults, RandomCreationFailuresLeaveNothingBehind) {
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937 random(seed);
   fakes::FakeHost host;
-  stress::Tuner pinTuner(Road::PinSetA);
-  stress::Tuner filterTuner(Road::FilterMac);
+  stress::Tuner pinTuner(Way{stress::Road::PinA});
+  stress::Tuner filterTuner(Way{stress::Road::Filter});
   const stress::PlatformBaseline baseline;
   for (int cycle = 0; cycle < kPlatformFaultCycles; ++cycle) {
     stress::Tuner& tuner = random() % 2 == 0 ? pinTuner : filterTuner;

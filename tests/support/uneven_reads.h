@@ -7,9 +7,11 @@
 
 #include "device/property_sets.h"
 #include "fake_property_set.h"
-#include "roads.h"
+#include "tools/driver_request/road.h"
 
 namespace fakes {
+
+using tools::Road;
 
 inline constexpr std::uint32_t kVolumeUpKey = 0x09;  // "VOL+"
 inline constexpr std::uint32_t kOkKey = 0x1F;        // "OK"

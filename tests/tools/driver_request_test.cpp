@@ -11,6 +11,7 @@
 
 #include "device/property_sets.h"
 #include "tools/driver_request/driver_request.h"
+#include "tools/request_words/request_names.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 
 #include "tests/tools/host_calls_plugin.h"
 #include "tools/host_calls/host_calls.h"
+#include "tools/host_calls/host_events.h"
 
 namespace {
 
@@ -128,6 +129,32 @@ TEST_P(HostCallsTest, EachCallIsTracedAndRecordedFromWhenTheHostMadeIt) {
   EXPECT_TRUE(diseqc.result);
   EXPECT_EQ(records_[4].action, tools::CommandAction("VOL+"));
   EXPECT_EQ(records_[5].action.kind, HostAction::Kind::Destroy);
+}
+
+// --check quotes each recorded action in the words its trace lines have: the call and its return on
+// one line, without the DiSEqC message's words and the composer's note, which the bytes carry.
+TEST_P(HostCallsTest, EachRecordIsQuotedInTheTracesWords) {
+  HostCalls calls = Calls();
+  calls.OfflineInfo();
+  bdaext::IBdaExtInterface* instance = calls.Create(&callback_, nullptr);
+  calls.GetInfo(instance);
+  calls.SendDiSEqC(instance, {0xE0, 0x10, 0x38, 0xF0}, 4, 2, 20, "a note");
+  calls.Command("VOL+");
+  calls.Destroy(instance);
+  g_refuse = true;
+  calls.Create(&callback_, nullptr);
+
+  const std::vector<std::string> expected = {
+      "BdaExt_GetOfflineInfo -> true " + kRecord,
+      "BdaExt_CreateInstance2 -> instance",
+      "GetInfo -> true " + kRecord,
+      "SendDiSEqC E0 10 38 F0 length 4 count 2 pause 20 ms -> true, record now E1 10 38 F0",
+      "OnCommand \"VOL+\"",
+      "BdaExt_DestroyInstance",
+      "BdaExt_CreateInstance2 -> null",
+  };
+  ASSERT_EQ(records_.size(), expected.size());
+  for (std::size_t i = 0; i < records_.size(); ++i) EXPECT_EQ(tools::HostActionWords(records_[i].action), expected[i]);
 }
 
 TEST_P(HostCallsTest, RefusalsAreMarkedAndRecorded) {

@@ -8,6 +8,7 @@
 #include "device/property_sets.h"
 #include "tests/tools/recording_example.h"
 #include "tools/recording/recording_json.h"
+#include "tools/request_words/request_decoding.h"
 #include "tools/trace/request_event.h"
 
 namespace tools {
@@ -118,14 +119,15 @@ TEST(Recording, ARecordedShortPollKeepsItsMarkOnEitherRoad) {
     const Event event = RequestEvent(c.request);
     SCOPED_TRACE(event.text);
     const bool marked = *c.mark != '\0';
-    EXPECT_TRUE(event.idle);
-    EXPECT_EQ(event.shortPoll, marked);
+    EXPECT_TRUE(event.meaning.idle);
+    EXPECT_EQ(event.meaning.shortPoll, marked);
     EXPECT_EQ(event.text.find(marked ? c.mark : "bytes returned") != std::string::npos, marked);
   }
 }
 
-// Whether a request reads the remote receiver: the remote code on either pin set, the remote's
-// property on the filter, and nothing else the plug-in asks.
+// Whether a request reads the remote receiver: the remote code on either pin set, whatever its buffer
+// holds, the remote's property on the filter, and nothing else the plug-in asks; its trace line (and
+// so the summary and the page) takes it for what the recording and --check take it for.
 TEST(Recording, OnlyAReadOfTheReceiverIsARemotePoll) {
   auto onFilter = [](const GUID& set) {
     DriverRequest filter;
@@ -143,6 +145,8 @@ TEST(Recording, OnlyAReadOfTheReceiverIsARemotePoll) {
     return request;
   };
   using K = DriverRequest::Kind;
+  DriverRequest shortBuffer = IdlePoll();
+  shortBuffer.answer.resize(4);
   const struct {
     const char* what;
     DriverRequest request;
@@ -151,6 +155,7 @@ TEST(Recording, OnlyAReadOfTheReceiverIsARemotePoll) {
       {"pin-a remote code", IdlePoll(), true},
       {"pin-b remote code", changed(IdlePoll(), K::Get, bdaext::KSPROPSETID_TunerExtB, bdaext::TUNEREXT_REMOTE_CODE),
        true},
+      {"pin-a remote code in a buffer too short for its value", shortBuffer, true},
       {"pin-a other property", changed(IdlePoll(), K::Get, bdaext::KSPROPSETID_TunerExtA, bdaext::TUNEREXT_PROP1),
        false},
       {"pin-a remote code set",
@@ -163,6 +168,7 @@ TEST(Recording, OnlyAReadOfTheReceiverIsARemotePoll) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(IsRemotePoll(c.request), c.poll);
+    EXPECT_EQ(RequestEvent(c.request).meaning.remotePoll, c.poll);
   }
 }
 

@@ -16,7 +16,7 @@
 #include "tools/timeline/page_elements.h"
 #include "tools/timeline/page_text.h"
 #include "tools/timeline/timeline.h"
-#include "tools/trace/host_events.h"
+#include "tools/host_calls/host_events.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "device/property_sets.h"
 #include "tests/tools/timeline_events.h"
+#include "tools/host_calls/host_events.h"
 #include "tools/timeline/entry_runs.h"
-#include "tools/trace/host_events.h"
 
 namespace {
 
@@ -114,6 +114,12 @@ TEST(TimelineObserver, ARunEndsWhereItsLinesStopRepeating) {
       // Two alike are no run: they show no period.
       {"another code", {{held}, {held}, {held}, {RemotePoll(0x0A)}, {held}, {held}}, {}, {3, 1, 1, 1}},
       {"a transmission between", {{held}, {held}, {held, DiSEqCSet(0xE0)}, {held}, {held}, {held}}, {}, {3, 1, 3}},
+      // Only the remote's polls and the commands come in runs: the page draws a transmission from its
+      // neighbours, so each is kept, however alike.
+      {"transmissions alike",
+       {{DiSEqCSet(0xE0)}, {DiSEqCSet(0xE0)}, {DiSEqCSet(0xE0)}, {DiSEqCSet(0xE0)}},
+       {},
+       {1, 1, 1, 1}},
       // From a late one on, the polls come at the period again.
       {"late from the third on", five, {0, 0, 0.5, 0.5, 0.5}, {1, 1, 3}},
       // A machine's clock: never two periods alike.

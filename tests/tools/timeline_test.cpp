@@ -8,9 +8,9 @@
 
 #include "device/property_sets.h"
 #include "tests/tools/timeline_events.h"
+#include "tools/host_calls/host_events.h"
 #include "tools/timeline/page_elements.h"
 #include "tools/timeline/timeline.h"
-#include "tools/trace/host_events.h"
 
 namespace {
 
@@ -84,6 +84,30 @@ TEST(TimelinePage, TransmissionsLastOnTheWireAndAreMarked) {
   EXPECT_EQ((std::vector<std::string>{"failed"}), page.elements[2].classes);
   EXPECT_EQ(0u, page.elements[2].note.rfind("refused by the driver; gap 180.0 ms", 0));
   EXPECT_NE(std::string::npos, page.facts.holding.find("not known"));
+}
+
+// The page draws each event from what it is, not from the words of its line: fields that say
+// otherwise (a longer message, other words, another code) change nothing it draws.
+TEST(TimelinePage, ElementsAreDrawnFromTheEventsValuesNotTheirWords) {
+  Event sent = DiSEqCSet(0xE1);
+  sent.fields["bytes"] = "E0 10 38 F0 00 00 00 00";
+  sent.fields["words"] = "other words";
+  sent.fields["repeat"] = false;
+  Event key = RemotePoll(0x09);
+  key.fields["code"] = "0x0000001F";
+  Event call = tools::HostEvent("BdaExt_CreateInstance2", "");
+  call.fields["event"] = "load";
+  Event back = tools::CreationEvent(true);
+  back.fields["event"] = "load";
+  const tools::PageContent page =
+      tools::BuildPage({At(100, sent), At(300, key), At(400, call), At(401, back)}, {}, std::nullopt);
+  ASSERT_EQ(3u, page.elements.size());
+  EXPECT_DOUBLE_EQ(15 + 4 * 13.5, page.elements[0].durationMs);
+  EXPECT_EQ("committed switch: LNB 1, vertical, low band (repeat)", page.elements[0].label);
+  EXPECT_EQ((std::vector<std::string>{"repeat"}), page.elements[0].classes);
+  EXPECT_EQ("0x09", page.elements[1].label);
+  EXPECT_EQ("host-call", page.elements[2].kind);
+  EXPECT_DOUBLE_EQ(400, page.elements[2].ms);
 }
 
 TEST(TimelinePage, TheDriversHoldingSaysWhichCaseItIs) {

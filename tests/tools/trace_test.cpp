@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "device/property_sets.h"
-#include "tools/driver_request/request_decoding.h"
+#include "tools/request_words/request_decoding.h"
 #include "tools/trace/request_event.h"
 #include "tools/trace/trace.h"
 
@@ -137,7 +137,7 @@ TEST(TraceFolding, IdlePollsWhoseLinesDifferInAnyPartAreNotFolded) {
       {"road", PinPoll{}.Decoded(), FilterPoll{}.Decoded()},
   };
   for (const Case& c : cases) {
-    ASSERT_TRUE(c.first.idle && c.second.idle) << c.part << ": both polls are idle ones";
+    ASSERT_TRUE(c.first.meaning.idle && c.second.meaning.idle) << c.part << ": both polls are idle ones";
     ASSERT_NE(c.first.text, c.second.text) << c.part;
     const Written written = Emitted({c.first, c.first, c.second, c.second, c.first});
     const std::vector<std::string> expected = {
@@ -158,7 +158,7 @@ TEST(TraceFolding, APollThatIsNotIdleOrALineBetweenEndsTheFold) {
   const Event idle = PinPoll{}.Decoded();
   for (const PinPoll& between : {key, failed}) {
     const Event other = between.Decoded();
-    ASSERT_FALSE(other.idle);
+    ASSERT_FALSE(other.meaning.idle);
     const Written written = Emitted({idle, idle, other, other, idle});
     const std::vector<std::string> expected = {
         "[     100.0 ms] driver " + idle.text + " (x2)",
@@ -222,18 +222,18 @@ TEST(TraceFolding, AskingWhetherAPollIsIdleAgreesWithItsDecoding) {
     bool decodedIdle;
   };
   const Case cases[] = {
-      {"pin road, no key", PinPoll{}.Idle(), PinPoll{}.Decoded().idle},
-      {"pin road, a key", key.Idle(), key.Decoded().idle},
-      {"pin road, held", held.Idle(), held.Decoded().idle},
-      {"pin road, failed", failed.Idle(), failed.Decoded().idle},
-      {"pin road, no key, no byte returned", shortIdle.Idle(), shortIdle.Decoded().idle},
-      {"pin road, another set", otherSet.Idle(), otherSet.Decoded().idle},
-      {"filter road, no key", FilterPoll{}.Idle(), FilterPoll{}.Decoded().idle},
-      {"filter road, the other no key", otherCode.Idle(), otherCode.Decoded().idle},
-      {"filter road, a key", filterKey.Idle(), filterKey.Decoded().idle},
-      {"filter road, failed", filterFailed.Idle(), filterFailed.Decoded().idle},
-      {"filter road, the MAC's set", mac.Idle(), mac.Decoded().idle},
-      {"filter road, an input too short for a set", noSet.Idle(), noSet.Decoded().idle},
+      {"pin road, no key", PinPoll{}.Idle(), PinPoll{}.Decoded().meaning.idle},
+      {"pin road, a key", key.Idle(), key.Decoded().meaning.idle},
+      {"pin road, held", held.Idle(), held.Decoded().meaning.idle},
+      {"pin road, failed", failed.Idle(), failed.Decoded().meaning.idle},
+      {"pin road, no key, no byte returned", shortIdle.Idle(), shortIdle.Decoded().meaning.idle},
+      {"pin road, another set", otherSet.Idle(), otherSet.Decoded().meaning.idle},
+      {"filter road, no key", FilterPoll{}.Idle(), FilterPoll{}.Decoded().meaning.idle},
+      {"filter road, the other no key", otherCode.Idle(), otherCode.Decoded().meaning.idle},
+      {"filter road, a key", filterKey.Idle(), filterKey.Decoded().meaning.idle},
+      {"filter road, failed", filterFailed.Idle(), filterFailed.Decoded().meaning.idle},
+      {"filter road, the MAC's set", mac.Idle(), mac.Decoded().meaning.idle},
+      {"filter road, an input too short for a set", noSet.Idle(), noSet.Decoded().meaning.idle},
   };
   int idle = 0;
   for (const Case& c : cases) {

@@ -12,7 +12,7 @@
 
 namespace {
 
-using fakes::PropertyRequest;
+using fakes::ReceivedRequest;
 using wine_test::Instance;
 
 // Sends one single-byte command, so that the road the instance chose shows in the fakes.
@@ -26,7 +26,8 @@ void SendOne(const Instance& instance) {
 
 std::size_t PinTransmissions(const fakes::FakePropertySet& propertySet, const GUID& set) {
   std::size_t count = 0;
-  for (const PropertyRequest& request : propertySet.requests(PropertyRequest::Kind::Set, bdaext::TUNEREXT_DISEQC)) {
+  for (const ReceivedRequest& request :
+       propertySet.requests(tools::DriverRequest::Kind::Set, bdaext::TUNEREXT_DISEQC)) {
     if (request.set == set) ++count;
   }
   return count;
@@ -93,15 +94,15 @@ TEST(Detect, FilterRoadAsksTheIdentityWhenTheMacIsNotOurs) {
       EXPECT_EQ(c.accepted, static_cast<bool>(instance));
     }
     // The reads as the driver received them through KsSynchronousDeviceControl.
-    const std::vector<fakes::DeviceRequest> requests = tuner.driver.requests();
+    const std::vector<fakes::ReceivedRequest> requests = tuner.driver.requests();
     ASSERT_GE(requests.size(), 2u);
     for (std::size_t i = 0; i < 2; ++i) {
       fakes::Bytes header =
           fakes::GuidBytes(i == 0 ? bdaext::KSPROPSETID_FilterMac : bdaext::KSPROPSETID_FilterDeviceId);
       header.resize(sizeof(bdaext::FilterRequestHeader), 0);
       EXPECT_EQ(IOCTL_KS_PROPERTY, requests[i].ioControl);
-      EXPECT_EQ(header, requests[i].input);
-      EXPECT_EQ(fakes::Bytes(i == 0 ? 6 : 12, 0), requests[i].outputBefore);
+      EXPECT_EQ(header, requests[i].sent);
+      EXPECT_EQ(fakes::Bytes(i == 0 ? 6 : 12, 0), requests[i].before);
       EXPECT_TRUE(requests[i].bytesReturnedZero);
     }
     EXPECT_TRUE(tuner.refsAtStart());

@@ -11,7 +11,7 @@
 namespace {
 
 using fakes::Bytes;
-using fakes::Road;
+using tools::Road;
 using wine_test::DiSEqCCommand;
 using wine_test::RoadTuner;
 
@@ -25,20 +25,20 @@ DiSEqCCommand MakeCommand(const Bytes& message, std::int32_t count) {
 std::vector<Bytes> Transmissions(RoadTuner& tuner) {
   std::vector<Bytes> sent;
   if (tuner.road() == Road::Filter) {
-    for (const fakes::DeviceRequest& request : tuner.driver().requests(bdaext::KSPROPSETID_FilterDiSEqC)) {
+    for (const fakes::ReceivedRequest& request : tuner.driver().requests(bdaext::KSPROPSETID_FilterDiSEqC)) {
       EXPECT_EQ(IOCTL_KS_PROPERTY, request.ioControl);
-      EXPECT_TRUE(request.outputNull);
-      EXPECT_EQ(0u, request.outputLength);
-      sent.push_back(request.input);
+      EXPECT_TRUE(request.bufferNull);
+      EXPECT_EQ(0u, request.length);
+      sent.push_back(request.sent);
     }
     return sent;
   }
-  for (const fakes::PropertyRequest& request :
-       tuner.propertySet().requests(fakes::PropertyRequest::Kind::Set, bdaext::TUNEREXT_DISEQC)) {
-    EXPECT_TRUE(request.set == fakes::PinSet(tuner.road()));
+  for (const fakes::ReceivedRequest& request :
+       tuner.propertySet().requests(tools::DriverRequest::Kind::Set, bdaext::TUNEREXT_DISEQC)) {
+    EXPECT_TRUE(request.set == tools::RoadSet(tuner.road()));
     EXPECT_EQ(Bytes(32, 0), request.instance);
-    EXPECT_EQ(160u, request.valueLength);
-    sent.push_back(request.value);
+    EXPECT_EQ(160u, request.length);
+    sent.push_back(request.sent);
   }
   return sent;
 }
@@ -49,9 +49,10 @@ TEST(DiSEqC, EveryRepetitionCarriesTheRecordsBytes) {
     std::uint8_t first;
   };
   const Case cases[] = {{1, 0xE0}, {3, 0xE0}, {2, 0xE2}};
-  for (Road road : fakes::kRoads) {
+  for (Road road : tools::kRoads) {
     for (const Case& c : cases) {
-      SCOPED_TRACE(fakes::RoadName(road) + " count " + std::to_string(c.count) + " first " + std::to_string(c.first));
+      SCOPED_TRACE(std::string(tools::RoadName(road)) + " count " + std::to_string(c.count) + " first " +
+                   std::to_string(c.first));
       RoadTuner tuner(road);
       const wine_test::Instance& instance = tuner.Create();
       ASSERT_TRUE(instance);
@@ -83,9 +84,9 @@ TEST(DiSEqC, RefusedRecordsSendNothing) {
     std::int32_t count;
   };
   const Case cases[] = {{"count 0", 4, 0}, {"length 0", 0, 1}, {"length above 12", 13, 1}, {"negative length", -1, 1}};
-  for (Road road : fakes::kRoads) {
+  for (Road road : tools::kRoads) {
     for (const Case& c : cases) {
-      SCOPED_TRACE(fakes::RoadName(road) + ": " + c.what);
+      SCOPED_TRACE(std::string(tools::RoadName(road)) + ": " + c.what);
       RoadTuner tuner(road);
       const wine_test::Instance& instance = tuner.Create();
       ASSERT_TRUE(instance);
@@ -102,8 +103,8 @@ TEST(DiSEqC, RefusedRecordsSendNothing) {
 }
 
 TEST(DiSEqC, ADriverThatRejectsEveryRepetitionMakesItFalse) {
-  for (Road road : fakes::kRoads) {
-    SCOPED_TRACE(fakes::RoadName(road));
+  for (Road road : tools::kRoads) {
+    SCOPED_TRACE(tools::RoadName(road));
     RoadTuner tuner(road);
     const wine_test::Instance& instance = tuner.Create();
     ASSERT_TRUE(instance);

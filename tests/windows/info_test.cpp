@@ -76,7 +76,7 @@ TEST_F(InstanceShape, TheFifteenOtherSlotsDoNothingOrAnswerFalse) {
   for (int slot : wine_test::kFalseSlots) EXPECT_FALSE(instance_.CallFalseSlot(slot)) << "slot " << slot;
 
   // Nothing they do reaches the driver or changes the record.
-  EXPECT_TRUE(tuner_.propertySet.requests(fakes::PropertyRequest::Kind::Set, bdaext::TUNEREXT_DISEQC).empty());
+  EXPECT_TRUE(tuner_.propertySet.requests(tools::DriverRequest::Kind::Set, bdaext::TUNEREXT_DISEQC).empty());
   EXPECT_EQ(0, std::memcmp(instance_.record(), kExpectedInfo, sizeof(kExpectedInfo)));
 }
 
@@ -87,7 +87,7 @@ TEST_F(InstanceShape, SlotFiveIsSendDiSEqC) {
   command.length = 1;
   command.count = 1;
   EXPECT_TRUE(instance_.SendDiSEqC(&command));
-  EXPECT_EQ(1u, tuner_.propertySet.requests(fakes::PropertyRequest::Kind::Set, bdaext::TUNEREXT_DISEQC).size());
+  EXPECT_EQ(1u, tuner_.propertySet.requests(tools::DriverRequest::Kind::Set, bdaext::TUNEREXT_DISEQC).size());
 }
 
 }  // namespace

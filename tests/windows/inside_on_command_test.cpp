@@ -12,14 +12,15 @@
 #include "fakes/fake_host.h"
 #include "fakes/key_tuner.h"
 #include "plugin_dll.h"
-#include "tests/support/bounded.h"
 #include "remote/poll_period.h"
+#include "tests/support/bounded.h"
+#include "tools/request_words/names.h"
 
 namespace {
 
 using fakes::Bytes;
 using fakes::KeyTuner;
-using fakes::Road;
+using tools::Road;
 
 using Way = fakes::DestructionWay;
 
@@ -77,8 +78,7 @@ LONGLONG AwaitReturnAndWorkerEnd(InsideCall& call) {
 
 void PrintFigures(Road road, const char* way, const InsideCall& call, LONGLONG ended) {
   std::printf("[figures] %s, %s from inside OnCommand: returned after %.3f ms, worker ended %.3f ms after the call\n",
-              fakes::RoadName(road).c_str(), way, Milliseconds(call.back - call.called),
-              Milliseconds(ended - call.called));
+              tools::RoadName(road), way, Milliseconds(call.back - call.called), Milliseconds(ended - call.called));
 }
 
 // What every case must see once the worker has ended: one command, no poll after the destruction, the
@@ -92,8 +92,8 @@ void ExpectEndedCleanly(const KeyTuner& tuner, const fakes::FakeHost& host, cons
   if (road != Road::Filter) {
     const auto control = tuner.control();
     ASSERT_EQ(2u, control.size());
-    EXPECT_EQ(Bytes{1}, control[0].value);
-    EXPECT_EQ(Bytes{2}, control[1].value);
+    EXPECT_EQ(Bytes{1}, control[0].sent);
+    EXPECT_EQ(Bytes{2}, control[1].sent);
   }
   EXPECT_TRUE(tuner.refsAtStart());
   EXPECT_TRUE(tuner.handleOpen());
@@ -102,9 +102,9 @@ void ExpectEndedCleanly(const KeyTuner& tuner, const fakes::FakeHost& host, cons
 TEST(InsideOnCommand, DestructionReturnsAtOnceOnEveryRoadByEveryWay) {
   const wine_test::Exports exports = wine_test::ExportsByOrdinal();
   ASSERT_NE(nullptr, exports.create);
-  for (Road road : fakes::kRoads) {
+  for (Road road : tools::kRoads) {
     for (Way way : fakes::kDestructionWays) {
-      SCOPED_TRACE(fakes::RoadName(road) + ", " + fakes::DestructionWayName(way));
+      SCOPED_TRACE(std::string(tools::RoadName(road)) + ", " + fakes::DestructionWayName(way));
       KeyTuner tuner(road);
       fakes::FakeHost host;
       InsideCall call;
@@ -140,8 +140,8 @@ TEST(InsideOnCommand, DestructionReturnsAtOnceOnEveryRoadByEveryWay) {
 }
 
 TEST(InsideOnCommand, FreeLibraryAfterDestructionUnloadsThePlugInOnceTheWorkerHasEnded) {
-  for (Road road : fakes::kRoads) {
-    SCOPED_TRACE(fakes::RoadName(road));
+  for (Road road : tools::kRoads) {
+    SCOPED_TRACE(tools::RoadName(road));
     // A reference of this case's own: the process holds no other (one case per process).
     HMODULE module = LoadLibraryA(wine_test::kDllName);
     ASSERT_NE(nullptr, module);

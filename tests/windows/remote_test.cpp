@@ -14,9 +14,9 @@
 namespace {
 
 using fakes::Bytes;
-using fakes::PropertyRequest;
+using fakes::ReceivedRequest;
 using fakes::RemoteReport;
-using fakes::Road;
+using tools::Road;
 using wine_test::RoadTuner;
 using Names = std::vector<std::string>;
 
@@ -40,7 +40,7 @@ TEST(Remote, PinRoadThinsKeyHeldReports) {
   const std::vector<RemoteReport> reports =
       Reports({0x05, kHeld, kHeld, kHeld, kHeld, kHeld, kHeld, kHeld, kNoKey, kHeld});
   for (Road road : {Road::PinA, Road::PinB}) {
-    SCOPED_TRACE(fakes::RoadName(road));
+    SCOPED_TRACE(tools::RoadName(road));
     RoadTuner tuner(road);
     tuner.propertySet().ScriptRemote(reports);
     ASSERT_TRUE(tuner.Create());
@@ -52,21 +52,21 @@ TEST(Remote, PinRoadThinsKeyHeldReports) {
     ExpectOnTheWorkersThread(tuner.host());
 
     // Each read as the driver received it: zeroed instance data, an 8-byte value on the set found.
-    const std::vector<PropertyRequest> reads =
-        tuner.propertySet().requests(PropertyRequest::Kind::Get, bdaext::TUNEREXT_REMOTE_CODE);
+    const std::vector<ReceivedRequest> reads =
+        tuner.propertySet().requests(tools::DriverRequest::Kind::Get, bdaext::TUNEREXT_REMOTE_CODE);
     ASSERT_GE(reads.size(), reports.size());
-    for (const PropertyRequest& read : reads) {
-      EXPECT_TRUE(read.set == fakes::PinSet(road));
+    for (const ReceivedRequest& read : reads) {
+      EXPECT_TRUE(read.set == tools::RoadSet(road));
       EXPECT_EQ(Bytes(24, 0), read.instance);
-      EXPECT_EQ(8u, read.valueLength);
+      EXPECT_EQ(8u, read.length);
     }
     // The receiver went on before the first read and off on the way out, the byte as instance and value.
-    const std::vector<PropertyRequest> control =
-        tuner.propertySet().requests(PropertyRequest::Kind::Set, bdaext::TUNEREXT_REMOTE_CONTROL);
+    const std::vector<ReceivedRequest> control =
+        tuner.propertySet().requests(tools::DriverRequest::Kind::Set, bdaext::TUNEREXT_REMOTE_CONTROL);
     ASSERT_EQ(2u, control.size());
-    EXPECT_EQ(Bytes{1}, control[0].value);
+    EXPECT_EQ(Bytes{1}, control[0].sent);
     EXPECT_TRUE(control[0].sameBuffer);
-    EXPECT_EQ(Bytes{2}, control[1].value);
+    EXPECT_EQ(Bytes{2}, control[1].sent);
     EXPECT_LT(control[0].at, reads.front().at);
     EXPECT_GT(control[1].at, reads.back().at);
   }
@@ -77,7 +77,7 @@ TEST(Remote, PinRoadSequencesGiveTheHostsCommands) {
   const std::vector<remote_cases::PinCase>& cases = remote_cases::PinCases();
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const Road road = i % 2 == 0 ? Road::PinA : Road::PinB;
-    SCOPED_TRACE(std::string(cases[i].name) + " on " + fakes::RoadName(road));
+    SCOPED_TRACE(std::string(cases[i].name) + " on " + tools::RoadName(road));
     RoadTuner tuner(road);
     tuner.propertySet().ScriptRemote(cases[i].reports);
     ASSERT_TRUE(tuner.Create());
@@ -93,7 +93,7 @@ TEST(Remote, PinRoadSequencesGiveTheHostsCommands) {
 TEST(Remote, PinRoadReadsWithoutTheCodeGiveNothing) {
   for (const remote_cases::PinCase& c : remote_cases::ReadsWithoutTheCodeCases()) {
     for (Road road : {Road::PinA, Road::PinB}) {
-      SCOPED_TRACE(std::string(c.name) + " on " + fakes::RoadName(road));
+      SCOPED_TRACE(std::string(c.name) + " on " + tools::RoadName(road));
       RoadTuner tuner(road);
       tuner.propertySet().ScriptRemote(c.reports);
       ASSERT_TRUE(tuner.Create());
@@ -131,21 +131,21 @@ TEST(Remote, FilterRoadNamesEveryKeyAndSkipsTheNoKeyValues) {
   EXPECT_EQ((Names{"VOL+", "ChannelList", "Power Off", "Power Off"}), tuner.host().names());
   ExpectOnTheWorkersThread(tuner.host());
 
-  const std::vector<fakes::DeviceRequest> reads = tuner.driver().requests(bdaext::KSPROPSETID_FilterRemote);
+  const std::vector<fakes::ReceivedRequest> reads = tuner.driver().requests(bdaext::KSPROPSETID_FilterRemote);
   ASSERT_GE(reads.size(), codes.size());
   Bytes header = fakes::GuidBytes(bdaext::KSPROPSETID_FilterRemote);
   header.resize(sizeof(bdaext::FilterRequestHeader), 0);
-  for (const fakes::DeviceRequest& read : reads) {
+  for (const fakes::ReceivedRequest& read : reads) {
     EXPECT_EQ(IOCTL_KS_PROPERTY, read.ioControl);
-    EXPECT_EQ(header, read.input);
-    EXPECT_EQ((Bytes{0xFF, 0, 0, 0}), read.outputBefore);  // preset to no key before every read
+    EXPECT_EQ(header, read.sent);
+    EXPECT_EQ((Bytes{0xFF, 0, 0, 0}), read.before);  // preset to no key before every read
     EXPECT_TRUE(read.bytesReturnedZero);
   }
 }
 
 TEST(Remote, DestructionDuringTheWorkersWaitStopsIt) {
-  for (Road road : fakes::kRoads) {
-    SCOPED_TRACE(fakes::RoadName(road));
+  for (Road road : tools::kRoads) {
+    SCOPED_TRACE(tools::RoadName(road));
     RoadTuner tuner(road);
     // An empty script is served by the first read: the worker then sits in its wait.
     if (road == Road::Filter) {
@@ -167,10 +167,10 @@ TEST(Remote, DestructionDuringTheWorkersWaitStopsIt) {
         road == Road::Filter ? tuner.driver().requests().size() : tuner.propertySet().requests().size();
     EXPECT_EQ(requestsAtDestruction, requestsLater);
     if (road != Road::Filter) {
-      const std::vector<PropertyRequest> requests = tuner.propertySet().requests();
+      const std::vector<ReceivedRequest> requests = tuner.propertySet().requests();
       ASSERT_FALSE(requests.empty());
       EXPECT_EQ(bdaext::TUNEREXT_REMOTE_CONTROL, requests.back().id);
-      EXPECT_EQ(Bytes{2}, requests.back().value);
+      EXPECT_EQ(Bytes{2}, requests.back().sent);
     }
     EXPECT_TRUE(tuner.host().names().empty());
   }

@@ -9,14 +9,14 @@
 #include <string>
 
 #include "fakes/fake_host.h"
-#include "fakes/roads.h"
 #include "fakes/tuners.h"
 #include "plugin_dll.h"
+#include "tools/request_words/names.h"
 
 namespace wine_test {
 
-using fakes::PinSet;
-using fakes::Road;
+using tools::Road;
+using tools::RoadSet;
 
 class RoadTuner {
  public:
@@ -24,7 +24,7 @@ class RoadTuner {
     if (road == Road::Filter) {
       filterTuner_ = std::make_unique<fakes::FilterTuner>();
     } else {
-      pinTuner_ = std::make_unique<fakes::PinTuner>(PinSet(road));
+      pinTuner_ = std::make_unique<fakes::PinTuner>(tools::RoadSet(road));
     }
   }
   RoadTuner(const RoadTuner&) = delete;

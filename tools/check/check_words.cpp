@@ -3,8 +3,9 @@
 
 #include <cstdio>
 
-#include "tools/driver_request/names.h"
-#include "tools/driver_request/request_decoding.h"
+#include "tools/host_calls/host_events.h"
+#include "tools/request_words/names.h"
+#include "tools/request_words/request_decoding.h"
 
 namespace sim {
 namespace {
@@ -25,28 +26,6 @@ std::string RequestLayout(const DriverRequest& request) {
     case DriverRequest::Kind::DeviceControl:
       return "ioctl " + tools::Hex32(request.ioControl) + " input " + tools::Hex(request.sent) + " output " +
              std::to_string(request.answer.size());
-  }
-  return "";
-}
-
-std::string HostWords(const HostAction& action) {
-  switch (action.kind) {
-    case HostAction::Kind::Create:
-      return std::string("BdaExt_CreateInstance2 -> ") + (action.result ? "instance" : "null");
-    case HostAction::Kind::GetInfo:
-    case HostAction::Kind::OfflineInfo:
-      return std::string(action.kind == HostAction::Kind::GetInfo ? "GetInfo" : "BdaExt_GetOfflineInfo") + " -> " +
-             (action.result ? "true " : "false ") + tools::Hex(action.record);
-    case HostAction::Kind::DiSEqC:
-      return "SendDiSEqC " + tools::Hex(action.bytes) + " length " + std::to_string(action.length) + " count " +
-             std::to_string(action.count) + " pause " + std::to_string(action.pauseMs) + " ms -> " +
-             (action.result ? "true" : "false") + ", record now " + tools::Hex(action.after);
-    case HostAction::Kind::Command:
-      return "OnCommand \"" + action.name + "\"";
-    case HostAction::Kind::Destroy:
-      return "BdaExt_DestroyInstance";
-    case HostAction::Kind::RemoteWindow:
-      break;
   }
   return "";
 }
@@ -74,7 +53,7 @@ std::string Milliseconds(double ms) { return Tenths(ms) + " ms"; }
 
 std::string EventWords(const tools::RecordedEvent& event) {
   const auto* request = std::get_if<DriverRequest>(&event.what);
-  return request != nullptr ? tools::DecodeRequest(*request).text : HostWords(std::get<HostAction>(event.what));
+  return request != nullptr ? tools::DecodeRequest(*request).text : tools::HostActionWords(std::get<HostAction>(event.what));
 }
 
 std::string EventShown(const tools::RecordedEvent& event, bool withLayout) {

@@ -14,7 +14,7 @@
 
 #include "tools/check/check_words.h"
 #include "tools/check/replay_waits.h"
-#include "tools/driver_request/request_decoding.h"
+#include "tools/request_words/request_decoding.h"
 
 namespace sim {
 namespace {

@@ -1,11 +1,10 @@
-// A request taken from what the tools see, and its names.
+// A request taken from what the tools and the fakes see.
 #include "tools/driver_request/driver_request.h"
 
 #include <cstddef>
 #include <cstring>
 
 #include "device/property_sets.h"
-#include "tools/driver_request/names.h"
 
 namespace tools {
 namespace {
@@ -55,51 +54,6 @@ void TakeFilterHeader(DriverRequest& request) {
   if (input.size() >= sizeof(bdaext::FilterRequestHeader)) {
     std::memcpy(&request.id, input.data() + offsetof(bdaext::FilterRequestHeader, id), sizeof(request.id));
   }
-}
-
-const char* RequestKindName(DriverRequest::Kind kind) {
-  switch (kind) {
-    case DriverRequest::Kind::QuerySupported:
-      return "querySupported";
-    case DriverRequest::Kind::Set:
-      return "set";
-    case DriverRequest::Kind::Get:
-      return "get";
-    case DriverRequest::Kind::DeviceControl:
-      return "deviceControl";
-  }
-  return "?";
-}
-
-const char* RequestVerb(DriverRequest::Kind kind) {
-  switch (kind) {
-    case DriverRequest::Kind::QuerySupported:
-      return "QuerySupported";
-    case DriverRequest::Kind::Set:
-      return "Set";
-    case DriverRequest::Kind::Get:
-      return "Get";
-    case DriverRequest::Kind::DeviceControl:
-      return "DeviceControl";
-  }
-  return "?";
-}
-
-std::string PinText(int pin) {
-  if (pin == kOnFilter) return "filter";
-  if (pin < 0) return "pin ?";
-  return "pin " + std::to_string(pin);
-}
-
-std::string RequestKindText(const DriverRequest& request) {
-  if (request.kind == DriverRequest::Kind::DeviceControl) return "filter " + SetName(request.set);
-  return PinText(request.pin) + " " + RequestVerb(request.kind) + " " + PinPropertyName(request.set, request.id);
-}
-
-bool IsRemotePoll(const DriverRequest& request) {
-  if (request.kind == DriverRequest::Kind::DeviceControl) return FilterProperty(request.set) == Property::FilterRemote;
-  return request.kind == DriverRequest::Kind::Get && request.id == bdaext::TUNEREXT_REMOTE_CODE &&
-         PinRoadOf(request.set).has_value();
 }
 
 }  // namespace tools

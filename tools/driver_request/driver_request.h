@@ -1,13 +1,13 @@
 // One request the vendor's driver received, with its answer, byte for byte: the pin road's
 // QuerySupported, Set and Get on a property set, and the filter road's KsSynchronousDeviceControl.
-// The simulator's tuners and the probe's wrappers take one from what they see; the trace decodes it
-// and the recording keeps it, so the two tools print and record the same request alike.
+// The simulator's tuners, the probe's wrappers and the fakes take one from what they see; the trace
+// decodes it (tools/request_words) and the recording keeps it, so the tools print, record and
+// compare the same request alike.
 #pragma once
 
 #include <platform/platform.h>
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 namespace tools {
@@ -46,17 +46,5 @@ DriverRequest DeviceControlRequest(ULONG ioControl, const void* input, ULONG inp
 // A DeviceControl's set and Id from its input: the set it starts with, the Id when the input holds a
 // whole filter request header (else none).
 void TakeFilterHeader(DriverRequest& request);
-
-// "querySupported", "set", "get", "deviceControl" as in the JSON.
-const char* RequestKindName(DriverRequest::Kind kind);
-// "QuerySupported", "Set", "Get", "DeviceControl" as in the trace.
-const char* RequestVerb(DriverRequest::Kind kind);
-// "pin 2", "filter", or "pin ?" where the pin's place is not known.
-std::string PinText(int pin);
-// "pin 0 Set KSPROPSETID_TunerExtA:TUNEREXT_DISEQC" or "filter KSPROPSETID_FilterMac": what the
-// request is, without its bytes.
-std::string RequestKindText(const DriverRequest& request);
-// Whether the request is a read of the remote receiver, on either road.
-bool IsRemotePoll(const DriverRequest& request);
 
 }  // namespace tools

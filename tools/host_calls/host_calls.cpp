@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "tools/trace/host_events.h"
+#include "tools/host_calls/host_events.h"
 
 namespace tools {
 namespace {

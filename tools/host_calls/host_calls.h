@@ -1,6 +1,6 @@
 // The host's calls into the plug-in, made once for both tools: its three exports and the instance's
 // operations. Each call is timed from when the host made it, traced as a call and its return with
-// their fields (tools/trace/host_events.h), and put on record as the host's action; the callback's
+// their fields (tools/host_calls/host_events.h), and put on record as the host's action; the callback's
 // OnCommand likewise, as the host receives it.
 #pragma once
 

@@ -31,7 +31,7 @@
 #include "tools/probe_run/tuners.h"
 #include "tools/system_text/standard_output.h"
 #include "tools/system_text/terminal_text.h"
-#include "tools/trace/host_events.h"
+#include "tools/host_calls/host_events.h"
 #include "tools/trace/trace.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "tools/driver_request/names.h"
+#include "tools/request_words/names.h"
 #include "tools/trace/request_event.h"
 
 namespace probe_capture {
@@ -45,11 +45,12 @@ void Recorder::DeviceControl(const tools::DriverRequest& request, double calledM
 
 void Recorder::Traced(tools::Event event, double heldMs) {
   event.heldMs = heldMs;
-  if (event.remotePoll) {
+  const tools::RequestMeaning& meaning = event.meaning;
+  if (meaning.remotePoll) {
     std::lock_guard<std::mutex> lock(mutex_);
     ++observations_.remotePolls;
-    if (event.shortPoll) ++observations_.shortPolls;
-    if (event.shortPoll && !event.idle && !event.failed) ++observations_.shortPollsWithKey;
+    if (meaning.shortPoll) ++observations_.shortPolls;
+    if (meaning.shortPoll && !meaning.idle && !event.failed) ++observations_.shortPollsWithKey;
   }
   trace_.Emit(std::move(event));
 }

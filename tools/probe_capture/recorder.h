@@ -19,6 +19,7 @@
 
 #include "tools/driver_request/driver_request.h"
 #include "tools/probe_capture/recording_capture.h"
+#include "tools/request_words/names.h"
 #include "tools/trace/creation_gate.h"
 #include "tools/trace/trace.h"
 

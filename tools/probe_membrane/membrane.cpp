@@ -5,6 +5,7 @@
 #include <platform/ks_ids.h>
 
 #include "tools/probe_membrane/com_wrappers.h"
+#include "tools/request_words/request_names.h"
 
 namespace probe_membrane {
 namespace {

@@ -8,11 +8,11 @@
 #include <memory>
 
 #include "tools/host_calls/host_calls.h"
+#include "tools/host_calls/host_events.h"
 #include "tools/probe_hooks/device_control_hook.h"
 #include "tools/probe_hooks/wait_hooks.h"
 #include "tools/probe_membrane/membrane.h"
 #include "tools/probe_verdict/verdict.h"
-#include "tools/trace/host_events.h"
 
 namespace probe_run {
 namespace {

@@ -1,6 +1,6 @@
 #include "tools/probe_run/tuners.h"
 
-#include "tools/driver_request/names.h"
+#include "tools/request_words/names.h"
 #include "tools/system_text/wide_text.h"
 
 namespace probe_run {

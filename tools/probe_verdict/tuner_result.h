@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "tools/driver_request/driver_request.h"
-#include "tools/driver_request/names.h"
+#include "tools/request_words/names.h"
 #include "tools/probe_capture/recorder.h"
 #include "tools/recording/recording.h"
 

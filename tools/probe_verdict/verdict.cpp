@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "device/property_sets.h"
-#include "tools/driver_request/names.h"
+#include "tools/request_words/names.h"
 
 namespace probe_verdict {
 namespace {

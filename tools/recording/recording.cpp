@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "device/property_sets.h"
-#include "tools/driver_request/request_decoding.h"
+#include "tools/request_words/request_decoding.h"
 
 namespace tools {
 

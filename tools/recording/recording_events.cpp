@@ -4,9 +4,10 @@
 #include <cstdio>
 
 #include "plugin/host_interface.h"
-#include "tools/driver_request/names.h"
 #include "tools/recording/host_limits.h"
 #include "tools/recording/recording_reading.h"
+#include "tools/request_words/names.h"
+#include "tools/request_words/request_names.h"
 
 namespace tools {
 namespace reading {

@@ -5,8 +5,9 @@
 #include <sstream>
 
 #include "plugin/host_interface.h"
-#include "tools/driver_request/names.h"
-#include "tools/driver_request/request_decoding.h"
+#include "tools/request_words/names.h"
+#include "tools/request_words/request_decoding.h"
+#include "tools/request_words/request_names.h"
 
 namespace tools {
 namespace {

@@ -1,9 +1,9 @@
 // Reading a recording back: it comes from someone else's machine, so every field is checked for its
 // type and range, and each error names the field. The events' own reading is recording_events.cpp.
-#include "tools/driver_request/names.h"
 #include "tools/recording/json_document.h"
 #include "tools/recording/recording_json.h"
 #include "tools/recording/recording_reading.h"
+#include "tools/request_words/names.h"
 
 namespace tools {
 namespace {

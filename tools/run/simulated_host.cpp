@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "tools/host_calls/host_calls.h"
-#include "tools/trace/host_events.h"
+#include "tools/host_calls/host_events.h"
 #include "tools/tuner/replayed_tuner.h"
 #include "tools/tuner/simulated_tuner.h"
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "tools/driver_request/names.h"
 #include "tools/recording/json_field.h"
 #include "tools/recording/recording.h"
+#include "tools/request_words/names.h"
 
 namespace sim {
 

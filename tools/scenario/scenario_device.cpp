@@ -3,7 +3,7 @@
 #include <sstream>
 
 #include "device/property_sets.h"
-#include "tools/driver_request/names.h"
+#include "tools/request_words/names.h"
 #include "tools/scenario/scenario_reading.h"
 
 namespace sim {

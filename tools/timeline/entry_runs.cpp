@@ -21,7 +21,7 @@ constexpr int kStampWidth = 10;  // as the trace writes it: "[%10.1f ms] "
 // Only the remote's polls and the commands handed to the host come in runs; the page draws every
 // other line (a transmission, a host call) from its neighbours, so each is kept as it is.
 bool CanRun(const Event& event) {
-  return (event.source == "driver" && event.remotePoll) || (event.source == "plugin" && event.command);
+  return (event.request && event.meaning.remotePoll) || (event.source == "plugin" && event.command);
 }
 
 bool SameRest(const std::string& a, std::size_t aStamp, const std::string& b, std::size_t bStamp) {

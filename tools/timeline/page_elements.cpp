@@ -13,12 +13,6 @@
 namespace tools {
 namespace {
 
-// The host's calls into the plug-in that the page draws as spans.
-bool IsHostCall(const std::string& verb) {
-  return verb == "BdaExt_GetOfflineInfo" || verb == "BdaExt_CreateInstance2" || verb == "GetInfo" ||
-         verb == "SendDiSEqC" || verb == "BdaExt_DestroyInstance";
-}
-
 std::string Ms(double ms) {
   char text[32];
   std::snprintf(text, sizeof(text), "%.1f ms", ms);
@@ -30,14 +24,11 @@ std::string StringField(const nlohmann::json& fields, const char* name) {
   return found != fields.end() && found->is_string() ? found->get<std::string>() : std::string();
 }
 
-std::string StringField(const Event& event, const char* name) { return StringField(event.fields, name); }
-
-// "0x00000009" as "0x09", the held value of the pin road as "held".
-std::string KeyLabel(const Event& event, const std::string& code) {
-  const unsigned long value = std::strtoul(code.c_str(), nullptr, 16);
-  if (event.road != Road::Filter && value == bdaext::kTunerExtKeyHeld) return "held";
+// A code as "0x09", the held value of the pin road as "held".
+std::string KeyLabel(const RequestMeaning& meaning, std::uint32_t code) {
+  if (meaning.road != Road::Filter && code == bdaext::kTunerExtKeyHeld) return "held";
   char text[16];
-  std::snprintf(text, sizeof(text), value <= 0xFF ? "0x%02lX" : "0x%lX", value);
+  std::snprintf(text, sizeof(text), code <= 0xFF ? "0x%02lX" : "0x%lX", static_cast<unsigned long>(code));
   return text;
 }
 
@@ -45,13 +36,13 @@ class Builder {
  public:
   void Add(const TimelineEntry& entry) {
     const Event& event = entry.event;
-    if (event.source == "host") {
-      Host(entry);
-    } else if (event.source == "driver" && event.fields.contains("words")) {
-      Transmission(entry);
-    } else if (event.source == "driver" && event.remotePoll) {
+    if (event.call) {
+      Host(entry, *event.call);
+    } else if (event.request && event.meaning.message) {
+      Transmission(entry, *event.meaning.message);
+    } else if (event.request && event.meaning.remotePoll) {
       Poll(entry);
-    } else if (event.source == "plugin" && event.command) {
+    } else if (event.command) {
       PageElement command = Element("command", entry, entry.ms, 0, *event.command);
       elements_.push_back(std::move(command));
     }
@@ -92,38 +83,34 @@ class Builder {
     return element;
   }
 
-  void Host(const TimelineEntry& entry) {
+  void Host(const TimelineEntry& entry, HostCall host) {
     const Event& event = entry.event;
-    const std::string verb = StringField(event, "event");
-    if (!IsHostCall(verb)) return;
     if (!event.returned) {  // the call, before it returned
-      calls_[verb] = entry.ms;
+      calls_[host] = entry.ms;
       return;
     }
-    const auto open = calls_.find(verb);
+    const auto open = calls_.find(host);
     const double start = open != calls_.end() ? open->second : entry.ms;
     if (open != calls_.end()) calls_.erase(open);
-    PageElement call = Element("host-call", entry, start, entry.ms - start, verb + " \u2192 " + *event.returned);
+    PageElement call = Element("host-call", entry, start, entry.ms - start,
+                               std::string(HostCallName(host)) + " \u2192 " + *event.returned);
     if (event.failed) call.classes.push_back("refused");
-    if (verb == "BdaExt_CreateInstance2") {
+    if (host == HostCall::Create) {
       if (!event.failed) facts_.createdMs = start;
       facts_.refused = event.failed;
     }
-    if (verb == "BdaExt_DestroyInstance") facts_.destroyedMs = entry.ms;
+    if (host == HostCall::Destroy) facts_.destroyedMs = entry.ms;
     elements_.push_back(std::move(call));
   }
 
-  void Transmission(const TimelineEntry& entry) {
+  void Transmission(const TimelineEntry& entry, const SentMessage& message) {
     const Event& event = entry.event;
-    const std::string bytes = StringField(event, "bytes");
-    const std::size_t count = bytes.empty() ? 0 : (bytes.size() + 1) / 3;
-    const double wire = kBusQuietMs + kBusByteMs * static_cast<double>(count);
+    const double wire = kBusQuietMs + kBusByteMs * static_cast<double>(message.length);
     // The probe traces a request when the driver returns; it was handed over when the driver took it.
     const double handed = entry.ms - event.heldMs.value_or(0);
-    PageElement block = Element("transmission", entry, handed, wire, StringField(event, "words"));
+    PageElement block = Element("transmission", entry, handed, wire, message.words.words);
     block.heldMs = event.heldMs;
-    const auto repeat = event.fields.find("repeat");
-    if (repeat != event.fields.end() && repeat->is_boolean() && repeat->get<bool>()) block.classes.push_back("repeat");
+    if (message.words.repeat) block.classes.push_back("repeat");
     if (event.failed) {
       block.classes.push_back("failed");
       block.note = "refused by the driver";
@@ -145,19 +132,19 @@ class Builder {
 
   void Poll(const TimelineEntry& entry) {
     const Event& event = entry.event;
+    const RequestMeaning& meaning = event.meaning;
     PageElement poll;
-    const std::string code = StringField(event, "code");
-    if (event.idle) {
+    if (meaning.idle) {
       poll = Element("idle-polls", entry, entry.ms, entry.lastMs - entry.ms,
                      std::to_string(entry.repeats) + " idle poll" + (entry.repeats == 1 ? "" : "s"));
       poll.count = entry.repeats;
-    } else if (!event.failed && !code.empty()) {
-      poll = Element("key", entry, entry.ms, 0, KeyLabel(event, code));
+    } else if (!event.failed && meaning.code) {
+      poll = Element("key", entry, entry.ms, 0, KeyLabel(meaning, *meaning.code));
     } else {
       poll = Element("poll", entry, entry.ms, 0, event.failed ? "failed" : "poll");
       if (event.failed) poll.classes.push_back("failed");
     }
-    if (event.shortPoll) {
+    if (meaning.shortPoll) {
       poll.classes.push_back("short");
       poll.note = "fewer bytes returned than the value holds";
     }
@@ -200,7 +187,7 @@ class Builder {
     double wireMs;
   };
   std::vector<PageElement> elements_;
-  std::map<std::string, double> calls_;  // host calls made and not yet returned, by verb
+  std::map<HostCall, double> calls_;  // host calls made and not yet returned
   std::optional<Sent> last_;
   std::vector<std::pair<double, double>> held_;  // each transmission's holding and time on the wire
   PageFacts facts_;

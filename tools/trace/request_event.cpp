@@ -2,22 +2,17 @@
 
 #include <utility>
 
-#include "tools/driver_request/request_decoding.h"
-
 namespace tools {
 
-Event RequestEvent(const DriverRequest& request) {
+Event RequestEvent(DriverRequest request) {
   RequestLine line = DecodeRequest(request);
   Event event;
   event.source = "driver";
   event.text = std::move(line.text);
   event.fields = std::move(line.fields);
-  event.requestKind = std::move(line.requestKind);
   event.failed = line.failed;
-  event.road = line.road;
-  event.remotePoll = line.remotePoll;
-  event.idle = line.idle;
-  event.shortPoll = line.shortPoll;
+  event.request = std::move(request);
+  event.meaning = std::move(line.meaning);
   return event;
 }
 

@@ -1,4 +1,5 @@
-// A driver's request as a trace event: its decoded line from the driver's side.
+// A driver's request as a trace event: the request itself, with its decoded line from the driver's
+// side and what it is.
 #pragma once
 
 #include "tools/driver_request/driver_request.h"
@@ -6,6 +7,6 @@
 
 namespace tools {
 
-Event RequestEvent(const DriverRequest& request);
+Event RequestEvent(DriverRequest request);
 
 }  // namespace tools

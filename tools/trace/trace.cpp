@@ -4,10 +4,22 @@
 
 #include <algorithm>
 
+#include "tools/request_words/names.h"
 #include "tools/system_text/terminal_text.h"
+#include "tools/trace/request_event.h"
 
 namespace tools {
 namespace {
+
+struct HostCallRow {
+  HostCall call;
+  const char* name;
+};
+constexpr HostCallRow kHostCalls[] = {{HostCall::OfflineInfo, "BdaExt_GetOfflineInfo"},
+                                      {HostCall::Create, "BdaExt_CreateInstance2"},
+                                      {HostCall::GetInfo, "GetInfo"},
+                                      {HostCall::SendDiSEqC, "SendDiSEqC"},
+                                      {HostCall::Destroy, "BdaExt_DestroyInstance"}};
 
 // Text that is not UTF-8 (a name from a foreign plug-in) is written with replacement characters
 // rather than stopping the trace.
@@ -16,6 +28,20 @@ std::string JsonLine(const nlohmann::json& line) {
 }
 
 }  // namespace
+
+const char* HostCallName(HostCall call) {
+  for (const HostCallRow& row : kHostCalls) {
+    if (row.call == call) return row.name;
+  }
+  return "?";
+}
+
+std::optional<HostCall> HostCallFromName(const std::string& name) {
+  for (const HostCallRow& row : kHostCalls) {
+    if (name == row.name) return row.call;
+  }
+  return std::nullopt;
+}
 
 Trace::Trace(std::FILE* out, Format format) : Trace([out](const std::string& line) { WriteLine(out, line); }, format) {}
 
@@ -31,18 +57,18 @@ void Trace::Emit(Event event) {
   if (silent()) return;
   const double ms = NowMs();
   std::lock_guard<std::mutex> lock(mutex_);
-  if (!event.requestKind.empty()) {
-    ++requests_;
-    if (event.road) lastRoad_ = event.road;
-    if (event.remotePoll) {
+  if (event.request) {
+    const RequestMeaning& meaning = event.meaning;
+    if (meaning.road) lastRoad_ = meaning.road;
+    if (meaning.remotePoll) {
       ++counts_.remotePolls;
       if (event.failed) {
         ++counts_.failedPolls;
-      } else if (!event.idle) {
+      } else if (!meaning.idle) {
         ++counts_.keyPolls;
       }
     } else {
-      KindCount& count = counts_.kinds[event.requestKind];
+      KindCount& count = counts_.kinds[meaning.kind];
       ++count.requests;
       if (event.failed) ++count.failed;
     }
@@ -61,7 +87,7 @@ void Trace::Emit(Event event) {
   if (format_ == Format::Json) PrintJson(ms, event);
   // The text view: the text trace itself, and what an observer sees in either format.
   if (format_ == Format::Json && observer_ == nullptr) return;
-  if (event.idle) {
+  if (event.meaning.idle) {
     if (folded_ && folded_->text == event.text) {
       ++foldedCount_;
       foldedLastMs_ = ms;
@@ -76,6 +102,10 @@ void Trace::Emit(Event event) {
   }
   FlushFolded();
   Print(ms, event, 1);
+}
+
+void Trace::Request(const DriverRequest& request) {
+  if (!silent()) Emit(RequestEvent(request));
 }
 
 void Trace::Observe(TraceObserver* observer) {
@@ -126,18 +156,12 @@ std::optional<Road> Trace::lastRoad() const {
   return lastRoad_;
 }
 
-std::size_t Trace::requestCount() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return requests_;
-}
-
 void Trace::Summary(const std::optional<Road>& detected) {
   if (silent()) return;
   std::lock_guard<std::mutex> lock(mutex_);
   FlushFolded();
   const Counts counts = std::move(counts_);
   counts_ = Counts{};
-  requests_ = 0;
   lastRoad_.reset();
   if (format_ == Format::Json) {
     nlohmann::json requests = nlohmann::json::object();

@@ -14,9 +14,15 @@
 #include <string>
 #include <vector>
 
-#include "tools/driver_request/names.h"
+#include "tools/driver_request/driver_request.h"
+#include "tools/request_words/request_decoding.h"
 
 namespace tools {
+
+// The host's calls into the plug-in that its trace events are of, by the names the trace gives them.
+enum class HostCall { OfflineInfo, Create, GetInfo, SendDiSEqC, Destroy };
+const char* HostCallName(HostCall call);  // "BdaExt_GetOfflineInfo", "BdaExt_CreateInstance2", ...
+std::optional<HostCall> HostCallFromName(const std::string& name);
 
 struct Event {
   // "host" (what the host does), "driver" (a request the driver receives), "plugin" (a callback),
@@ -24,19 +30,18 @@ struct Event {
   std::string source;
   std::string text;                                  // the decoded line, without time and source
   nlohmann::json fields = nlohmann::json::object();  // the same, for --json
-  // Driver requests only: the summary's kind, whether it failed, the road it came by.
-  std::string requestKind;
   bool failed = false;  // a driver request that failed, or a host call that returned false or null
-  // Host calls only: set on the event of a call's return, with what it returned in the trace's words
-  // ("instance", "null", "true", "false", "returned"); the event of the call itself has none.
+  // Host calls only: the call the event is of, and on the event of its return what it returned in the
+  // trace's words ("instance", "null", "true", "false", "returned"); the event of the call itself
+  // has none.
+  std::optional<HostCall> call;
   std::optional<std::string> returned;
-  std::optional<Road> road;
-  bool remotePoll = false;             // a remote read (counted apart: how many there are depends on timing)
-  bool idle = false;                   // a remote read that found no key
   std::optional<std::string> command;  // OnCommand's name
-  // A remote poll the driver answered S_OK with fewer bytes returned than the value holds.
-  bool shortPoll = false;
-  // Driver requests the probe passed on: how long the driver held the call, in ms.
+  // Driver requests only: the request as the driver answered it, and what it is (the summary's
+  // kind, the road, a remote read's code, the DiSEqC message it sent); for a request the probe
+  // passed on, how long the driver held the call, in ms.
+  std::optional<DriverRequest> request;
+  RequestMeaning meaning;
   std::optional<double> heldMs{};
 };
 
@@ -83,15 +88,15 @@ class Trace {
   // Starts or (with null) stops telling `observer` about each line; the observer outlives its turn.
   void Observe(TraceObserver* observer);
   void Emit(Event event);
+  // The request's event, made (the request copied into it) only when the trace writes it.
+  void Request(const DriverRequest& request);
 
   // A line of the tool's own between events (a heading, a verdict): `text` in the text trace,
   // `fields` as one JSON line in the other.
   void Line(const std::string& text, const nlohmann::json& fields);
 
-  // The road of the latest driver request since the start or the last summary, and how many
-  // requests there were.
+  // The road of the latest driver request since the start or the last summary.
   std::optional<Road> lastRoad() const;
-  std::size_t requestCount() const;
 
   // Writes the summary of everything since the start or the last summary, and starts counting anew.
   void Summary(const std::optional<Road>& detected);
@@ -129,7 +134,6 @@ class Trace {
     int commandCount = 0;
   };
   Counts counts_;
-  std::size_t requests_ = 0;
   std::optional<Road> lastRoad_;
 };
 

@@ -6,8 +6,8 @@
 #include <tuple>
 
 #include "device/property_sets.h"
-#include "tools/driver_request/names.h"
-#include "tools/driver_request/request_decoding.h"
+#include "tools/request_words/names.h"
+#include "tools/request_words/request_decoding.h"
 
 namespace sim {
 namespace {

@@ -4,7 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "tools/trace/request_event.h"
+#include "tools/request_words/names.h"
+#include "tools/request_words/request_names.h"
 
 namespace sim {
 
@@ -32,7 +33,7 @@ DriverRequest Replay(const ReplayContext& context, const DriverRequest& asked) {
                     {"result", tools::ResultName(given.result)}};
     context.trace->Emit(std::move(event));
   }
-  if (!context.trace->silent()) context.trace->Emit(tools::RequestEvent(given));
+  context.trace->Request(given);
   context.log->Request(given);
   return given;
 }

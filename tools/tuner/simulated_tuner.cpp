@@ -6,7 +6,6 @@
 #include <iterator>
 
 #include "device/property_sets.h"
-#include "tools/trace/request_event.h"
 
 namespace sim {
 
@@ -62,7 +61,7 @@ namespace {
 
 // A request as the driver answered it: into the trace, then into the log.
 void Answered(const DriverContext& context, const DriverRequest& request) {
-  if (!context.trace->silent()) context.trace->Emit(tools::RequestEvent(request));
+  context.trace->Request(request);
   context.log->Request(request);
 }
 

@@ -52,11 +52,7 @@ fakes::FakePin& TunerModel::AddPin(PIN_DIRECTION direction) {
   return *pins_.back();
 }
 
-bool TunerModel::referencesBack() const {
-  bool back = filter_.refsAtStart() && filter_.enumeratorsAlive() == 0 && ksObject_.refsAtStart();
-  for (const auto& pin : pins_) back = back && pin->refsAtStart();
-  for (const auto& set : propertySets_) back = back && set->refsAtStart();
-  return back;
-}
+// The kernel object is the filter's to check: one the filter does not offer, nobody can reach.
+bool TunerModel::referencesBack() const { return filter_.referencesBack(); }
 
 }  // namespace sim

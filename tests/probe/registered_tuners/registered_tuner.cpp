@@ -8,9 +8,9 @@
 
 #include "registered_tuner.h"
 
-#include "fakes/roads.h"
 #include "fakes/tuners.h"
 #include "tests/support/uneven_reads.h"
+#include "tools/driver_request/road.h"
 
 namespace registered {
 namespace {
@@ -27,7 +27,7 @@ class Fakes {
     in >> road;
     auto made = std::make_unique<Fakes>();
     if (road == "pin-a" || road == "pin-b") {
-      made->pin_ = std::make_unique<fakes::PinTuner>(fakes::PinSet(road == "pin-a" ? Road::PinA : Road::PinB));
+      made->pin_ = std::make_unique<fakes::PinTuner>(tools::RoadSet(road == "pin-a" ? Road::PinA : Road::PinB));
     } else if (road == "filter") {
       made->filter_ = std::make_unique<fakes::FilterTuner>();
     } else if (road == "other-vendor") {
@@ -69,7 +69,7 @@ class Fakes {
   }
 
  private:
-  using Road = fakes::Road;
+  using Road = tools::Road;
   std::unique_ptr<fakes::PinTuner> pin_;
   std::unique_ptr<fakes::FilterTuner> filter_;
   std::unique_ptr<fakes::ForeignTuner> foreign_;

@@ -11,15 +11,15 @@
 #include "host_fakes.h"
 
 #include "fakes/diseqc_cases.h"
-#include "fakes/roads.h"
 #include "fakes/tuners.h"
+#include "tools/driver_request/road.h"
 
 struct HostFakesTuner {
-  explicit HostFakesTuner(fakes::Road road) : road(road) {
-    if (road == fakes::Road::Filter) {
+  explicit HostFakesTuner(tools::Road road) : road(road) {
+    if (road == tools::Road::Filter) {
       filterTuner = std::make_unique<fakes::FilterTuner>();
     } else {
-      pinTuner = std::make_unique<fakes::PinTuner>(fakes::PinSet(road));
+      pinTuner = std::make_unique<fakes::PinTuner>(tools::RoadSet(road));
     }
   }
 
@@ -27,38 +27,38 @@ struct HostFakesTuner {
   std::vector<fakes::Bytes> Transmissions() const {
     std::vector<fakes::Bytes> sent;
     if (filterTuner) {
-      for (const fakes::DeviceRequest& request : filterTuner->driver.requests(bdaext::KSPROPSETID_FilterDiSEqC)) {
-        const bool fixed = request.ioControl == IOCTL_KS_PROPERTY && request.outputNull && request.outputLength == 0;
-        sent.push_back(fixed ? request.input : fakes::Bytes{});
+      for (const fakes::ReceivedRequest& request : filterTuner->driver.requests(bdaext::KSPROPSETID_FilterDiSEqC)) {
+        const bool fixed = request.ioControl == IOCTL_KS_PROPERTY && request.bufferNull && request.length == 0;
+        sent.push_back(fixed ? request.sent : fakes::Bytes{});
       }
       return sent;
     }
-    for (const fakes::PropertyRequest& request :
-         pinTuner->propertySet.requests(fakes::PropertyRequest::Kind::Set, bdaext::TUNEREXT_DISEQC)) {
-      const bool fixed = request.set == fakes::PinSet(road) && request.instance == fakes::Bytes(32, 0) &&
-                         request.valueLength == request.value.size();
-      sent.push_back(fixed ? request.value : fakes::Bytes{});
+    for (const fakes::ReceivedRequest& request :
+         pinTuner->propertySet.requests(tools::DriverRequest::Kind::Set, bdaext::TUNEREXT_DISEQC)) {
+      const bool fixed = request.set == tools::RoadSet(road) && request.instance == fakes::Bytes(32, 0) &&
+                         request.length == request.sent.size();
+      sent.push_back(fixed ? request.sent : fakes::Bytes{});
     }
     return sent;
   }
 
-  fakes::Road road;
+  tools::Road road;
   std::unique_ptr<fakes::PinTuner> pinTuner;
   std::unique_ptr<fakes::FilterTuner> filterTuner;
 };
 
 namespace {
 
-bool RoadOf(int number, fakes::Road* road) {
+bool RoadOf(int number, tools::Road* road) {
   switch (number) {
     case kHostFakesPinA:
-      *road = fakes::Road::PinA;
+      *road = tools::Road::PinA;
       return true;
     case kHostFakesPinB:
-      *road = fakes::Road::PinB;
+      *road = tools::Road::PinB;
       return true;
     case kHostFakesFilter:
-      *road = fakes::Road::Filter;
+      *road = tools::Road::Filter;
       return true;
     default:
       return false;
@@ -76,7 +76,7 @@ int CopyOut(const fakes::Bytes& bytes, unsigned char* out, int capacity) {
 extern "C" {
 
 HostFakesTuner* HostFakes_CreateTuner(int road) {
-  fakes::Road chosen = fakes::Road::PinA;
+  tools::Road chosen = tools::Road::PinA;
   if (!RoadOf(road, &chosen)) return nullptr;
   return new (std::nothrow) HostFakesTuner(chosen);
 }
@@ -103,7 +103,7 @@ int HostFakes_DiSEqCRequest(HostFakesTuner* tuner, int index, unsigned char* out
 
 int HostFakes_ExpectedDiSEqC(int road, const unsigned char* message, int length, int last, unsigned char* out,
                              int capacity) {
-  fakes::Road chosen = fakes::Road::PinA;
+  tools::Road chosen = tools::Road::PinA;
   if (!RoadOf(road, &chosen) || message == nullptr || length <= 0) return -1;
   const fakes::Bytes bytes(message, message + length);
   return CopyOut(diseqc_cases::ExpectedRaw(chosen, bytes, last != 0), out, capacity);
@@ -112,9 +112,9 @@ int HostFakes_ExpectedDiSEqC(int road, const unsigned char* message, int length,
 int HostFakes_ReceiverSwitches(HostFakesTuner* tuner, unsigned char* out, int capacity) {
   if (!tuner->pinTuner) return 0;
   const auto switches =
-      tuner->pinTuner->propertySet.requests(fakes::PropertyRequest::Kind::Set, bdaext::TUNEREXT_REMOTE_CONTROL);
+      tuner->pinTuner->propertySet.requests(tools::DriverRequest::Kind::Set, bdaext::TUNEREXT_REMOTE_CONTROL);
   for (std::size_t i = 0; i < switches.size() && static_cast<int>(i) < capacity; ++i) {
-    out[i] = switches[i].value.size() == 1 ? switches[i].value[0] : 0;
+    out[i] = switches[i].sent.size() == 1 ? switches[i].sent[0] : 0;
   }
   return static_cast<int>(switches.size());
 }
@@ -134,7 +134,7 @@ int HostFakes_RemotePolls(HostFakesTuner* tuner) {
     return static_cast<int>(tuner->filterTuner->driver.requests(bdaext::KSPROPSETID_FilterRemote).size());
   }
   return static_cast<int>(
-      tuner->pinTuner->propertySet.requests(fakes::PropertyRequest::Kind::Get, bdaext::TUNEREXT_REMOTE_CODE).size());
+      tuner->pinTuner->propertySet.requests(tools::DriverRequest::Kind::Get, bdaext::TUNEREXT_REMOTE_CODE).size());
 }
 
 void HostFakes_ClearRequests(HostFakesTuner* tuner) {

@@ -10,11 +10,9 @@
 #include <string>
 #include <vector>
 
-namespace tools {
+#include "tools/driver_request/road.h"
 
-// The road a request takes to the vendor's driver: a pin's IKsPropertySet with one of the two
-// TunerExt sets, or the filter's kernel handle.
-enum class Road { PinA, PinB, Filter };
+namespace tools {
 
 // The property a request names, on either road.
 enum class Property {
@@ -33,7 +31,6 @@ inline constexpr int kPinPropertyCount = 5;  // Prop0 .. RemoteControl, in prope
 const char* RoadName(Road road);  // "pin-a", "pin-b", "filter"
 std::optional<Road> RoadFromName(const std::string& name);
 
-const GUID& RoadSet(Road road);                            // the TunerExt set of a pin road
 std::optional<Road> PinRoadOf(const GUID& set);            // the pin road of a TunerExt set
 std::string SetName(const GUID& set);                      // KSPROPSETID_* or the GUID in braces
 std::optional<GUID> SetFromName(const std::string& name);  // either form of SetName

@@ -1,16 +1,15 @@
 // The words of a DiSEqC message on a trace line, from the decoder.
-#include "tools/driver_request/diseqc_line.h"
-
-#include "tools/diseqc_words/diseqc_words.h"
+#include "tools/request_words/diseqc_line.h"
 
 namespace tools {
 
-void AddDiSEqCWords(std::string& text, nlohmann::json& fields, const std::uint8_t* bytes, std::size_t length) {
-  const DiSEqCWords words = DecodeDiSEqC(bytes, length);
+DiSEqCWords AddDiSEqCWords(std::string& text, nlohmann::json& fields, const std::uint8_t* bytes, std::size_t length) {
+  DiSEqCWords words = DecodeDiSEqC(bytes, length);
   text += "  " + words.words;
   fields["words"] = words.words;
   fields["repeat"] = words.repeat;
   if (!words.name.empty()) fields["command"] = words.name;
+  return words;
 }
 
 }  // namespace tools

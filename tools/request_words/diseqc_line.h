@@ -9,8 +9,11 @@
 #include <cstdint>
 #include <string>
 
+#include "tools/diseqc_words/diseqc_words.h"
+
 namespace tools {
 
-void AddDiSEqCWords(std::string& text, nlohmann::json& fields, const std::uint8_t* bytes, std::size_t length);
+// The words added, for whoever draws the message.
+DiSEqCWords AddDiSEqCWords(std::string& text, nlohmann::json& fields, const std::uint8_t* bytes, std::size_t length);
 
 }  // namespace tools

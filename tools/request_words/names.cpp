@@ -1,5 +1,5 @@
 // The name tables behind names.h: one row per value, read both ways.
-#include "tools/driver_request/names.h"
+#include "tools/request_words/names.h"
 
 #include <algorithm>
 #include <cctype>
@@ -16,7 +16,7 @@ struct RoadRow {
   Road road;
   const char* name;
 };
-constexpr RoadRow kRoads[] = {{Road::PinA, "pin-a"}, {Road::PinB, "pin-b"}, {Road::Filter, "filter"}};
+constexpr RoadRow kRoadNames[] = {{Road::PinA, "pin-a"}, {Road::PinB, "pin-b"}, {Road::Filter, "filter"}};
 
 struct SetRow {
   const GUID* set;
@@ -93,21 +93,17 @@ std::string ToUpper(std::string text) {
 }  // namespace
 
 const char* RoadName(Road road) {
-  for (const RoadRow& row : kRoads) {
+  for (const RoadRow& row : kRoadNames) {
     if (row.road == road) return row.name;
   }
   return "?";
 }
 
 std::optional<Road> RoadFromName(const std::string& name) {
-  for (const RoadRow& row : kRoads) {
+  for (const RoadRow& row : kRoadNames) {
     if (name == row.name) return row.road;
   }
   return std::nullopt;
-}
-
-const GUID& RoadSet(Road road) {
-  return road == Road::PinB ? bdaext::KSPROPSETID_TunerExtB : bdaext::KSPROPSETID_TunerExtA;
 }
 
 std::optional<Road> PinRoadOf(const GUID& set) {
