@@ -40,10 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                  whole.c_str());
     std::abort();
   }
-  sim::Scenario scenario;
+  scenario::Scenario scenario;
   try {
-    scenario = sim::ParseScenario(text);
-  } catch (const sim::ScenarioError& error) {
+    scenario = scenario::ParseScenario(text);
+  } catch (const scenario::ScenarioError& error) {
     FUZZ_CHECK(error.what()[0] != '\0');
     // A key from the file is shown escaped in the field's path: no control character (a NUL would cut
     // the sentence) reaches it.
@@ -51,23 +51,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   FUZZ_CHECK(!scenario.actions.empty());
-  FUZZ_CHECK(scenario.actions.back().kind == sim::Action::Kind::Destroy);
+  FUZZ_CHECK(scenario.actions.back().kind == scenario::Action::Kind::Destroy);
   for (std::size_t i = 1; i < scenario.actions.size(); ++i) {
     FUZZ_CHECK(scenario.actions[i - 1].timeMs <= scenario.actions[i].timeMs);
   }
-  auto wellFormed = [](const sim::Action& action) {
-    if (action.kind != sim::Action::Kind::DiSEqC) return;
+  auto wellFormed = [](const scenario::Action& action) {
+    if (action.kind != scenario::Action::Kind::DiSEqC) return;
     FUZZ_CHECK(!action.bytes.empty() && action.bytes.size() <= bdaext::kDiSEqCCommandMessageCapacity);
     FUZZ_CHECK(action.count >= 0 && action.pauseMs >= 0);
   };
-  for (const sim::Action& action : scenario.actions) {
+  for (const scenario::Action& action : scenario.actions) {
     FUZZ_CHECK(action.onCommand.empty());
     wellFormed(action);
   }
-  for (const sim::Action& action : scenario.onCommand) {
+  for (const scenario::Action& action : scenario.onCommand) {
     bool named = false;
     for (const bdaext::RemoteKey& key : bdaext::RemoteKeyMap) named = named || action.onCommand == key.name;
-    FUZZ_CHECK(named && action.kind != sim::Action::Kind::OfflineInfo);
+    FUZZ_CHECK(named && action.kind != scenario::Action::Kind::OfflineInfo);
     wellFormed(action);
   }
   if (scenario.recording) {

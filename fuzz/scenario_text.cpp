@@ -9,10 +9,10 @@ namespace fuzz {
 namespace {
 
 using nlohmann::json;
-using sim::Action;
-using sim::PinConfig;
-using sim::RemoteReport;
-using sim::Scenario;
+using scenario::Action;
+using scenario::PinConfig;
+using scenario::RemoteReport;
+using scenario::Scenario;
 
 const char* QueryName(PinConfig::Query query) {
   switch (query) {
@@ -50,7 +50,7 @@ json Pin(const PinConfig& pin) {
   json written = {{"direction", tools::PinDirectionName(pin.direction)},
                   {"set", pin.set ? tools::RoadName(*pin.set) : "none"}};
   if (pin.query != PinConfig::Query::Gives) written["queryInterface"] = QueryName(pin.query);
-  const PinConfig usual = sim::DefaultPin(pin.set);
+  const PinConfig usual = scenario::DefaultPin(pin.set);
   for (int id = 0; id < tools::kPinPropertyCount; ++id) {
     if (pin.support[id] == usual.support[id]) continue;
     written["support"][tools::PropertyName(*tools::PinProperty(static_cast<DWORD>(id)))] =
@@ -62,11 +62,11 @@ json Pin(const PinConfig& pin) {
 json Device(const Scenario& scenario) {
   json device = {{"road", tools::RoadName(scenario.road)}};
   const bool usualPin = scenario.road != tools::Road::Filter && scenario.pins.size() == 1 &&
-                        Pin(scenario.pins.front()) == Pin(sim::DefaultPin(scenario.road));
+                        Pin(scenario.pins.front()) == Pin(scenario::DefaultPin(scenario.road));
   if (!usualPin && !scenario.pins.empty()) {
     for (const PinConfig& pin : scenario.pins) device["pins"].push_back(Pin(pin));
   }
-  const sim::Faults& faults = scenario.faults;
+  const scenario::Faults& faults = scenario.faults;
   if (!faults.reject.empty()) device["faults"]["reject"] = Properties(faults.reject);
   if (faults.failEvery > 0) device["faults"]["failEvery"] = faults.failEvery;
   if (!faults.failOnly.empty()) device["faults"]["failOnly"] = Properties(faults.failOnly);
@@ -80,12 +80,12 @@ json Remote(const Scenario& scenario) {
                               : report.kind == RemoteReport::Kind::Held ? json("held")
                                                                         : json("none"));
   }
-  for (const sim::RemotePress& press : scenario.remote.presses) {
+  for (const scenario::RemotePress& press : scenario.remote.presses) {
     remote["presses"].push_back({{"time", press.timeMs}, {"code", press.code}, {"heldMs", press.heldMs}});
   }
   Scenario usual;
   usual.road = scenario.road;
-  sim::SetRoadDefaults(usual);
+  scenario::SetRoadDefaults(usual);
   if (scenario.remote.heldValue != usual.remote.heldValue && scenario.remote.heldValue) {
     remote["held"] = *scenario.remote.heldValue;
   }

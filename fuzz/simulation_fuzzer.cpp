@@ -28,7 +28,7 @@ namespace {
 constexpr std::uint64_t kPointsPerPoll = 12;
 constexpr std::uint64_t kPointsAtCreation = 40;
 
-[[noreturn]] void Fail(const std::string& what, const sim::Scenario& scenario) {
+[[noreturn]] void Fail(const std::string& what, const scenario::Scenario& scenario) {
   std::fprintf(stderr, "simulation fuzzer: %s\nthe scenario: %s\n", what.c_str(), fuzz::ScenarioText(scenario).c_str());
   std::abort();
 }
@@ -40,9 +40,9 @@ void Show(const fuzz::SimulationInput& input) {
   std::fprintf(stderr, "%s\n", text.c_str());
   if (input.seed) std::fprintf(stderr, "seed %u\n", static_cast<unsigned>(*input.seed));
   try {
-    if (fuzz::ScenarioText(sim::ParseScenario(text)) != text)
+    if (fuzz::ScenarioText(scenario::ParseScenario(text)) != text)
       Fail("the file reads back as another scenario", input.scenario);
-  } catch (const sim::ScenarioError& error) {
+  } catch (const scenario::ScenarioError& error) {
     Fail("the file is refused: " + error.field() + ": " + error.what(), input.scenario);
   }
 }
@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::optional<fuzz::SimulationInput> read;
   try {
     read = fuzz::ReadSimulationInput(data, size);
-  } catch (const sim::ScenarioError& error) {
+  } catch (const scenario::ScenarioError& error) {
     // The input's scenarios are meant to be good ones: a refusal is the builder's fault.
     std::fprintf(stderr, "simulation fuzzer: the scenario was refused: %s: %s\n", error.field().c_str(), error.what());
     std::abort();

@@ -14,10 +14,10 @@
 namespace fuzz {
 namespace {
 
-using sim::Action;
-using sim::PinConfig;
-using sim::RemoteReport;
-using sim::Scenario;
+using scenario::Action;
+using scenario::PinConfig;
+using scenario::RemoteReport;
+using scenario::Scenario;
 using tools::Property;
 using tools::Road;
 
@@ -62,7 +62,7 @@ void Pins(FuzzedDataProvider& bytes, Scenario& scenario) {
   const int count = bytes.ConsumeIntegralInRange(1, kMostPins);
   for (int i = 0; i < count; ++i) {
     const PIN_DIRECTION direction = bytes.ConsumeBool() ? PINDIR_INPUT : PINDIR_OUTPUT;
-    PinConfig pin = sim::DefaultPin(Pick(bytes, kSets));
+    PinConfig pin = scenario::DefaultPin(Pick(bytes, kSets));
     pin.direction = direction;
     if (bytes.ConsumeBool()) pin.query = Pick(bytes, kQueries);
     if (bytes.ConsumeBool()) {
@@ -79,14 +79,14 @@ void Device(FuzzedDataProvider& bytes, Scenario& scenario) {
   if (scenario.road != Road::Filter && bytes.ConsumeBool()) {
     Pins(bytes, scenario);
   } else if (scenario.road != Road::Filter) {
-    scenario.pins.push_back(sim::DefaultPin(scenario.road));
+    scenario.pins.push_back(scenario::DefaultPin(scenario.road));
   }
   if (bytes.ConsumeBool()) {
     if (bytes.ConsumeBool()) scenario.faults.reject = {Pick(bytes, kProperties)};
     if (bytes.ConsumeBool()) scenario.faults.failEvery = bytes.ConsumeIntegralInRange(1, 8);
     if (bytes.ConsumeBool()) scenario.faults.failOnly = {Pick(bytes, kProperties)};
   }
-  sim::SetRoadDefaults(scenario);
+  scenario::SetRoadDefaults(scenario);
 }
 
 // The filter driver repeats the held key's code, so "held" comes only after a key there.
@@ -115,7 +115,7 @@ void Remote(FuzzedDataProvider& bytes, Scenario& scenario) {
   }
   const int presses = bytes.ConsumeIntegralInRange(0, 3);
   for (int i = 0; i < presses; ++i) {
-    sim::RemotePress press;
+    scenario::RemotePress press;
     press.timeMs = bytes.ConsumeIntegralInRange(0, kLongestMs);
     press.code = KeyCode(bytes);
     press.heldMs = bytes.ConsumeIntegralInRange(0, 1000);
@@ -175,7 +175,7 @@ SimulationInput ReadSimulationInput(const std::uint8_t* data, std::size_t size) 
   Device(bytes, input.scenario);
   Remote(bytes, input.scenario);
   Host(bytes, input.scenario);
-  sim::PlanEnd(input.scenario);
+  scenario::PlanEnd(input.scenario);
   return input;
 }
 

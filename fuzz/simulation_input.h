@@ -14,7 +14,7 @@
 namespace fuzz {
 
 struct SimulationInput {
-  sim::Scenario scenario;
+  scenario::Scenario scenario;
   std::optional<std::uint32_t> seed;  // none: the default order
 };
 
@@ -22,6 +22,6 @@ SimulationInput ReadSimulationInput(const std::uint8_t* data, std::size_t size);
 
 // The scenario as the file a user would give bdaext-sim, which reads back into the same scenario: the
 // fields the fuzzer's scenarios use, each written only where it is not the reader's default.
-std::string ScenarioText(const sim::Scenario& scenario);
+std::string ScenarioText(const scenario::Scenario& scenario);
 
 }  // namespace fuzz

@@ -107,7 +107,7 @@ Reading ReadFile(const std::string& text) {
   const std::size_t before = live;
   peak = before;
   {
-    const sim::Scenario scenario = sim::LoadScenario(path);
+    const scenario::Scenario scenario = scenario::LoadScenario(path);
     reading.peak = peak - before;
     reading.held = live - before;
     reading.events = scenario.recording ? scenario.recording->events.size() : 0;

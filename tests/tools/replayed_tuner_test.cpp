@@ -20,7 +20,7 @@
 #include "tools/trace/trace.h"
 #include "tools/tuner/replayed_tuner.h"
 
-namespace sim {
+namespace tuner {
 namespace {
 
 constexpr ULONG kIoctlKsProperty = 0x002F0003;
@@ -208,4 +208,4 @@ TEST(RunLog, AFoldedIdlePollKeepsThatItsThreadWasWoken) {
 }
 
 }  // namespace
-}  // namespace sim
+}  // namespace tuner

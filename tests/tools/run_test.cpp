@@ -33,7 +33,7 @@ const tools::HostAction* HostActionOf(const tools::RecordedEvent& event) {
 
 // One run of the scenario in simulated time, what it did given to `done` (null: to nobody).
 RunResult RunVolumeHeld(tools::Recording* done) {
-  const sim::Scenario scenario = sim::ParseScenario(kVolumeHeld);
+  const scenario::Scenario scenario = scenario::ParseScenario(kVolumeHeld);
   const plugin_loader::PluginExports plugin = plugin_loader::LinkedPlugin();
   RunRequest request;
   request.scenario = &scenario;

@@ -7,7 +7,7 @@
 
 #include "tools/scenario/scenario.h"
 
-namespace sim {
+namespace scenario {
 namespace {
 
 struct Case {
@@ -132,4 +132,4 @@ TEST(ScenarioReader, ActionsReadAsParsedAreRefusedInTheDocumentsOrder) {
 }
 
 }  // namespace
-}  // namespace sim
+}  // namespace scenario

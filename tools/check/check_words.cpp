@@ -7,7 +7,7 @@
 #include "tools/request_words/names.h"
 #include "tools/request_words/request_decoding.h"
 
-namespace sim {
+namespace check {
 namespace {
 
 using tools::DriverRequest;
@@ -62,4 +62,4 @@ std::string EventShown(const tools::RecordedEvent& event, bool withLayout) {
   return withLayout && !layout.empty() ? EventWords(event) + " with " + layout : EventWords(event);
 }
 
-}  // namespace sim
+}  // namespace check

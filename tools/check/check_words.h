@@ -7,7 +7,7 @@
 
 #include "tools/recording/recording.h"
 
-namespace sim {
+namespace check {
 
 // "event 12 (worker stream, 1234.5 ms)": an event by its place in its recording, from 1.
 std::string EventPlace(std::size_t number, double timeMs, tools::Stream stream);
@@ -24,4 +24,4 @@ std::string EventWords(const tools::RecordedEvent& event);
 // `withLayout`: where the words alone would not show the difference.
 std::string EventShown(const tools::RecordedEvent& event, bool withLayout);
 
-}  // namespace sim
+}  // namespace check

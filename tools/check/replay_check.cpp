@@ -16,7 +16,7 @@
 #include "tools/check/replay_waits.h"
 #include "tools/request_words/request_decoding.h"
 
-namespace sim {
+namespace check {
 namespace {
 
 using tools::DriverRequest;
@@ -323,4 +323,4 @@ CheckResult CompareWithRecording(const tools::Recording& recorded, const tools::
   return result;
 }
 
-}  // namespace sim
+}  // namespace check

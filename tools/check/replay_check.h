@@ -25,7 +25,7 @@
 #include "tools/recording/recording.h"
 #include "tools/simulated_time/scheduler.h"
 
-namespace sim {
+namespace check {
 
 struct CheckResult {
   std::optional<std::string> difference;  // the first one, as a sentence; none when they agree
@@ -43,4 +43,4 @@ inline constexpr double kTimingSlackMs = 1;
 CheckResult CompareWithRecording(const tools::Recording& recorded, const tools::Recording& replayed, bool simulated,
                                  const std::vector<simtime::Scheduler::Waits>& waits);
 
-}  // namespace sim
+}  // namespace check

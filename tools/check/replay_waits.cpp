@@ -1,7 +1,7 @@
 // Comparing the plug-in's waits: the call, its object, the time-out asked and how it ended.
 #include "tools/check/replay_waits.h"
 
-namespace sim {
+namespace check {
 namespace {
 
 using tools::WaitRequest;
@@ -83,4 +83,4 @@ std::optional<std::string> WaitsDifference(const std::vector<WaitRequest>& recor
   return std::nullopt;
 }
 
-}  // namespace sim
+}  // namespace check

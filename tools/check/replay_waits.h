@@ -9,7 +9,7 @@
 
 #include "tools/recording/recording.h"
 
-namespace sim {
+namespace check {
 
 // The waits as the plug-in asked for them: a Sleep right after a Sleep is the pause's re-check of the
 // performance counter, and only the first Sleep is the pause asked.
@@ -25,4 +25,4 @@ bool SameAsked(const std::vector<tools::WaitRequest>& a, const std::vector<tools
 std::optional<std::string> WaitsDifference(const std::vector<tools::WaitRequest>& recorded,
                                            const std::vector<tools::WaitRequest>& replayed, tools::Stream stream);
 
-}  // namespace sim
+}  // namespace check

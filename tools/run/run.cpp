@@ -63,8 +63,8 @@ RunResult RunOnce(const RunRequest& request, tools::Trace& trace) {
     return result;
   }
   if (!request.check) return result;
-  const sim::CheckResult check =
-      sim::CompareWithRecording(*request.scenario->recording, logged.recording, simulation != nullptr, logged.waits);
+  const check::CheckResult check =
+      check::CompareWithRecording(*request.scenario->recording, logged.recording, simulation != nullptr, logged.waits);
   if (check.difference) return {tools::kExitDiffers, "the replay differs " + *check.difference, check.differenceMs};
   trace.Line("check: " + request.path + ": the plug-in did as recorded (" + std::to_string(check.compared) +
                  " events compared)",

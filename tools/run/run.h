@@ -15,7 +15,7 @@
 namespace run {
 
 struct RunRequest {
-  const sim::Scenario* scenario = nullptr;
+  const scenario::Scenario* scenario = nullptr;
   const plugin_loader::PluginExports* plugin = nullptr;
   std::string path;    // for the check's line
   bool check = false;  // compare with the scenario's recording

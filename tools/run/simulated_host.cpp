@@ -21,10 +21,10 @@ namespace run {
 namespace {
 
 using plugin_loader::PluginExports;
-using sim::Action;
-using sim::RequestGate;
-using sim::Scenario;
-using sim::TunerModel;
+using scenario::Action;
+using tuner::RequestGate;
+using scenario::Scenario;
+using tuner::TunerModel;
 using simtime::Simulation;
 using tools::HostEvent;
 using tools::Road;
@@ -33,8 +33,8 @@ using tools::Trace;
 
 std::unique_ptr<TunerModel> MakeTuner(const Scenario& scenario, Trace& trace, tools::RunLog& log,
                                       Simulation* simulation) {
-  if (scenario.recording) return std::make_unique<sim::ReplayTuner>(*scenario.recording, &trace, &log, simulation);
-  return std::make_unique<sim::SimTuner>(scenario, &trace, &log, simulation);
+  if (scenario.recording) return std::make_unique<tuner::ReplayTuner>(*scenario.recording, &trace, &log, simulation);
+  return std::make_unique<tuner::SimTuner>(scenario, &trace, &log, simulation);
 }
 
 // The host: its instance, its callback, and its actions, from its own thread or from inside

@@ -23,7 +23,7 @@ inline constexpr double kLongestEndMs = 60000;
 // `simulation` is given, else in real time. Returns the plug-in's fault, if it left references on the
 // tuner's objects, released one it did not hold, or made a request of the driver after its
 // destruction returned, in one sentence that the trace says too.
-std::optional<std::string> RunScenario(const sim::Scenario& scenario, const plugin_loader::PluginExports& plugin,
+std::optional<std::string> RunScenario(const scenario::Scenario& scenario, const plugin_loader::PluginExports& plugin,
                                        tools::Trace& trace, tools::RunLog& log, simtime::Simulation* simulation);
 
 }  // namespace run

@@ -13,7 +13,7 @@
 #include "tools/recording/recording_json.h"
 #include "tools/scenario/scenario_reading.h"
 
-namespace sim {
+namespace scenario {
 
 using nlohmann::json;
 using tools::Field;
@@ -72,4 +72,4 @@ Scenario LoadScenario(const std::string& path) {
   }
 }
 
-}  // namespace sim
+}  // namespace scenario

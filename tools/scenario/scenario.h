@@ -14,7 +14,7 @@
 #include "tools/recording/recording.h"
 #include "tools/request_words/names.h"
 
-namespace sim {
+namespace scenario {
 
 using tools::kPinPropertyCount;
 using tools::Property;
@@ -112,4 +112,4 @@ void SetRoadDefaults(Scenario& scenario);
 // planned after the destruction.
 void PlanEnd(Scenario& scenario);
 
-}  // namespace sim
+}  // namespace scenario

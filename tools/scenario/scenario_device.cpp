@@ -6,7 +6,7 @@
 #include "tools/request_words/names.h"
 #include "tools/scenario/scenario_reading.h"
 
-namespace sim {
+namespace scenario {
 
 PinConfig DefaultPin(std::optional<Road> set) {
   PinConfig pin;
@@ -124,4 +124,4 @@ void ReadDevice(const Field& field, Scenario& scenario) {
 }
 
 }  // namespace reading
-}  // namespace sim
+}  // namespace scenario

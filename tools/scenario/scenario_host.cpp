@@ -9,7 +9,7 @@
 #include "tools/recording/host_limits.h"
 #include "tools/scenario/scenario_reading.h"
 
-namespace sim {
+namespace scenario {
 namespace reading {
 namespace {
 
@@ -190,4 +190,4 @@ void PlanEnd(Scenario& scenario) {
   scenario.actions.push_back(destroy);
 }
 
-}  // namespace sim
+}  // namespace scenario

@@ -11,7 +11,7 @@
 #include "tools/recording/recording_json.h"
 #include "tools/scenario/scenario.h"
 
-namespace sim {
+namespace scenario {
 namespace reading {
 
 inline constexpr double kLongestScenarioMs = tools::kLongestRecordingMs;
@@ -46,4 +46,4 @@ void ReadHost(const tools::Field& field, Scenario& scenario, ActionsReader* stre
 void ReadRecorded(const tools::Field& root, Scenario& scenario, tools::RecordedEventsReader* streamed = nullptr);
 
 }  // namespace reading
-}  // namespace sim
+}  // namespace scenario

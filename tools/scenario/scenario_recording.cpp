@@ -5,7 +5,7 @@
 #include "tools/recording/recording_json.h"
 #include "tools/scenario/scenario_reading.h"
 
-namespace sim {
+namespace scenario {
 namespace reading {
 
 void ReadRecorded(const tools::Field& root, Scenario& scenario, tools::RecordedEventsReader* streamed) {
@@ -69,4 +69,4 @@ void ReadRecorded(const tools::Field& root, Scenario& scenario, tools::RecordedE
 }
 
 }  // namespace reading
-}  // namespace sim
+}  // namespace scenario

@@ -60,10 +60,10 @@ int End(int code, const std::string& sentence = "", const char* what = "the trac
 }
 
 // The scenario, or the ToolError naming the file, the field and the reason.
-sim::Scenario Load(const std::string& path) {
+scenario::Scenario Load(const std::string& path) {
   try {
-    return sim::LoadScenario(path);
-  } catch (const sim::ScenarioError& error) {
+    return scenario::LoadScenario(path);
+  } catch (const scenario::ScenarioError& error) {
     throw ToolError(kExitBadInput, path + ": " + (error.field().empty() ? "" : error.field() + ": ") + error.what());
   }
 }
@@ -117,7 +117,7 @@ std::optional<std::string> Failure(const run::RunResult& result, const std::stri
 
 // The one run of the command line, traced on the standard output and drawn on its page if one is
 // asked for; the run's code, or the ToolError of a run that failed.
-int RunTraced(const sim::Options& options, const sim::Scenario& scenario, run::RunRequest request) {
+int RunTraced(const sim::Options& options, const scenario::Scenario& scenario, run::RunRequest request) {
   const std::string& path = options.scenario;
   const std::string& timelinePath = options.timeline;
   tools::Trace trace(stdout, options.json ? tools::Trace::Format::Json : tools::Trace::Format::Text);
@@ -158,7 +158,7 @@ int Run(const sim::Options& options) {
   const std::string& path = options.scenario;
   CheckOutputs(options);
   tools::SetInterruptSentence(kProgram + path + ": interrupted");
-  const sim::Scenario scenario = Load(path);
+  const scenario::Scenario scenario = Load(path);
   if (options.check && !scenario.recording) {
     throw ToolError(kExitBadInput, path + ": --check needs a recording (a scenario with a \"version\")");
   }

@@ -5,7 +5,7 @@
 
 #include <platform/platform.h>
 
-namespace sim {
+namespace tuner {
 
 using DeviceFn = HRESULT (*)(void* context, ULONG ioControl, void* in, ULONG inLength, void* out, ULONG outLength,
                              ULONG* bytesReturned);
@@ -25,4 +25,4 @@ class DeviceHandle {
   HANDLE handle_ = nullptr;
 };
 
-}  // namespace sim
+}  // namespace tuner

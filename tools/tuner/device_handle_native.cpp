@@ -4,7 +4,7 @@
 
 #include "tools/tuner/device_handle.h"
 
-namespace sim {
+namespace tuner {
 
 struct DeviceHandle::Device final : native::KsDevice {
   Device(DeviceFn function, void* functionContext) : fn(function), context(functionContext) {}
@@ -24,4 +24,4 @@ DeviceHandle::~DeviceHandle() {
   delete device_;
 }
 
-}  // namespace sim
+}  // namespace tuner

@@ -3,7 +3,7 @@
 #include "standin_ksproxy.h"
 #include "tools/tuner/device_handle.h"
 
-namespace sim {
+namespace tuner {
 
 struct DeviceHandle::Device {};
 
@@ -13,4 +13,4 @@ DeviceHandle::~DeviceHandle() {
   if (handle_ != nullptr) StandInKsCloseDevice(handle_);
 }
 
-}  // namespace sim
+}  // namespace tuner

@@ -9,7 +9,7 @@
 #include "tools/request_words/names.h"
 #include "tools/request_words/request_decoding.h"
 
-namespace sim {
+namespace tuner {
 namespace {
 
 using tools::DriverRequest;
@@ -114,4 +114,4 @@ ReplayAnswers::Answer ReplayAnswers::Next(tools::Stream stream, const DriverRequ
   return {unknown, false};
 }
 
-}  // namespace sim
+}  // namespace tuner

@@ -12,7 +12,7 @@
 
 #include "tools/recording/recording.h"
 
-namespace sim {
+namespace tuner {
 
 class ReplayAnswers {
  public:
@@ -49,4 +49,4 @@ class ReplayAnswers {
   std::map<Key, Queue> queues_;
 };
 
-}  // namespace sim
+}  // namespace tuner

@@ -7,7 +7,7 @@
 #include "tools/request_words/names.h"
 #include "tools/request_words/request_names.h"
 
-namespace sim {
+namespace tuner {
 
 using tools::DriverRequest;
 
@@ -84,4 +84,4 @@ HRESULT ReplayTuner::DeviceControl(ULONG ioControl, void* in, ULONG inLength, vo
   return given.result;
 }
 
-}  // namespace sim
+}  // namespace tuner

@@ -11,7 +11,7 @@
 #include "tools/tuner/replay_answers.h"
 #include "tools/tuner/tuner_model.h"
 
-namespace sim {
+namespace tuner {
 
 struct ReplayContext {
   tools::Trace* trace;
@@ -38,4 +38,4 @@ class ReplayTuner final : public TunerModel {
   ReplayContext context_;
 };
 
-}  // namespace sim
+}  // namespace tuner

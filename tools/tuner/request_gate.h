@@ -10,7 +10,7 @@
 #include "tools/simulated_time/run_clock.h"
 #include "tools/trace/creation_gate.h"
 
-namespace sim {
+namespace tuner {
 
 class RequestGate {
  public:
@@ -45,4 +45,4 @@ class RequestGate {
   std::atomic<int> lateRequests_{0};
 };
 
-}  // namespace sim
+}  // namespace tuner

@@ -7,7 +7,7 @@
 
 #include "device/property_sets.h"
 
-namespace sim {
+namespace tuner {
 
 using tools::DriverRequest;
 using tools::Event;
@@ -197,4 +197,4 @@ HRESULT SimTuner::DeviceControl(ULONG ioControl, void* in, ULONG inLength, void*
   return driver_.Handle(ioControl, in, inLength, out, outLength, bytesReturned);
 }
 
-}  // namespace sim
+}  // namespace tuner

@@ -15,7 +15,17 @@
 #include "tools/trace/trace.h"
 #include "tools/tuner/tuner_model.h"
 
-namespace sim {
+namespace tuner {
+
+using scenario::Faults;
+using scenario::PinConfig;
+using scenario::RemoteConfig;
+using scenario::RemotePress;
+using scenario::RemoteReport;
+using scenario::Scenario;
+using tools::kPinPropertyCount;
+using tools::Property;
+using tools::Road;
 
 // Decides which requests fail: rejected properties always, and every n-th counted request.
 class DriverFaults {
@@ -107,4 +117,4 @@ class SimTuner final : public TunerModel {
   std::vector<SimPinDriver> pinDrivers_;
 };
 
-}  // namespace sim
+}  // namespace tuner

@@ -3,7 +3,7 @@
 
 #include <platform/ks_ids.h>
 
-namespace sim {
+namespace tuner {
 
 HRESULT STDMETHODCALLTYPE TunerPropertySet::QueryInterface(REFIID iid, void** object) {
   if (object == nullptr) return E_POINTER;
@@ -55,4 +55,4 @@ fakes::FakePin& TunerModel::AddPin(PIN_DIRECTION direction) {
 // The kernel object is the filter's to check: one the filter does not offer, nobody can reach.
 bool TunerModel::referencesBack() const { return filter_.referencesBack(); }
 
-}  // namespace sim
+}  // namespace tuner

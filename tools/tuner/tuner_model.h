@@ -16,7 +16,7 @@
 #include "tools/tuner/device_handle.h"
 #include "tools/tuner/request_gate.h"
 
-namespace sim {
+namespace tuner {
 
 class TunerModel;
 
@@ -86,4 +86,4 @@ class TunerModel {
   fakes::FakeFilter filter_;
 };
 
-}  // namespace sim
+}  // namespace tuner
