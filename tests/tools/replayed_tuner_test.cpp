@@ -159,11 +159,11 @@ TEST(ReplayedTuner, AnswersEachSetFromItsOwnRequests) {
 class WokenClock final : public simtime::RunClock {
  public:
   explicit WokenClock(std::vector<bool> woken) : woken_(std::move(woken)) {}
-  void Point() override {}
-  simtime::Scheduler::Waits TakeWaits() override {
-    simtime::Scheduler::Waits waits;
-    waits.woken = next_ < woken_.size() && woken_[next_++];
-    return waits;
+  simtime::Turn Point() override { return Now(); }
+  simtime::Turn Now() override {
+    simtime::Turn turn;
+    turn.waits.woken = next_ < woken_.size() && woken_[next_++];
+    return turn;
   }
   void ObserveWaits(simtime::SimKernel::WaitObserver) override {}
 
@@ -193,7 +193,7 @@ TEST(RunLog, AFoldedIdlePollKeepsThatItsThreadWasWoken) {
   tools::Trace trace{tools::Trace::LineSink{}, tools::Trace::Format::Text};
   WokenClock clock({false, true, false});
   tools::RunLog log(trace, &clock);
-  for (int i = 0; i < 3; ++i) log.Request(IdlePoll());
+  for (int i = 0; i < 3; ++i) log.Request(IdlePoll(), clock.Point());
   const tools::RunLog::Logged logged = log.logged();
   ASSERT_EQ(logged.recording.events.size(), 1u);
   EXPECT_EQ(logged.recording.events[0].count, 3);
@@ -202,7 +202,7 @@ TEST(RunLog, AFoldedIdlePollKeepsThatItsThreadWasWoken) {
 
   WokenClock other({true});
   tools::RunLog unread(trace, &other, tools::LogKeeping{false, 0});
-  unread.Request(IdlePoll());
+  unread.Request(IdlePoll(), other.Point());
   EXPECT_TRUE(unread.logged().recording.events.empty());
   EXPECT_TRUE(unread.logged().waits.empty());
 }

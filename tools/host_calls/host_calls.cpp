@@ -32,17 +32,43 @@ void Run(const std::function<void()>& step) {
   if (step) step();
 }
 
+// A tool's record beside its trace: the return's event into the trace, then the action to the record.
+class TracedRecord final : public HostRecord {
+ public:
+  TracedRecord(Trace& trace, HostActionTaken taken) : trace_(trace), taken_(std::move(taken)) {}
+  void Returned(std::optional<double> calledMs, std::optional<Event> said, const HostAction& action) override {
+    const double ms = calledMs ? *calledMs : trace_.NowMs();
+    if (said) trace_.Emit(std::move(*said));
+    taken_(ms, action);
+  }
+
+ private:
+  Trace& trace_;
+  HostActionTaken taken_;
+};
+
 }  // namespace
 
-HostCalls::HostCalls(const plugin_loader::PluginExports& plugin, Trace& trace, HostRecord record, InstanceCalls calls)
-    : plugin_(plugin), trace_(trace), record_(std::move(record)), calls_(calls) {}
+HostCalls::HostCalls(const plugin_loader::PluginExports& plugin, Trace& trace, HostRecord& record, InstanceCalls calls)
+    : plugin_(plugin), trace_(trace), record_(&record), calls_(calls), tracing_(!trace.silent()) {}
+
+HostCalls::HostCalls(const plugin_loader::PluginExports& plugin, Trace& trace, HostActionTaken taken,
+                     InstanceCalls calls)
+    : plugin_(plugin),
+      trace_(trace),
+      own_(std::make_unique<TracedRecord>(trace, std::move(taken))),
+      record_(own_.get()),
+      calls_(calls),
+      tracing_(!trace.silent()) {}
+
+HostCalls::~HostCalls() = default;
 
 bool HostCalls::OfflineInfo() {
   const double calledMs = trace_.NowMs();
   bdaext::BdaExtInfo info{};
   const bool result = plugin_.offlineInfo(nullptr, &info);
-  Say(trace_, [&] { return InfoEvent("BdaExt_GetOfflineInfo", result, info); });
-  record_(calledMs, InfoAction(HostAction::Kind::OfflineInfo, result, info));
+  record_->Returned(calledMs, Said([&] { return InfoEvent("BdaExt_GetOfflineInfo", result, info); }),
+                    InfoAction(HostAction::Kind::OfflineInfo, result, info));
   return result;
 }
 
@@ -53,12 +79,11 @@ bdaext::IBdaExtInterface* HostCalls::Create(bdaext::IBdaExtCallback* callback, I
   Run(around.before);
   bdaext::IBdaExtInterface* instance = plugin_.create(callback, nullptr, filter);
   Run(around.after);
-  Say(trace_, [&] { return CreationEvent(instance != nullptr); });
   HostAction creation;
   creation.kind = HostAction::Kind::Create;
   creation.callback = callback != nullptr;
   creation.result = instance != nullptr;
-  record_(calledMs, creation);
+  record_->Returned(calledMs, Said([&] { return CreationEvent(instance != nullptr); }), creation);
   return instance;
 }
 
@@ -66,8 +91,8 @@ bool HostCalls::GetInfo(bdaext::IBdaExtInterface* instance) {
   const double calledMs = trace_.NowMs();
   bdaext::BdaExtInfo info{};
   const bool result = CallGetInfo(calls_, instance, &info);
-  Say(trace_, [&] { return InfoEvent("GetInfo", result, info); });
-  record_(calledMs, InfoAction(HostAction::Kind::GetInfo, result, info));
+  record_->Returned(calledMs, Said([&] { return InfoEvent("GetInfo", result, info); }),
+                    InfoAction(HostAction::Kind::GetInfo, result, info));
   return result;
 }
 
@@ -83,9 +108,9 @@ bool HostCalls::SendDiSEqC(bdaext::IBdaExtInterface* instance, const std::vector
   Say(trace_, [&] { return DiSEqCCallEvent(command, shown, note); });
   const bdaext::DiSEqCCommand sent = command;
   const bool result = CallSendDiSEqC(calls_, instance, &command);
-  Say(trace_, [&] { return DiSEqCResultEvent(result, command, shown); });
-  record_(calledMs,
-          DiSEqCAction(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + shown), sent, result, command));
+  record_->Returned(
+      calledMs, Said([&] { return DiSEqCResultEvent(result, command, shown); }),
+      DiSEqCAction(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + shown), sent, result, command));
   return result;
 }
 
@@ -95,16 +120,14 @@ void HostCalls::Destroy(bdaext::IBdaExtInterface* instance, const AroundCall& ar
   Run(around.before);
   plugin_.destroy(instance);
   Run(around.after);
-  Say(trace_, [] { return DestructionEvent(); });
   HostAction destroyed;
   destroyed.kind = HostAction::Kind::Destroy;
-  record_(calledMs, destroyed);
+  record_->Returned(calledMs, Said([] { return DestructionEvent(); }), destroyed);
 }
 
+// The command's event, its action and its time (now) go on record in one.
 void HostCalls::Command(const char* name) {
-  const double calledMs = trace_.NowMs();
-  Say(trace_, [&] { return CommandEvent(name); });
-  record_(calledMs, CommandAction(name));
+  record_->Returned(std::nullopt, Said([&] { return CommandEvent(name); }), CommandAction(name));
 }
 
 }  // namespace tools

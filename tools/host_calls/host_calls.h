@@ -8,18 +8,22 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "plugin/host_interface.h"
 #include "tools/plugin_loader/plugin_exports.h"
 #include "tools/recording/recording.h"
+#include "tools/recording/run_log.h"
 #include "tools/trace/trace.h"
 
 namespace tools {
 
-// Where the host's actions go on record: when each call began, and what it did.
-using HostRecord = std::function<void(double calledMs, const HostAction& action)>;
+// Where a tool's own record takes the host's actions (the trace takes their events beside it): when
+// each call began, and what it did.
+using HostActionTaken = std::function<void(double calledMs, const HostAction& action)>;
 
 // How the instance's operations are reached: through this build's own vtable, or by their slots as
 // the host application (built by the Microsoft compiler) reaches them, for a DLL built elsewhere.
@@ -41,7 +45,12 @@ void Say(Trace& trace, Make make) {
 
 class HostCalls {
  public:
-  HostCalls(const plugin_loader::PluginExports& plugin, Trace& trace, HostRecord record, InstanceCalls calls);
+  // Each call's events before it into `trace`, and as it returns, its return's event with its action
+  // into `record` in one (the run's log, which traces it too).
+  HostCalls(const plugin_loader::PluginExports& plugin, Trace& trace, HostRecord& record, InstanceCalls calls);
+  // The events into `trace`, the actions to `taken`.
+  HostCalls(const plugin_loader::PluginExports& plugin, Trace& trace, HostActionTaken taken, InstanceCalls calls);
+  ~HostCalls();
 
   // BdaExt_GetOfflineInfo, traced with the record as it filled it.
   bool OfflineInfo();
@@ -61,10 +70,18 @@ class HostCalls {
   void Command(const char* name);
 
  private:
+  // The event `make` builds, only for a trace that writes it.
+  template <class Make>
+  std::optional<Event> Said(Make make) const {
+    return tracing_ ? std::optional<Event>(make()) : std::nullopt;
+  }
+
   const plugin_loader::PluginExports& plugin_;
   Trace& trace_;
-  HostRecord record_;
+  std::unique_ptr<HostRecord> own_;  // the trace and the tool's record together, when given apart
+  HostRecord* record_;
   InstanceCalls calls_;
+  bool tracing_;
 };
 
 }  // namespace tools

@@ -3,7 +3,7 @@
 
 namespace tools {
 
-RunLog::RunLog(const Trace& trace, simtime::RunClock* clock, LogKeeping keep)
+RunLog::RunLog(Trace& trace, simtime::RunClock* clock, LogKeeping keep)
     : trace_(trace), clock_(clock), host_(std::this_thread::get_id()), keep_(keep.events) {
   recording_.events.reserve(keep.events ? keep.expected : 0);
   if (clock_ != nullptr) clock_->ObserveWaits([this](const simtime::WaitCall& call) { Wait(call); });
@@ -37,8 +37,20 @@ void RunLog::Wait(const simtime::WaitCall& call) {
   pending_[static_cast<int>(stream)].push_back(wait);
 }
 
-void RunLog::Add(double ms, Stream stream, std::variant<DriverRequest, HostAction> what) {
-  const simtime::Scheduler::Waits waits = clock_ != nullptr ? clock_->TakeWaits() : simtime::Scheduler::Waits{};
+void RunLog::Request(const DriverRequest& request, const simtime::Turn& turn) {
+  trace_.Request(request, turn.ms);
+  Add(turn.ms, turn.waits, request);
+}
+
+void RunLog::Returned(std::optional<double> calledMs, std::optional<Event> said, const HostAction& action) {
+  const simtime::Turn now = clock_ != nullptr ? clock_->Now() : simtime::Turn{trace_.NowMs(), {}};
+  // The return's line at its own time, the action on record from when the call began.
+  if (said) trace_.Emit(now.ms, std::move(*said));
+  Add(calledMs.value_or(now.ms), now.waits, action);
+}
+
+void RunLog::Add(double ms, const simtime::Scheduler::Waits& waits, std::variant<DriverRequest, HostAction> what) {
+  const Stream stream = CallerStream();
   std::lock_guard<std::mutex> lock(mutex_);
   std::vector<WaitRequest> asked;
   asked.swap(pending_[static_cast<int>(stream)]);

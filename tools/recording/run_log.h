@@ -9,6 +9,7 @@
 #pragma once
 
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <variant>
 #include <vector>
@@ -28,19 +29,32 @@ struct LogKeeping {
   std::size_t expected = 0;
 };
 
-class RunLog {
+// Where the host's calls go as each returns, each in one call (tools/host_calls makes them): when
+// the call began (none: now, as for a command the host receives), the event of its return for the
+// trace (none for a trace that writes nothing), and the action on record. The simulator's run's log
+// is one; tools/host_calls puts a trace and the probe's capture together as another.
+class HostRecord {
  public:
-  // Made on the host's thread: requests of other threads are the worker's. The time of a request is
-  // the trace's; in simulated time `clock` tells the waits.
-  RunLog(const Trace& trace, simtime::RunClock* clock, LogKeeping keep = {});
-  ~RunLog();
+  virtual ~HostRecord() = default;
+  virtual void Returned(std::optional<double> calledMs, std::optional<Event> said, const HostAction& action) = 0;
+};
+
+// The one observer of a run's requests and host calls: each comes in once, with the moment it
+// happened (read once where it happened), and goes into the trace, then into the log.
+class RunLog final : public HostRecord {
+ public:
+  // Made on the host's thread: requests of other threads are the worker's. In real time (no `clock`)
+  // a host call's time is the trace's; in simulated time `clock` tells the time and the waits.
+  RunLog(Trace& trace, simtime::RunClock* clock, LogKeeping keep = {});
+  ~RunLog() override;
   RunLog(const RunLog&) = delete;
   RunLog& operator=(const RunLog&) = delete;
 
   Stream CallerStream() const { return StreamOf(host_); }
-  void Request(const DriverRequest& request) { Add(trace_.NowMs(), CallerStream(), request); }
-  // A host call that began at `startMs`, added when it returned.
-  void Host(double startMs, const HostAction& action) { Add(startMs, CallerStream(), action); }
+  // A request the driver answered at `turn`, the moment the request gate gave it.
+  void Request(const DriverRequest& request, const simtime::Turn& turn);
+  // A host call, added when it returned: its time is when it began.
+  void Returned(std::optional<double> calledMs, std::optional<Event> said, const HostAction& action) override;
 
   // What the run did, once its threads are done: the log's own, not a copy (a day's replay holds tens
   // of thousands of events).
@@ -55,9 +69,9 @@ class RunLog {
 
  private:
   void Wait(const simtime::WaitCall& call);
-  void Add(double ms, Stream stream, std::variant<DriverRequest, HostAction> what);
+  void Add(double ms, const simtime::Scheduler::Waits& waits, std::variant<DriverRequest, HostAction> what);
 
-  const Trace& trace_;
+  Trace& trace_;
   simtime::RunClock* clock_;
   const std::thread::id host_;
   const bool keep_;

@@ -22,14 +22,14 @@ namespace {
 
 using plugin_loader::PluginExports;
 using scenario::Action;
-using tuner::RequestGate;
 using scenario::Scenario;
-using tuner::TunerModel;
 using simtime::Simulation;
 using tools::HostEvent;
 using tools::Road;
 using tools::Say;
 using tools::Trace;
+using tuner::RequestGate;
+using tuner::TunerModel;
 
 std::unique_ptr<TunerModel> MakeTuner(const Scenario& scenario, Trace& trace, tools::RunLog& log,
                                       Simulation* simulation) {
@@ -171,11 +171,9 @@ class SimHost : public bdaext::IBdaExtCallback {
 }  // namespace
 
 std::optional<std::string> RunScenario(const Scenario& scenario, const PluginExports& plugin, Trace& trace,
-                                       tools::RunLog& log,
-                                      Simulation* simulation) {
-  // The host's calls go on record straight into the run's log.
-  tools::HostCalls calls(plugin, trace, std::bind(&tools::RunLog::Host, &log, std::placeholders::_1, std::placeholders::_2),
-                         tools::InstanceCalls::Virtual);
+                                       tools::RunLog& log, Simulation* simulation) {
+  // The host's calls go on record straight into the run's log, which traces their returns too.
+  tools::HostCalls calls(plugin, trace, log, tools::InstanceCalls::Virtual);
   SimHost host(scenario, &calls, &trace, simulation);
   std::string fault;
   std::optional<Road> detected;

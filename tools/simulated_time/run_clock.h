@@ -9,12 +9,20 @@
 
 namespace simtime {
 
+// The moment a thread acts at: the run's time, and how the thread spent the time since it last asked
+// (read once, then carried with what it did to whoever keeps it).
+struct Turn {
+  double ms = 0;
+  Scheduler::Waits waits;
+};
+
 class RunClock {
  public:
-  // Lets the other threads of the run have their turn, as a driver call on Windows may.
-  virtual void Point() = 0;
-  // How the calling thread spent the time since it last asked.
-  virtual Scheduler::Waits TakeWaits() = 0;
+  // Lets the other threads of the run have their turn, as a driver call on Windows may: the moment
+  // the caller has its turn back.
+  virtual Turn Point() = 0;
+  // The moment now, without letting the others have their turn.
+  virtual Turn Now() = 0;
   // Tells `observer` each wait and sleep the plug-in asks for, once ended, on the thread that asked
   // (null: nobody).
   virtual void ObserveWaits(SimKernel::WaitObserver observer) = 0;

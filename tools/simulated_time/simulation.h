@@ -34,9 +34,12 @@ class Simulation final : public RunClock {
   static const platform::KernelFunctions& Functions() { return SimKernel::Functions(); }
 
   double NowMs() const { return scheduler_.NowMs(); }
-  void Point() override { scheduler_.Point(); }
+  Turn Point() override {
+    scheduler_.Point();
+    return Now();
+  }
+  Turn Now() override { return {scheduler_.NowMs(), scheduler_.TakeWaits()}; }
   void SleepUntilMs(double ms);
-  Scheduler::Waits TakeWaits() override { return scheduler_.TakeWaits(); }
   void ObserveWaits(SimKernel::WaitObserver observer) override { kernel_->ObserveWaits(std::move(observer)); }
   // Waits for every thread the plug-in started to end. Time may pass `limitMs` no further: a thread
   // still waiting then is a run that does not end, reported as a hang.

@@ -54,8 +54,11 @@ double Trace::NowMs() const {
 }
 
 void Trace::Emit(Event event) {
+  if (!silent()) Emit(NowMs(), std::move(event));
+}
+
+void Trace::Emit(double ms, Event event) {
   if (silent()) return;
-  const double ms = NowMs();
   std::lock_guard<std::mutex> lock(mutex_);
   if (event.request) {
     const RequestMeaning& meaning = event.meaning;
@@ -104,8 +107,8 @@ void Trace::Emit(Event event) {
   Print(ms, event, 1);
 }
 
-void Trace::Request(const DriverRequest& request) {
-  if (!silent()) Emit(RequestEvent(request));
+void Trace::Request(const DriverRequest& request, double ms) {
+  if (!silent()) Emit(ms, RequestEvent(request));
 }
 
 void Trace::Observe(TraceObserver* observer) {

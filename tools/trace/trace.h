@@ -87,9 +87,12 @@ class Trace {
   Format format() const { return format_; }
   // Starts or (with null) stops telling `observer` about each line; the observer outlives its turn.
   void Observe(TraceObserver* observer);
+  // The event at the trace's time now, or at `ms` (a run's, read once where it happened).
   void Emit(Event event);
-  // The request's event, made (the request copied into it) only when the trace writes it.
-  void Request(const DriverRequest& request);
+  void Emit(double ms, Event event);
+  // The request's event at `ms`, made (the request copied into it and put into words) only when the
+  // trace writes it.
+  void Request(const DriverRequest& request, double ms);
 
   // A line of the tool's own between events (a heading, a verdict): `text` in the text trace,
   // `fields` as one JSON line in the other.

@@ -11,7 +11,7 @@ namespace tuner {
 
 using tools::DriverRequest;
 
-DriverRequest Replay(const ReplayContext& context, const DriverRequest& asked) {
+DriverRequest Replay(const ReplayContext& context, const Turn& turn, const DriverRequest& asked) {
   const ReplayAnswers::Answer answer = context.answers->Next(context.log->CallerStream(), asked);
   DriverRequest given = asked;
   given.result = answer.recorded.result;
@@ -31,10 +31,9 @@ DriverRequest Replay(const ReplayContext& context, const DriverRequest& asked) {
     event.fields = {{"event", "unrecorded"},
                     {"request", tools::RequestKindText(asked)},
                     {"result", tools::ResultName(given.result)}};
-    context.trace->Emit(std::move(event));
+    context.trace->Emit(turn.ms, std::move(event));
   }
-  context.trace->Request(given);
-  context.log->Request(given);
+  context.log->Request(given, turn);
   return given;
 }
 
@@ -43,7 +42,7 @@ using tools::PinRequest;
 
 ReplayTuner::ReplayTuner(const tools::Recording& recording, tools::Trace* trace, tools::RunLog* log,
                          simtime::RunClock* clock)
-    : TunerModel(clock, recording.device.kernelHandle), answers_(recording), context_{trace, &answers_, log} {
+    : TunerModel(clock, *trace, recording.device.kernelHandle), answers_(recording), context_{trace, &answers_, log} {
   const tools::RecordedDevice& device = recording.device;
   if (!device.ksObjectAnswer || SUCCEEDED(*device.ksObjectAnswer)) OfferKsObject();
   for (const tools::RecordedPin& recorded : device.pins) {
@@ -55,30 +54,31 @@ ReplayTuner::ReplayTuner(const tools::Recording& recording, tools::Trace* trace,
   }
 }
 
-HRESULT ReplayTuner::PinQuerySupported(int pin, REFGUID set, DWORD id, DWORD* typeSupport) {
-  const DriverRequest given = Replay(context_, PinRequest(PinKind::QuerySupported, pin, set, id));
+HRESULT ReplayTuner::PinQuerySupported(const Turn& turn, int pin, REFGUID set, DWORD id, DWORD* typeSupport) {
+  const DriverRequest given = Replay(context_, turn, PinRequest(PinKind::QuerySupported, pin, set, id));
   if (given.result == S_OK && typeSupport != nullptr) *typeSupport = given.support;
   return given.result;
 }
 
-HRESULT ReplayTuner::PinSet(int pin, REFGUID set, DWORD id, DWORD instanceLength, LPVOID propertyData,
+HRESULT ReplayTuner::PinSet(const Turn& turn, int pin, REFGUID set, DWORD id, DWORD instanceLength, LPVOID propertyData,
                             DWORD dataLength) {
-  return Replay(context_, PinRequest(PinKind::Set, pin, set, id, instanceLength, propertyData, dataLength)).result;
+  return Replay(context_, turn, PinRequest(PinKind::Set, pin, set, id, instanceLength, propertyData, dataLength))
+      .result;
 }
 
-HRESULT ReplayTuner::PinGet(int pin, REFGUID set, DWORD id, DWORD instanceLength, LPVOID propertyData, DWORD dataLength,
-                            DWORD* bytesReturned) {
+HRESULT ReplayTuner::PinGet(const Turn& turn, int pin, REFGUID set, DWORD id, DWORD instanceLength, LPVOID propertyData,
+                            DWORD dataLength, DWORD* bytesReturned) {
   const DriverRequest given =
-      Replay(context_, PinRequest(PinKind::Get, pin, set, id, instanceLength, propertyData, dataLength));
+      Replay(context_, turn, PinRequest(PinKind::Get, pin, set, id, instanceLength, propertyData, dataLength));
   if (propertyData != nullptr) std::memcpy(propertyData, given.answer.data(), given.answer.size());
   if (bytesReturned != nullptr) *bytesReturned = given.bytesReturned;
   return given.result;
 }
 
-HRESULT ReplayTuner::DeviceControl(ULONG ioControl, void* in, ULONG inLength, void* out, ULONG outLength,
-                                   ULONG* bytesReturned) {
+HRESULT ReplayTuner::DeviceControl(const Turn& turn, ULONG ioControl, void* in, ULONG inLength, void* out,
+                                   ULONG outLength, ULONG* bytesReturned) {
   const DriverRequest asked = tools::DeviceControlRequest(ioControl, in, inLength, out, outLength);
-  const DriverRequest given = Replay(context_, asked);
+  const DriverRequest given = Replay(context_, turn, asked);
   if (out != nullptr) std::memcpy(out, given.answer.data(), given.answer.size());
   if (bytesReturned != nullptr) *bytesReturned = given.bytesReturned;
   return given.result;

@@ -20,17 +20,18 @@ struct ReplayContext {
 };
 
 // Gives each request its recorded answer, says so in the trace when there is none, and logs it.
-tools::DriverRequest Replay(const ReplayContext& context, const tools::DriverRequest& asked);
+tools::DriverRequest Replay(const ReplayContext& context, const Turn& turn, const tools::DriverRequest& asked);
 
 class ReplayTuner final : public TunerModel {
  public:
   ReplayTuner(const tools::Recording& recording, tools::Trace* trace, tools::RunLog* log, simtime::RunClock* clock);
 
-  HRESULT PinQuerySupported(int pin, REFGUID set, DWORD id, DWORD* typeSupport) override;
-  HRESULT PinSet(int pin, REFGUID set, DWORD id, DWORD instanceLength, LPVOID propertyData, DWORD dataLength) override;
-  HRESULT PinGet(int pin, REFGUID set, DWORD id, DWORD instanceLength, LPVOID propertyData, DWORD dataLength,
-                 DWORD* bytesReturned) override;
-  HRESULT DeviceControl(ULONG ioControl, void* in, ULONG inLength, void* out, ULONG outLength,
+  HRESULT PinQuerySupported(const Turn& turn, int pin, REFGUID set, DWORD id, DWORD* typeSupport) override;
+  HRESULT PinSet(const Turn& turn, int pin, REFGUID set, DWORD id, DWORD instanceLength, LPVOID propertyData,
+                 DWORD dataLength) override;
+  HRESULT PinGet(const Turn& turn, int pin, REFGUID set, DWORD id, DWORD instanceLength, LPVOID propertyData,
+                 DWORD dataLength, DWORD* bytesReturned) override;
+  HRESULT DeviceControl(const Turn& turn, ULONG ioControl, void* in, ULONG inLength, void* out, ULONG outLength,
                         ULONG* bytesReturned) override;
 
  private:

@@ -59,24 +59,32 @@ std::int64_t RemoteModel::Next(double nowMs) {
 
 namespace {
 
-// A request as the driver answered it: into the trace, then into the log.
-void Answered(const DriverContext& context, const DriverRequest& request) {
-  context.trace->Request(request);
-  context.log->Request(request);
+// A request as the driver answered it, at the moment it reached the driver: to the run's one
+// observer, which traces it and logs it.
+void Answered(const DriverContext& context, const Turn& turn, const DriverRequest& request) {
+  context.log->Request(request, turn);
 }
 
 }  // namespace
 
+// The pin knows its road from the scenario: the road's set and the properties by number are looked
+// up once here, not at each request.
 SimPinDriver::SimPinDriver(int pin, const PinConfig& config, DriverContext context)
     : pin_(pin), road_(config.set), context_(context) {
-  if (road_) std::copy(std::begin(config.support), std::end(config.support), std::begin(support_));
+  for (int id = 0; id < kPinPropertyCount; ++id) properties_[id] = tools::PinProperty(static_cast<DWORD>(id));
+  if (!road_) return;
+  roadSet_ = tools::RoadSet(*road_);
+  std::copy(std::begin(config.support), std::end(config.support), std::begin(support_));
 }
 
-bool SimPinDriver::Answers(REFGUID set) const { return road_ && tools::RoadSet(*road_) == set; }
+std::optional<Property> SimPinDriver::PropertyOf(DWORD id) const {
+  if (id >= static_cast<DWORD>(kPinPropertyCount)) return std::nullopt;
+  return properties_[id];
+}
 
 // The road's set knows each of its properties ("none" is an answer too: the driver knows the property
 // and offers nothing); any other set or property it does not know.
-HRESULT SimPinDriver::QuerySupported(REFGUID set, DWORD id, DWORD* typeSupport) {
+HRESULT SimPinDriver::QuerySupported(const Turn& turn, REFGUID set, DWORD id, DWORD* typeSupport) {
   const bool known = Answers(set) && id < static_cast<DWORD>(kPinPropertyCount);
   const DWORD support = known ? support_[id] : 0;
   const HRESULT result = known ? S_OK : E_NOTIMPL;
@@ -84,22 +92,23 @@ HRESULT SimPinDriver::QuerySupported(REFGUID set, DWORD id, DWORD* typeSupport) 
   DriverRequest request = tools::PinRequest(PinKind::QuerySupported, pin_, set, id);
   request.support = support;
   request.result = result;
-  Answered(context_, request);
+  Answered(context_, turn, request);
   return result;
 }
 
-HRESULT SimPinDriver::Set(REFGUID set, DWORD id, DWORD instanceLength, LPVOID propertyData, DWORD dataLength) {
-  std::optional<Property> property = tools::PinProperty(id);
+HRESULT SimPinDriver::Set(const Turn& turn, REFGUID set, DWORD id, DWORD instanceLength, LPVOID propertyData,
+                          DWORD dataLength) {
+  std::optional<Property> property = PropertyOf(id);
   const HRESULT result = !Answers(set) || !property ? E_NOTIMPL : context_.faults->Judge(*property);
   DriverRequest request = tools::PinRequest(PinKind::Set, pin_, set, id, instanceLength, propertyData, dataLength);
   request.result = result;
-  Answered(context_, request);
+  Answered(context_, turn, request);
   return result;
 }
 
-HRESULT SimPinDriver::Get(REFGUID set, DWORD id, DWORD instanceLength, LPVOID propertyData, DWORD dataLength,
-                          DWORD* bytesReturned) {
-  std::optional<Property> property = tools::PinProperty(id);
+HRESULT SimPinDriver::Get(const Turn& turn, REFGUID set, DWORD id, DWORD instanceLength, LPVOID propertyData,
+                          DWORD dataLength, DWORD* bytesReturned) {
+  std::optional<Property> property = PropertyOf(id);
   HRESULT result = E_NOTIMPL;
   DWORD returned = 0;
   if (Answers(set) && id == bdaext::TUNEREXT_REMOTE_CODE && propertyData != nullptr &&
@@ -107,7 +116,7 @@ HRESULT SimPinDriver::Get(REFGUID set, DWORD id, DWORD instanceLength, LPVOID pr
     result = context_.faults->Judge(*property);
     // A failed read leaves the value as it was, as the driver would.
     if (result == S_OK) {
-      const auto code = static_cast<std::uint32_t>(context_.remote->Next(context_.trace->NowMs()));
+      const auto code = static_cast<std::uint32_t>(context_.remote->Next(turn.ms));
       std::memcpy(static_cast<std::uint8_t*>(propertyData) + offsetof(bdaext::TunerExtRemoteValue, code), &code,
                   sizeof(code));
       returned = sizeof(bdaext::TunerExtRemoteValue);
@@ -119,7 +128,7 @@ HRESULT SimPinDriver::Get(REFGUID set, DWORD id, DWORD instanceLength, LPVOID pr
   DriverRequest request = tools::PinRequest(PinKind::Get, pin_, set, id, instanceLength, propertyData, dataLength);
   request.result = result;
   request.bytesReturned = returned;
-  Answered(context_, request);
+  Answered(context_, turn, request);
   return result;
 }
 
@@ -132,8 +141,8 @@ SimFilterDriver::SimFilterDriver(const Scenario& scenario, DriverContext context
   }
 }
 
-HRESULT SimFilterDriver::Handle(ULONG ioControl, void* input, ULONG inputLength, void* output, ULONG outputLength,
-                                ULONG* bytesReturned) {
+HRESULT SimFilterDriver::Handle(const Turn& turn, ULONG ioControl, void* input, ULONG inputLength, void* output,
+                                ULONG outputLength, ULONG* bytesReturned) {
   GUID set{};
   if (input != nullptr && inputLength >= sizeof(GUID)) std::memcpy(&set, input, sizeof(set));
   const std::optional<Property> property = tools::FilterProperty(set);  // none for the empty GUID
@@ -141,7 +150,7 @@ HRESULT SimFilterDriver::Handle(ULONG ioControl, void* input, ULONG inputLength,
   if (result == S_OK && ioControl != IOCTL_KS_PROPERTY) result = E_INVALIDARG;
   if (result == S_OK && property == Property::FilterRemote) {
     if (output != nullptr && outputLength >= sizeof(bdaext::FilterRemoteCode)) {
-      const auto code = static_cast<bdaext::FilterRemoteCode>(context_.remote->Next(context_.trace->NowMs()));
+      const auto code = static_cast<bdaext::FilterRemoteCode>(context_.remote->Next(turn.ms));
       std::memcpy(output, &code, sizeof(code));
       if (bytesReturned != nullptr) *bytesReturned = sizeof(code);
     }
@@ -151,24 +160,24 @@ HRESULT SimFilterDriver::Handle(ULONG ioControl, void* input, ULONG inputLength,
   DriverRequest request = tools::DeviceControlRequest(ioControl, input, inputLength, output, outputLength);
   request.result = result;
   request.bytesReturned = bytesReturned != nullptr ? *bytesReturned : 0;
-  Answered(context_, request);
+  Answered(context_, turn, request);
   return result;
 }
 
 // ---- The tuner ----------------------------------------------------------------------------------
 
 SimTuner::SimTuner(const Scenario& scenario, tools::Trace* trace, tools::RunLog* log, simtime::RunClock* clock)
-    : TunerModel(clock, true),
+    : TunerModel(clock, *trace, true),
       faults_(scenario.faults),
       remote_(scenario.remote),
-      driver_(scenario, DriverContext{trace, &faults_, &remote_, log}) {
+      driver_(scenario, DriverContext{&faults_, &remote_, log}) {
   // Every filter has a kernel handle; whether the driver behind it answers is the scenario's.
   OfferKsObject();
   pinDrivers_.reserve(scenario.pins.size());
   for (std::size_t i = 0; i < scenario.pins.size(); ++i) {
     const PinConfig& config = scenario.pins[i];
     fakes::FakePin& pin = AddPin(config.direction);
-    pinDrivers_.emplace_back(static_cast<int>(i), config, DriverContext{trace, &faults_, &remote_, log});
+    pinDrivers_.emplace_back(static_cast<int>(i), config, DriverContext{&faults_, &remote_, log});
     if (config.query != PinConfig::Query::Gives) {
       pin.SetPropertySetAnswer(E_NOINTERFACE);
       pin.SetPointerLeftOnFailure(config.query == PinConfig::Query::RefusesLeavingPointer);
@@ -178,23 +187,24 @@ SimTuner::SimTuner(const Scenario& scenario, tools::Trace* trace, tools::RunLog*
 
 SimTuner::~SimTuner() = default;
 
-HRESULT SimTuner::PinQuerySupported(int pin, REFGUID set, DWORD id, DWORD* typeSupport) {
-  return pinDrivers_[static_cast<std::size_t>(pin)].QuerySupported(set, id, typeSupport);
+HRESULT SimTuner::PinQuerySupported(const Turn& turn, int pin, REFGUID set, DWORD id, DWORD* typeSupport) {
+  return pinDrivers_[static_cast<std::size_t>(pin)].QuerySupported(turn, set, id, typeSupport);
 }
 
-HRESULT SimTuner::PinSet(int pin, REFGUID set, DWORD id, DWORD instanceLength, LPVOID propertyData, DWORD dataLength) {
-  return pinDrivers_[static_cast<std::size_t>(pin)].Set(set, id, instanceLength, propertyData, dataLength);
+HRESULT SimTuner::PinSet(const Turn& turn, int pin, REFGUID set, DWORD id, DWORD instanceLength, LPVOID propertyData,
+                         DWORD dataLength) {
+  return pinDrivers_[static_cast<std::size_t>(pin)].Set(turn, set, id, instanceLength, propertyData, dataLength);
 }
 
-HRESULT SimTuner::PinGet(int pin, REFGUID set, DWORD id, DWORD instanceLength, LPVOID propertyData, DWORD dataLength,
-                         DWORD* bytesReturned) {
-  return pinDrivers_[static_cast<std::size_t>(pin)].Get(set, id, instanceLength, propertyData, dataLength,
+HRESULT SimTuner::PinGet(const Turn& turn, int pin, REFGUID set, DWORD id, DWORD instanceLength, LPVOID propertyData,
+                         DWORD dataLength, DWORD* bytesReturned) {
+  return pinDrivers_[static_cast<std::size_t>(pin)].Get(turn, set, id, instanceLength, propertyData, dataLength,
                                                         bytesReturned);
 }
 
-HRESULT SimTuner::DeviceControl(ULONG ioControl, void* in, ULONG inLength, void* out, ULONG outLength,
+HRESULT SimTuner::DeviceControl(const Turn& turn, ULONG ioControl, void* in, ULONG inLength, void* out, ULONG outLength,
                                 ULONG* bytesReturned) {
-  return driver_.Handle(ioControl, in, inLength, out, outLength, bytesReturned);
+  return driver_.Handle(turn, ioControl, in, inLength, out, outLength, bytesReturned);
 }
 
 }  // namespace tuner

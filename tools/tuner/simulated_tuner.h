@@ -58,10 +58,9 @@ class RemoteModel {
 
 // What the driver models of the pin road and of the filter road share.
 struct DriverContext {
-  tools::Trace* trace;
   DriverFaults* faults;
   RemoteModel* remote;
-  tools::RunLog* log;  // the run's own recording of each request, as a replay keeps it
+  tools::RunLog* log;  // the run's one observer of each request: its trace line and its log
 };
 
 // The driver behind one pin's property set: its road's properties, with the support the scenario
@@ -70,16 +69,23 @@ class SimPinDriver {
  public:
   SimPinDriver(int pin, const PinConfig& config, DriverContext context);
 
-  HRESULT Set(REFGUID set, DWORD id, DWORD instanceLength, LPVOID propertyData, DWORD dataLength);
-  HRESULT Get(REFGUID set, DWORD id, DWORD instanceLength, LPVOID propertyData, DWORD dataLength, DWORD* bytesReturned);
-  HRESULT QuerySupported(REFGUID set, DWORD id, DWORD* typeSupport);
+  // Each request at the moment `turn` it reached the driver.
+  HRESULT Set(const Turn& turn, REFGUID set, DWORD id, DWORD instanceLength, LPVOID propertyData, DWORD dataLength);
+  HRESULT Get(const Turn& turn, REFGUID set, DWORD id, DWORD instanceLength, LPVOID propertyData, DWORD dataLength,
+              DWORD* bytesReturned);
+  HRESULT QuerySupported(const Turn& turn, REFGUID set, DWORD id, DWORD* typeSupport);
 
  private:
-  bool Answers(REFGUID set) const;
+  bool Answers(REFGUID set) const { return road_ && set == roadSet_; }
+  // The road's property of number `id`, if it has one.
+  std::optional<Property> PropertyOf(DWORD id) const;
 
   int pin_;
   std::optional<Road> road_;
-  DWORD support_[kPinPropertyCount] = {};  // KSPROPERTY_SUPPORT_* per property number of the road's set
+  GUID roadSet_{};  // the road's set, when the pin has a road
+  // Per property number of the road's set: the property, and its KSPROPERTY_SUPPORT_*.
+  std::optional<Property> properties_[kPinPropertyCount];
+  DWORD support_[kPinPropertyCount] = {};
   DriverContext context_;
 };
 
@@ -88,7 +94,7 @@ class SimPinDriver {
 class SimFilterDriver {
  public:
   SimFilterDriver(const Scenario& scenario, DriverContext context);
-  HRESULT Handle(ULONG ioControl, void* input, ULONG inputLength, void* output, ULONG outputLength,
+  HRESULT Handle(const Turn& turn, ULONG ioControl, void* input, ULONG inputLength, void* output, ULONG outputLength,
                  ULONG* bytesReturned);
 
  private:
@@ -103,11 +109,12 @@ class SimTuner final : public TunerModel {
   SimTuner(const Scenario& scenario, tools::Trace* trace, tools::RunLog* log, simtime::RunClock* clock);
   ~SimTuner() override;
 
-  HRESULT PinQuerySupported(int pin, REFGUID set, DWORD id, DWORD* typeSupport) override;
-  HRESULT PinSet(int pin, REFGUID set, DWORD id, DWORD instanceLength, LPVOID propertyData, DWORD dataLength) override;
-  HRESULT PinGet(int pin, REFGUID set, DWORD id, DWORD instanceLength, LPVOID propertyData, DWORD dataLength,
-                 DWORD* bytesReturned) override;
-  HRESULT DeviceControl(ULONG ioControl, void* in, ULONG inLength, void* out, ULONG outLength,
+  HRESULT PinQuerySupported(const Turn& turn, int pin, REFGUID set, DWORD id, DWORD* typeSupport) override;
+  HRESULT PinSet(const Turn& turn, int pin, REFGUID set, DWORD id, DWORD instanceLength, LPVOID propertyData,
+                 DWORD dataLength) override;
+  HRESULT PinGet(const Turn& turn, int pin, REFGUID set, DWORD id, DWORD instanceLength, LPVOID propertyData,
+                 DWORD dataLength, DWORD* bytesReturned) override;
+  HRESULT DeviceControl(const Turn& turn, ULONG ioControl, void* in, ULONG inLength, void* out, ULONG outLength,
                         ULONG* bytesReturned) override;
 
  private:

@@ -17,31 +17,31 @@ HRESULT STDMETHODCALLTYPE TunerPropertySet::QueryInterface(REFIID iid, void** ob
 }
 
 HRESULT STDMETHODCALLTYPE TunerPropertySet::QuerySupported(REFGUID set, DWORD id, DWORD* typeSupport) {
-  tuner_.gate().Pass();
-  return tuner_.PinQuerySupported(pin_, set, id, typeSupport);
+  const Turn turn = tuner_.gate().Pass();
+  return tuner_.PinQuerySupported(turn, pin_, set, id, typeSupport);
 }
 
 HRESULT STDMETHODCALLTYPE TunerPropertySet::Set(REFGUID set, DWORD id, LPVOID /*instanceData*/, DWORD instanceLength,
                                                 LPVOID propertyData, DWORD dataLength) {
-  tuner_.gate().Pass();
-  return tuner_.PinSet(pin_, set, id, instanceLength, propertyData, dataLength);
+  const Turn turn = tuner_.gate().Pass();
+  return tuner_.PinSet(turn, pin_, set, id, instanceLength, propertyData, dataLength);
 }
 
 HRESULT STDMETHODCALLTYPE TunerPropertySet::Get(REFGUID set, DWORD id, LPVOID /*instanceData*/, DWORD instanceLength,
                                                 LPVOID propertyData, DWORD dataLength, DWORD* bytesReturned) {
-  tuner_.gate().Pass();
-  return tuner_.PinGet(pin_, set, id, instanceLength, propertyData, dataLength, bytesReturned);
+  const Turn turn = tuner_.gate().Pass();
+  return tuner_.PinGet(turn, pin_, set, id, instanceLength, propertyData, dataLength, bytesReturned);
 }
 
 HRESULT TunerModel::Dispatch(void* context, ULONG ioControl, void* in, ULONG inLength, void* out, ULONG outLength,
                              ULONG* bytesReturned) {
   auto* tuner = static_cast<TunerModel*>(context);
-  tuner->gate_.Pass();
-  return tuner->DeviceControl(ioControl, in, inLength, out, outLength, bytesReturned);
+  const Turn turn = tuner->gate_.Pass();
+  return tuner->DeviceControl(turn, ioControl, in, inLength, out, outLength, bytesReturned);
 }
 
-TunerModel::TunerModel(simtime::RunClock* clock, bool kernelHandle)
-    : gate_(clock), handle_(&TunerModel::Dispatch, this), ksObject_(kernelHandle ? handle_.get() : nullptr) {}
+TunerModel::TunerModel(simtime::RunClock* clock, const tools::Trace& trace, bool kernelHandle)
+    : gate_(clock, trace), handle_(&TunerModel::Dispatch, this), ksObject_(kernelHandle ? handle_.get() : nullptr) {}
 
 TunerModel::~TunerModel() = default;
 

@@ -18,6 +18,7 @@
 
 namespace tuner {
 
+using simtime::Turn;
 class TunerModel;
 
 // A pin's IKsPropertySet: a COM object of the tuner's own, whose every request goes to the tuner's
@@ -55,19 +56,20 @@ class TunerModel {
   // at the reference they started with, none released below it, and no enumerator is left alive.
   bool referencesBack() const;
 
-  // The driver's answers, each request once it has passed the gate. `pin` is the pin's place in the
-  // filter's order, from 0.
-  virtual HRESULT PinQuerySupported(int pin, REFGUID set, DWORD id, DWORD* typeSupport) = 0;
-  virtual HRESULT PinSet(int pin, REFGUID set, DWORD id, DWORD instanceLength, LPVOID propertyData,
+  // The driver's answers, each request once it has passed the gate at `turn`. `pin` is the pin's
+  // place in the filter's order, from 0.
+  virtual HRESULT PinQuerySupported(const Turn& turn, int pin, REFGUID set, DWORD id, DWORD* typeSupport) = 0;
+  virtual HRESULT PinSet(const Turn& turn, int pin, REFGUID set, DWORD id, DWORD instanceLength, LPVOID propertyData,
                          DWORD dataLength) = 0;
-  virtual HRESULT PinGet(int pin, REFGUID set, DWORD id, DWORD instanceLength, LPVOID propertyData, DWORD dataLength,
-                         DWORD* bytesReturned) = 0;
-  virtual HRESULT DeviceControl(ULONG ioControl, void* in, ULONG inLength, void* out, ULONG outLength,
+  virtual HRESULT PinGet(const Turn& turn, int pin, REFGUID set, DWORD id, DWORD instanceLength, LPVOID propertyData,
+                         DWORD dataLength, DWORD* bytesReturned) = 0;
+  virtual HRESULT DeviceControl(const Turn& turn, ULONG ioControl, void* in, ULONG inLength, void* out, ULONG outLength,
                                 ULONG* bytesReturned) = 0;
 
  protected:
-  // In simulated time when `clock` is given. Without `kernelHandle` the kernel object has no handle.
-  TunerModel(simtime::RunClock* clock, bool kernelHandle);
+  // In simulated time when `clock` is given, else by the trace's time. Without `kernelHandle` the
+  // kernel object has no handle.
+  TunerModel(simtime::RunClock* clock, const tools::Trace& trace, bool kernelHandle);
 
   // The filter's next pin, with a property set of its own; the pin, for its answers to be set.
   fakes::FakePin& AddPin(PIN_DIRECTION direction);
