@@ -5,7 +5,9 @@
 // holds the waits and sleeps the plug-in asked for on its thread since the previous event of its
 // stream (those after a stream's last event are the recording's waitsAfter), and how its thread
 // spent that time (whether another thread woke it), which --check's timing rule for recordings
-// without waits needs. Shared by the driver models (any thread) and the host (its thread).
+// without waits needs. It is the run's one observer of what happened: each request and each host
+// call's return comes in once, with its moment, and goes into the trace as it goes into the log.
+// Shared by the driver models (any thread) and the host (its thread).
 #pragma once
 
 #include <mutex>
