@@ -205,11 +205,6 @@ std::vector<std::string> Membrane::misuse() const {
   return misuse_;
 }
 
-std::size_t Membrane::wrappersMade() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return wrappers_.size();
-}
-
 void Membrane::Misused(const std::string& what) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
