@@ -6,6 +6,7 @@
 
 #include "tools/probe_membrane/com_wrappers.h"
 #include "tools/request_words/request_names.h"
+#include "tools/system_text/names_table.h"
 
 namespace probe_membrane {
 namespace {
@@ -14,29 +15,18 @@ using probe_capture::Recorder;
 using Kind = WrapperBase::Kind;
 using tools::kOnFilter;
 
-const char* KindName(Kind kind) {
-  switch (kind) {
-    case Kind::Unknown:
-      return "IUnknown";
-    case Kind::Filter:
-      return "IBaseFilter";
-    case Kind::EnumPins:
-      return "IEnumPins";
-    case Kind::Pin:
-      return "IPin";
-    case Kind::PropertySet:
-      return "IKsPropertySet";
-    case Kind::KsObject:
-      return "IKsObject";
-  }
-  return "?";
-}
+// The interface a wrapper stands for, by the name its sentences give it.
+constexpr std::pair<Kind, const char*> kInterfaceNames[] = {
+    {Kind::Unknown, "IUnknown"}, {Kind::Filter, "IBaseFilter"},         {Kind::EnumPins, "IEnumPins"},
+    {Kind::Pin, "IPin"},         {Kind::PropertySet, "IKsPropertySet"}, {Kind::KsObject, "IKsObject"}};
 
 }  // namespace
 
 // ---- Life of a wrapper --------------------------------------------------------------------------
 
-std::string WrapperBase::Describe() const { return tools::PinText(owner_) + " " + KindName(kind_); }
+std::string WrapperBase::Describe() const {
+  return tools::PinText(owner_) + " " + tools::NameIn(kInterfaceNames, kind_);
+}
 
 ULONG WrapperBase::AddRefImpl() {
   bool dead = false;

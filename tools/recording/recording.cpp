@@ -7,16 +7,25 @@
 
 #include "device/property_sets.h"
 #include "tools/request_words/request_decoding.h"
+#include "tools/system_text/names_table.h"
 
 namespace tools {
 
-const char* StreamName(Stream stream) { return stream == Stream::Host ? "host" : "worker"; }
+namespace {
 
-std::optional<Stream> StreamFromName(const std::string& name) {
-  if (name == "host") return Stream::Host;
-  if (name == "worker") return Stream::Worker;
-  return std::nullopt;
-}
+constexpr std::pair<Stream, const char*> kStreamNames[] = {{Stream::Host, "host"}, {Stream::Worker, "worker"}};
+
+using HostKind = HostAction::Kind;
+constexpr std::pair<HostKind, const char*> kHostActionNames[] = {
+    {HostKind::Create, "create"},  {HostKind::GetInfo, "getInfo"},     {HostKind::OfflineInfo, "offlineInfo"},
+    {HostKind::DiSEqC, "diseqc"},  {HostKind::RemoteWindow, "remote"}, {HostKind::Command, "command"},
+    {HostKind::Destroy, "destroy"}};
+
+}  // namespace
+
+const char* StreamName(Stream stream) { return NameIn(kStreamNames, stream); }
+
+std::optional<Stream> StreamFromName(const std::string& name) { return ValueIn(kStreamNames, name); }
 
 Stream StreamOf(std::thread::id host) { return std::this_thread::get_id() == host ? Stream::Host : Stream::Worker; }
 
@@ -26,25 +35,9 @@ bool HostAction::operator==(const HostAction& other) const {
          after == other.after && durationMs == other.durationMs && name == other.name;
 }
 
-const char* HostActionName(HostAction::Kind kind) {
-  switch (kind) {
-    case HostAction::Kind::Create:
-      return "create";
-    case HostAction::Kind::GetInfo:
-      return "getInfo";
-    case HostAction::Kind::OfflineInfo:
-      return "offlineInfo";
-    case HostAction::Kind::DiSEqC:
-      return "diseqc";
-    case HostAction::Kind::RemoteWindow:
-      return "remote";
-    case HostAction::Kind::Command:
-      return "command";
-    case HostAction::Kind::Destroy:
-      return "destroy";
-  }
-  return "?";
-}
+const char* HostActionName(HostAction::Kind kind) { return NameIn(kHostActionNames, kind); }
+
+std::optional<HostAction::Kind> HostActionFromName(const std::string& name) { return ValueIn(kHostActionNames, name); }
 
 HostAction InfoAction(HostAction::Kind kind, bool result, const bdaext::BdaExtInfo& info) {
   HostAction action;

@@ -8,15 +8,13 @@
 
 #include "device/property_sets.h"
 #include "tools/diseqc_words/diseqc_words.h"
+#include "tools/system_text/names_table.h"
 
 namespace tools {
 namespace {
 
-struct RoadRow {
-  Road road;
-  const char* name;
-};
-constexpr RoadRow kRoadNames[] = {{Road::PinA, "pin-a"}, {Road::PinB, "pin-b"}, {Road::Filter, "filter"}};
+constexpr std::pair<Road, const char*> kRoadNames[] = {
+    {Road::PinA, "pin-a"}, {Road::PinB, "pin-b"}, {Road::Filter, "filter"}};
 
 struct SetRow {
   const GUID* set;
@@ -92,19 +90,9 @@ std::string ToUpper(std::string text) {
 
 }  // namespace
 
-const char* RoadName(Road road) {
-  for (const RoadRow& row : kRoadNames) {
-    if (row.road == road) return row.name;
-  }
-  return "?";
-}
+const char* RoadName(Road road) { return NameIn(kRoadNames, road); }
 
-std::optional<Road> RoadFromName(const std::string& name) {
-  for (const RoadRow& row : kRoadNames) {
-    if (name == row.name) return row.road;
-  }
-  return std::nullopt;
-}
+std::optional<Road> RoadFromName(const std::string& name) { return ValueIn(kRoadNames, name); }
 
 std::optional<Road> PinRoadOf(const GUID& set) {
   if (set == bdaext::KSPROPSETID_TunerExtA) return Road::PinA;

@@ -1,5 +1,6 @@
 // Reading a scenario: every field is checked for its type and range, unknown keys are refused, and
-// each error names the field by its path ("device.pins[0].direction") with the reason.
+// each error names the field by its path ("device.pins[0].direction") with the reason; the words its
+// file spells a pin's answer, a poll and an action by.
 #include "tools/scenario/scenario.h"
 
 #include <nlohmann/json.hpp>
@@ -12,6 +13,7 @@
 #include "tools/recording/json_field.h"
 #include "tools/recording/recording_json.h"
 #include "tools/scenario/scenario_reading.h"
+#include "tools/system_text/names_table.h"
 
 namespace scenario {
 
@@ -59,6 +61,28 @@ void SetRoadDefaults(Scenario& scenario) {
   if (!filter) scenario.remote.heldValue = bdaext::kTunerExtKeyHeld;
   scenario.remote.noKeyValue = filter ? bdaext::kFilterRemoteNoKey : bdaext::kTunerExtNoKey;
 }
+
+namespace {
+
+using Query = PinConfig::Query;
+constexpr std::pair<Query, const char*> kQueryNames[] = {
+    {Query::Gives, "gives"}, {Query::Refuses, "refuses"}, {Query::RefusesLeavingPointer, "refuses-leaving-pointer"}};
+constexpr std::pair<RemoteReport::Kind, const char*> kReportNames[] = {{RemoteReport::Kind::Held, "held"},
+                                                                       {RemoteReport::Kind::None, "none"}};
+using ActionKind = Action::Kind;
+constexpr std::pair<ActionKind, const char*> kActionNames[] = {{ActionKind::DiSEqC, "diseqc"},
+                                                               {ActionKind::GetInfo, "getInfo"},
+                                                               {ActionKind::OfflineInfo, "offlineInfo"},
+                                                               {ActionKind::Destroy, "destroy"}};
+
+}  // namespace
+
+const char* QueryName(Query query) { return tools::NameIn(kQueryNames, query); }
+std::optional<Query> QueryFromName(const std::string& name) { return tools::ValueIn(kQueryNames, name); }
+const char* ReportName(RemoteReport::Kind kind) { return tools::NameIn(kReportNames, kind); }
+std::optional<RemoteReport::Kind> ReportFromName(const std::string& name) { return tools::ValueIn(kReportNames, name); }
+const char* ActionName(ActionKind kind) { return tools::NameIn(kActionNames, kind); }
+std::optional<ActionKind> ActionFromName(const std::string& name) { return tools::ValueIn(kActionNames, name); }
 
 Scenario LoadScenario(const std::string& path) {
   tools::InputFile file(path);

@@ -5,21 +5,18 @@
 #include <algorithm>
 
 #include "tools/request_words/names.h"
+#include "tools/system_text/names_table.h"
 #include "tools/system_text/terminal_text.h"
 #include "tools/trace/request_event.h"
 
 namespace tools {
 namespace {
 
-struct HostCallRow {
-  HostCall call;
-  const char* name;
-};
-constexpr HostCallRow kHostCalls[] = {{HostCall::OfflineInfo, "BdaExt_GetOfflineInfo"},
-                                      {HostCall::Create, "BdaExt_CreateInstance2"},
-                                      {HostCall::GetInfo, "GetInfo"},
-                                      {HostCall::SendDiSEqC, "SendDiSEqC"},
-                                      {HostCall::Destroy, "BdaExt_DestroyInstance"}};
+constexpr std::pair<HostCall, const char*> kHostCalls[] = {{HostCall::OfflineInfo, "BdaExt_GetOfflineInfo"},
+                                                           {HostCall::Create, "BdaExt_CreateInstance2"},
+                                                           {HostCall::GetInfo, "GetInfo"},
+                                                           {HostCall::SendDiSEqC, "SendDiSEqC"},
+                                                           {HostCall::Destroy, "BdaExt_DestroyInstance"}};
 
 // Text that is not UTF-8 (a name from a foreign plug-in) is written with replacement characters
 // rather than stopping the trace.
@@ -29,19 +26,9 @@ std::string JsonLine(const nlohmann::json& line) {
 
 }  // namespace
 
-const char* HostCallName(HostCall call) {
-  for (const HostCallRow& row : kHostCalls) {
-    if (row.call == call) return row.name;
-  }
-  return "?";
-}
+const char* HostCallName(HostCall call) { return NameIn(kHostCalls, call); }
 
-std::optional<HostCall> HostCallFromName(const std::string& name) {
-  for (const HostCallRow& row : kHostCalls) {
-    if (name == row.name) return row.call;
-  }
-  return std::nullopt;
-}
+std::optional<HostCall> HostCallFromName(const std::string& name) { return ValueIn(kHostCalls, name); }
 
 Trace::Trace(std::FILE* out, Format format) : Trace([out](const std::string& line) { WriteLine(out, line); }, format) {}
 
