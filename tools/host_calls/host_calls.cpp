@@ -34,15 +34,16 @@ void Run(const std::function<void()>& step) {
 
 }  // namespace
 
-HostCalls::HostCalls(const plugin_loader::PluginExports& plugin, Trace& trace, HostRecord record, InstanceCalls calls)
-    : plugin_(plugin), trace_(trace), record_(std::move(record)), calls_(calls) {}
+HostCalls::HostCalls(const plugin_loader::PluginExports& plugin, Trace& trace, HostActionSink recordAction,
+                     InstanceCalls calls)
+    : plugin_(plugin), trace_(trace), recordAction_(std::move(recordAction)), calls_(calls) {}
 
 bool HostCalls::OfflineInfo() {
   const double calledMs = trace_.NowMs();
   bdaext::BdaExtInfo info{};
   const bool result = plugin_.offlineInfo(nullptr, &info);
   Say(trace_, [&] { return InfoEvent("BdaExt_GetOfflineInfo", result, info); });
-  record_(calledMs, InfoAction(HostAction::Kind::OfflineInfo, result, info));
+  recordAction_(calledMs, InfoAction(HostAction::Kind::OfflineInfo, result, info));
   return result;
 }
 
@@ -58,7 +59,7 @@ bdaext::IBdaExtInterface* HostCalls::Create(bdaext::IBdaExtCallback* callback, I
   creation.kind = HostAction::Kind::Create;
   creation.callback = callback != nullptr;
   creation.result = instance != nullptr;
-  record_(calledMs, creation);
+  recordAction_(calledMs, creation);
   return instance;
 }
 
@@ -67,7 +68,7 @@ bool HostCalls::GetInfo(bdaext::IBdaExtInterface* instance) {
   bdaext::BdaExtInfo info{};
   const bool result = CallGetInfo(calls_, instance, &info);
   Say(trace_, [&] { return InfoEvent("GetInfo", result, info); });
-  record_(calledMs, InfoAction(HostAction::Kind::GetInfo, result, info));
+  recordAction_(calledMs, InfoAction(HostAction::Kind::GetInfo, result, info));
   return result;
 }
 
@@ -84,8 +85,8 @@ bool HostCalls::SendDiSEqC(bdaext::IBdaExtInterface* instance, const std::vector
   const bdaext::DiSEqCCommand sent = command;
   const bool result = CallSendDiSEqC(calls_, instance, &command);
   Say(trace_, [&] { return DiSEqCResultEvent(result, command, shown); });
-  record_(calledMs,
-          DiSEqCAction(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + shown), sent, result, command));
+  recordAction_(calledMs,
+                DiSEqCAction(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + shown), sent, result, command));
   return result;
 }
 
@@ -98,13 +99,13 @@ void HostCalls::Destroy(bdaext::IBdaExtInterface* instance, const AroundCall& ar
   Say(trace_, [] { return DestructionEvent(); });
   HostAction destroyed;
   destroyed.kind = HostAction::Kind::Destroy;
-  record_(calledMs, destroyed);
+  recordAction_(calledMs, destroyed);
 }
 
 void HostCalls::Command(const char* name) {
   const double calledMs = trace_.NowMs();
   Say(trace_, [&] { return CommandEvent(name); });
-  record_(calledMs, CommandAction(name));
+  recordAction_(calledMs, CommandAction(name));
 }
 
 }  // namespace tools

@@ -19,7 +19,7 @@
 namespace tools {
 
 // Where the host's actions go on record: when each call began, and what it did.
-using HostRecord = std::function<void(double calledMs, const HostAction& action)>;
+using HostActionSink = std::function<void(double calledMs, const HostAction& action)>;
 
 // How the instance's operations are reached: through this build's own vtable, or by their slots as
 // the host application (built by the Microsoft compiler) reaches them, for a DLL built elsewhere.
@@ -41,7 +41,7 @@ void Say(Trace& trace, Make make) {
 
 class HostCalls {
  public:
-  HostCalls(const plugin_loader::PluginExports& plugin, Trace& trace, HostRecord record, InstanceCalls calls);
+  HostCalls(const plugin_loader::PluginExports& plugin, Trace& trace, HostActionSink recordAction, InstanceCalls calls);
 
   // BdaExt_GetOfflineInfo, traced with the record as it filled it.
   bool OfflineInfo();
@@ -63,7 +63,7 @@ class HostCalls {
  private:
   const plugin_loader::PluginExports& plugin_;
   Trace& trace_;
-  HostRecord record_;
+  HostActionSink recordAction_;
   InstanceCalls calls_;
 };
 
