@@ -1,6 +1,8 @@
 // The waits and sleeps a recording holds: their names in the JSON and their words in sentences.
 #include "tools/recording/recording.h"
 
+#include <iterator>
+
 #include "tools/system_text/names_table.h"
 
 namespace tools {
@@ -13,8 +15,24 @@ using Ended = WaitRequest::Ended;
 constexpr std::pair<Call, const char*> kCallNames[] = {{Call::WaitForSingleObject, "WaitForSingleObject"},
                                                        {Call::Sleep, "Sleep"}};
 // An event's and a thread's name take their number after a space; the other handle's stands alone.
-constexpr std::pair<Object, const char*> kObjectNames[] = {
-    {Object::Event, "event"}, {Object::Thread, "thread"}, {Object::Other, "other"}};
+// The plug-in makes one event, its stop event, and one thread, its worker, per instance: the first of
+// each has words of its own.
+struct ObjectRow {
+  Object object;
+  const char* name;   // the JSON's
+  const char* first;  // a sentence's, for number 1 (or for the other handle)
+  const char* later;  // a sentence's, before a number above 1
+};
+constexpr ObjectRow kObjects[] = {{Object::Event, "event", "its stop event", "its event "},
+                                  {Object::Thread, "thread", "its worker thread", "its thread "},
+                                  {Object::Other, "other", "a handle it did not make", ""}};
+
+const ObjectRow& RowOf(Object object) {
+  for (const ObjectRow& row : kObjects) {
+    if (row.object == object) return row;
+  }
+  return kObjects[std::size(kObjects) - 1];  // a value out of the enum reads as the other handle
+}
 
 struct EndedRow {
   Ended ended;
@@ -45,17 +63,18 @@ const char* WaitCallName(Call call) { return NameIn(kCallNames, call); }
 std::optional<Call> WaitCallFromName(const std::string& name) { return ValueIn(kCallNames, name); }
 
 std::string WaitObjectName(const WaitRequest& wait) {
-  if (wait.object == Object::Other) return NameIn(kObjectNames, Object::Other);
-  return std::string(NameIn(kObjectNames, wait.object)) + " " + std::to_string(wait.number);
+  const ObjectRow& row = RowOf(wait.object);
+  if (wait.object == Object::Other) return row.name;
+  return std::string(row.name) + " " + std::to_string(wait.number);
 }
 
 bool WaitObjectFromName(const std::string& name, WaitRequest& wait) {
-  if (name == NameIn(kObjectNames, Object::Other)) {
+  if (name == RowOf(Object::Other).name) {
     wait.object = Object::Other;
     wait.number = 0;
     return true;
   }
-  for (const auto& [object, objectName] : kObjectNames) {
+  for (const auto& [object, objectName, first, later] : kObjects) {
     if (object == Object::Other) continue;
     const std::string prefix = std::string(objectName) + " ";
     if (name.compare(0, prefix.size(), prefix) != 0) continue;
@@ -97,17 +116,10 @@ WaitRequest::Ended WaitEndedOf(DWORD result) {
   }
 }
 
-// The plug-in makes one event, its stop event, and one thread, its worker, per instance.
 std::string WaitObjectWords(const WaitRequest& wait) {
-  switch (wait.object) {
-    case WaitRequest::Object::Event:
-      return wait.number == 1 ? "its stop event" : "its event " + std::to_string(wait.number);
-    case WaitRequest::Object::Thread:
-      return wait.number == 1 ? "its worker thread" : "its thread " + std::to_string(wait.number);
-    case WaitRequest::Object::Other:
-      break;
-  }
-  return "a handle it did not make";
+  const ObjectRow& row = RowOf(wait.object);
+  if (wait.object == Object::Other || wait.number == 1) return row.first;
+  return row.later + std::to_string(wait.number);
 }
 
 const char* WaitEndedWords(Ended ended) {
