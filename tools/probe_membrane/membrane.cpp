@@ -4,9 +4,10 @@
 
 #include <platform/ks_ids.h>
 
+#include <utility>
+
 #include "tools/probe_membrane/com_wrappers.h"
 #include "tools/request_words/request_names.h"
-#include "tools/system_text/names_table.h"
 
 namespace probe_membrane {
 namespace {
@@ -20,13 +21,18 @@ constexpr std::pair<Kind, const char*> kInterfaceNames[] = {
     {Kind::Unknown, "IUnknown"}, {Kind::Filter, "IBaseFilter"},         {Kind::EnumPins, "IEnumPins"},
     {Kind::Pin, "IPin"},         {Kind::PropertySet, "IKsPropertySet"}, {Kind::KsObject, "IKsObject"}};
 
+const char* InterfaceName(Kind kind) {
+  for (const auto& [value, name] : kInterfaceNames) {
+    if (value == kind) return name;
+  }
+  return "?";
+}
+
 }  // namespace
 
 // ---- Life of a wrapper --------------------------------------------------------------------------
 
-std::string WrapperBase::Describe() const {
-  return tools::PinText(owner_) + " " + tools::NameIn(kInterfaceNames, kind_);
-}
+std::string WrapperBase::Describe() const { return tools::PinText(owner_) + " " + InterfaceName(kind_); }
 
 ULONG WrapperBase::AddRefImpl() {
   bool dead = false;

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "device/property_sets.h"
 #include "tools/request_words/request_decoding.h"
-#include "tools/system_text/names_table.h"
 
 namespace tools {
 
@@ -23,9 +23,19 @@ constexpr std::pair<HostKind, const char*> kHostActionNames[] = {
 
 }  // namespace
 
-const char* StreamName(Stream stream) { return NameIn(kStreamNames, stream); }
+const char* StreamName(Stream stream) {
+  for (const auto& [value, name] : kStreamNames) {
+    if (value == stream) return name;
+  }
+  return "?";
+}
 
-std::optional<Stream> StreamFromName(const std::string& name) { return ValueIn(kStreamNames, name); }
+std::optional<Stream> StreamFromName(const std::string& name) {
+  for (const auto& [value, valueName] : kStreamNames) {
+    if (name == valueName) return value;
+  }
+  return std::nullopt;
+}
 
 Stream StreamOf(std::thread::id host) { return std::this_thread::get_id() == host ? Stream::Host : Stream::Worker; }
 
@@ -35,9 +45,19 @@ bool HostAction::operator==(const HostAction& other) const {
          after == other.after && durationMs == other.durationMs && name == other.name;
 }
 
-const char* HostActionName(HostAction::Kind kind) { return NameIn(kHostActionNames, kind); }
+const char* HostActionName(HostAction::Kind kind) {
+  for (const auto& [value, name] : kHostActionNames) {
+    if (value == kind) return name;
+  }
+  return "?";
+}
 
-std::optional<HostAction::Kind> HostActionFromName(const std::string& name) { return ValueIn(kHostActionNames, name); }
+std::optional<HostAction::Kind> HostActionFromName(const std::string& name) {
+  for (const auto& [value, valueName] : kHostActionNames) {
+    if (name == valueName) return value;
+  }
+  return std::nullopt;
+}
 
 HostAction InfoAction(HostAction::Kind kind, bool result, const bdaext::BdaExtInfo& info) {
   HostAction action;

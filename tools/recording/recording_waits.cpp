@@ -3,8 +3,6 @@
 
 #include <iterator>
 
-#include "tools/system_text/names_table.h"
-
 namespace tools {
 namespace {
 
@@ -58,9 +56,19 @@ bool WaitRequest::operator==(const WaitRequest& other) const {
   return call == Call::Sleep || (object == other.object && number == other.number && ended == other.ended);
 }
 
-const char* WaitCallName(Call call) { return NameIn(kCallNames, call); }
+const char* WaitCallName(Call call) {
+  for (const auto& [value, name] : kCallNames) {
+    if (value == call) return name;
+  }
+  return "?";
+}
 
-std::optional<Call> WaitCallFromName(const std::string& name) { return ValueIn(kCallNames, name); }
+std::optional<Call> WaitCallFromName(const std::string& name) {
+  for (const auto& [value, valueName] : kCallNames) {
+    if (name == valueName) return value;
+  }
+  return std::nullopt;
+}
 
 std::string WaitObjectName(const WaitRequest& wait) {
   const ObjectRow& row = RowOf(wait.object);

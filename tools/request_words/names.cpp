@@ -5,10 +5,10 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "device/property_sets.h"
 #include "tools/diseqc_words/diseqc_words.h"
-#include "tools/system_text/names_table.h"
 
 namespace tools {
 namespace {
@@ -90,9 +90,19 @@ std::string ToUpper(std::string text) {
 
 }  // namespace
 
-const char* RoadName(Road road) { return NameIn(kRoadNames, road); }
+const char* RoadName(Road road) {
+  for (const auto& [value, name] : kRoadNames) {
+    if (value == road) return name;
+  }
+  return "?";
+}
 
-std::optional<Road> RoadFromName(const std::string& name) { return ValueIn(kRoadNames, name); }
+std::optional<Road> RoadFromName(const std::string& name) {
+  for (const auto& [value, valueName] : kRoadNames) {
+    if (name == valueName) return value;
+  }
+  return std::nullopt;
+}
 
 std::optional<Road> PinRoadOf(const GUID& set) {
   if (set == bdaext::KSPROPSETID_TunerExtA) return Road::PinA;

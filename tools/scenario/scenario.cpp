@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <istream>
+#include <utility>
 
 #include "device/property_sets.h"
 #include "tools/files/input_file.h"
@@ -13,7 +14,6 @@
 #include "tools/recording/json_field.h"
 #include "tools/recording/recording_json.h"
 #include "tools/scenario/scenario_reading.h"
-#include "tools/system_text/names_table.h"
 
 namespace scenario {
 
@@ -77,12 +77,42 @@ constexpr std::pair<ActionKind, const char*> kActionNames[] = {{ActionKind::DiSE
 
 }  // namespace
 
-const char* QueryName(Query query) { return tools::NameIn(kQueryNames, query); }
-std::optional<Query> QueryFromName(const std::string& name) { return tools::ValueIn(kQueryNames, name); }
-const char* ReportName(RemoteReport::Kind kind) { return tools::NameIn(kReportNames, kind); }
-std::optional<RemoteReport::Kind> ReportFromName(const std::string& name) { return tools::ValueIn(kReportNames, name); }
-const char* ActionName(ActionKind kind) { return tools::NameIn(kActionNames, kind); }
-std::optional<ActionKind> ActionFromName(const std::string& name) { return tools::ValueIn(kActionNames, name); }
+const char* QueryName(Query query) {
+  for (const auto& [value, name] : kQueryNames) {
+    if (value == query) return name;
+  }
+  return "?";
+}
+std::optional<Query> QueryFromName(const std::string& name) {
+  for (const auto& [value, valueName] : kQueryNames) {
+    if (name == valueName) return value;
+  }
+  return std::nullopt;
+}
+const char* ReportName(RemoteReport::Kind kind) {
+  for (const auto& [value, name] : kReportNames) {
+    if (value == kind) return name;
+  }
+  return "?";
+}
+std::optional<RemoteReport::Kind> ReportFromName(const std::string& name) {
+  for (const auto& [value, valueName] : kReportNames) {
+    if (name == valueName) return value;
+  }
+  return std::nullopt;
+}
+const char* ActionName(ActionKind kind) {
+  for (const auto& [value, name] : kActionNames) {
+    if (value == kind) return name;
+  }
+  return "?";
+}
+std::optional<ActionKind> ActionFromName(const std::string& name) {
+  for (const auto& [value, valueName] : kActionNames) {
+    if (name == valueName) return value;
+  }
+  return std::nullopt;
+}
 
 Scenario LoadScenario(const std::string& path) {
   tools::InputFile file(path);

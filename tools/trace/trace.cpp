@@ -3,9 +3,9 @@
 #include "tools/trace/trace.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "tools/request_words/names.h"
-#include "tools/system_text/names_table.h"
 #include "tools/system_text/terminal_text.h"
 #include "tools/trace/request_event.h"
 
@@ -26,9 +26,19 @@ std::string JsonLine(const nlohmann::json& line) {
 
 }  // namespace
 
-const char* HostCallName(HostCall call) { return NameIn(kHostCalls, call); }
+const char* HostCallName(HostCall call) {
+  for (const auto& [value, name] : kHostCalls) {
+    if (value == call) return name;
+  }
+  return "?";
+}
 
-std::optional<HostCall> HostCallFromName(const std::string& name) { return ValueIn(kHostCalls, name); }
+std::optional<HostCall> HostCallFromName(const std::string& name) {
+  for (const auto& [value, valueName] : kHostCalls) {
+    if (name == valueName) return value;
+  }
+  return std::nullopt;
+}
 
 Trace::Trace(std::FILE* out, Format format) : Trace([out](const std::string& line) { WriteLine(out, line); }, format) {}
 
