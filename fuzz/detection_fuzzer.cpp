@@ -43,6 +43,35 @@ void ScriptSupport(FuzzedDataProvider& input, FakePropertySet& propertySet, cons
   }
 }
 
+// Each pin's direction, its answer to the property-set query and every QuerySupported answer of
+// both of its sets, in the order the input gives them.
+void AddPins(FuzzedDataProvider& input, FakeFilter& filter, std::deque<Pin>& pins) {
+  const int pinCount = input.ConsumeIntegralInRange(0, kMaxPins);
+  for (int i = 0; i < pinCount; ++i) {
+    Pin& pin = pins.emplace_back(input.ConsumeBool() ? PINDIR_INPUT : PINDIR_OUTPUT);
+    pin.pin.SetDirectionResult(input.PickValueInArray(kResults));
+    const HRESULT queryResult = input.PickValueInArray(kResults);
+    pin.pin.SetPropertySetAnswer(queryResult, input.ConsumeBool());
+    ScriptSupport(input, pin.propertySet, bdaext::KSPROPSETID_TunerExtA);
+    ScriptSupport(input, pin.propertySet, bdaext::KSPROPSETID_TunerExtB);
+    filter.AddPin(&pin.pin);
+  }
+}
+
+// The filter road's driver: its result, whether it answers on failure, its MAC and identity bytes.
+void ScriptDriver(FuzzedDataProvider& input, fakes::FakeFilterDriver& driver) {
+  driver.SetResult(input.PickValueInArray(kResults));
+  driver.SetAnswerOnFailure(input.ConsumeBool());
+  if (input.ConsumeBool())
+    driver.SetMac(input.ConsumeBytes<std::uint8_t>(input.ConsumeIntegralInRange(0, kMaxMacBytes)));
+  if (input.ConsumeBool()) {
+    const auto vendor = input.ConsumeIntegral<std::uint32_t>();
+    const auto product = input.ConsumeIntegral<std::uint32_t>();
+    const auto variant = input.ConsumeIntegral<std::uint8_t>();
+    driver.SetIdentity(vendor, product, variant, input.ConsumeBytes<std::uint8_t>(3));
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -57,31 +86,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FakeFilter filter;
 
   std::deque<Pin> pins;  // built in place: the fakes neither move nor copy
-  const int pinCount = input.ConsumeIntegralInRange(0, kMaxPins);
-  for (int i = 0; i < pinCount; ++i) {
-    Pin& pin = pins.emplace_back(input.ConsumeBool() ? PINDIR_INPUT : PINDIR_OUTPUT);
-    pin.pin.SetDirectionResult(input.PickValueInArray(kResults));
-    const HRESULT queryResult = input.PickValueInArray(kResults);
-    pin.pin.SetPropertySetAnswer(queryResult, input.ConsumeBool());
-    ScriptSupport(input, pin.propertySet, bdaext::KSPROPSETID_TunerExtA);
-    ScriptSupport(input, pin.propertySet, bdaext::KSPROPSETID_TunerExtB);
-    filter.AddPin(&pin.pin);
-  }
+  AddPins(input, filter, pins);
   filter.SetEnumFault(input.PickValueInArray(kFaults));
 
   if (input.ConsumeBool()) filter.SetKsObject(&ksObject);
   const HANDLE handles[] = {device.get(), nullptr, INVALID_HANDLE_VALUE};
   ksObject.SetHandle(input.PickValueInArray(handles));
-  driver.SetResult(input.PickValueInArray(kResults));
-  driver.SetAnswerOnFailure(input.ConsumeBool());
-  if (input.ConsumeBool())
-    driver.SetMac(input.ConsumeBytes<std::uint8_t>(input.ConsumeIntegralInRange(0, kMaxMacBytes)));
-  if (input.ConsumeBool()) {
-    const auto vendor = input.ConsumeIntegral<std::uint32_t>();
-    const auto product = input.ConsumeIntegral<std::uint32_t>();
-    const auto variant = input.ConsumeIntegral<std::uint8_t>();
-    driver.SetIdentity(vendor, product, variant, input.ConsumeBytes<std::uint8_t>(3));
-  }
+  ScriptDriver(input, driver);
   // Mostly without a worker, so that an input costs no thread; now and then with one, which then
   // switches the receiver on and off against the same answers.
   const bool withWorker = input.ConsumeIntegralInRange(0, 15) == 0;

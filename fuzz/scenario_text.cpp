@@ -14,32 +14,6 @@ using scenario::PinConfig;
 using scenario::RemoteReport;
 using scenario::Scenario;
 
-const char* QueryName(PinConfig::Query query) {
-  switch (query) {
-    case PinConfig::Query::Gives:
-      return "gives";
-    case PinConfig::Query::Refuses:
-      return "refuses";
-    case PinConfig::Query::RefusesLeavingPointer:
-      return "refuses-leaving-pointer";
-  }
-  return "?";
-}
-
-const char* ActionName(Action::Kind kind) {
-  switch (kind) {
-    case Action::Kind::DiSEqC:
-      return "diseqc";
-    case Action::Kind::GetInfo:
-      return "getInfo";
-    case Action::Kind::OfflineInfo:
-      return "offlineInfo";
-    case Action::Kind::Destroy:
-      return "destroy";
-  }
-  return "?";
-}
-
 json Properties(const std::vector<tools::Property>& properties) {
   json names = json::array();
   for (const tools::Property property : properties) names.push_back(tools::PropertyName(property));
@@ -49,7 +23,7 @@ json Properties(const std::vector<tools::Property>& properties) {
 json Pin(const PinConfig& pin) {
   json written = {{"direction", tools::PinDirectionName(pin.direction)},
                   {"set", pin.set ? tools::RoadName(*pin.set) : "none"}};
-  if (pin.query != PinConfig::Query::Gives) written["queryInterface"] = QueryName(pin.query);
+  if (pin.query != PinConfig::Query::Gives) written["queryInterface"] = scenario::QueryName(pin.query);
   const PinConfig usual = scenario::DefaultPin(pin.set);
   for (int id = 0; id < tools::kPinPropertyCount; ++id) {
     if (pin.support[id] == usual.support[id]) continue;
@@ -76,9 +50,8 @@ json Device(const Scenario& scenario) {
 json Remote(const Scenario& scenario) {
   json remote = json::object();
   for (const RemoteReport& report : scenario.remote.polls) {
-    remote["polls"].push_back(report.kind == RemoteReport::Kind::Code   ? json(report.code)
-                              : report.kind == RemoteReport::Kind::Held ? json("held")
-                                                                        : json("none"));
+    remote["polls"].push_back(report.kind == RemoteReport::Kind::Code ? json(report.code)
+                                                                      : json(scenario::ReportName(report.kind)));
   }
   for (const scenario::RemotePress& press : scenario.remote.presses) {
     remote["presses"].push_back({{"time", press.timeMs}, {"code", press.code}, {"heldMs", press.heldMs}});
@@ -94,7 +67,7 @@ json Remote(const Scenario& scenario) {
 }
 
 json ActionText(const Action& action) {
-  json written = {{"do", ActionName(action.kind)}};
+  json written = {{"do", scenario::ActionName(action.kind)}};
   if (action.onCommand.empty()) {
     written["time"] = action.timeMs;
   } else {

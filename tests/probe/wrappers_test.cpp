@@ -5,6 +5,10 @@
 
 #include <platform/ks_ids.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "probe_fixture.h"
 #include "tools/probe_membrane/membrane.h"
 
@@ -205,6 +209,38 @@ TEST_F(WrappersTest, AnInterfaceItDoesNotFollowIsHandedOverAndSaid) {
   persist->Release();
   membrane_.Leave();
   EXPECT_EQ(fakes::kTestReference, realFilter.refs());
+}
+
+// What the probe says of a wrapper names the interface it stands for and whose it is, for each
+// interface it follows.
+TEST_F(WrappersTest, EachWrapperHeldIsNamedByItsInterface) {
+  fakes::PinTuner tuner(bdaext::KSPROPSETID_TunerExtA);
+  fakes::FilterTuner kernel;
+  tuner.filter.SetKsObject(&kernel.ksObject);
+  IBaseFilter* filter = membrane_.Enter(&tuner.filter);
+  filter->AddRef();
+  IUnknown* unknown = nullptr;
+  ASSERT_EQ(S_OK, filter->QueryInterface(platform::kIidUnknown, reinterpret_cast<void**>(&unknown)));
+  IUnknown* ksObject = nullptr;
+  ASSERT_EQ(S_OK, filter->QueryInterface(platform::kIidKsObject, reinterpret_cast<void**>(&ksObject)));
+  IEnumPins* pins = nullptr;
+  ASSERT_EQ(S_OK, filter->EnumPins(&pins));
+  IPin* pin = nullptr;
+  ASSERT_EQ(S_OK, pins->Next(1, &pin, nullptr));
+  IUnknown* propertySet = nullptr;
+  ASSERT_EQ(S_OK, pin->QueryInterface(platform::kIidKsPropertySet, reinterpret_cast<void**>(&propertySet)));
+
+  std::vector<std::string> held;
+  for (const Membrane::Held& wrapper : membrane_.held()) held.push_back(wrapper.what);
+  std::sort(held.begin(), held.end());
+  EXPECT_EQ((std::vector<std::string>{"filter IBaseFilter", "filter IEnumPins", "filter IKsObject", "filter IUnknown",
+                                      "pin 0 IKsPropertySet", "pin 0 IPin"}),
+            held);
+  for (IUnknown* object : std::initializer_list<IUnknown*>{propertySet, pin, pins, ksObject, unknown, filter}) {
+    object->Release();
+  }
+  membrane_.Leave();
+  EXPECT_TRUE(tuner.refsAtStart());
 }
 
 TEST_F(WrappersTest, AWrapperStillHeldAtTheEndIsReported) {

@@ -224,11 +224,13 @@ TEST(DiSEqCWords, ParseTakesHexAsItStandsAndElseAName) {
   }
 }
 
-TEST(DiSEqCWords, ALineShowsTheBytesAndTheirWords) {
+TEST(DiSEqCWords, TheBytesInHexAndTheirWords) {
   const Bytes known = {0xE0, 0x10, 0x38, 0xF7};
-  EXPECT_EQ("E0 10 38 F7  committed switch: LNB 2, horizontal, high band", tools::DiSEqCLine(known.data(), 4));
+  EXPECT_EQ("E0 10 38 F7", tools::HexBytes(known.data(), 4));
+  EXPECT_EQ("committed switch: LNB 2, horizontal, high band", tools::DecodeDiSEqC(known.data(), 4).words);
   const Bytes unknown = {0xE0, 0x13, 0x38, 0xF0};
-  EXPECT_EQ("E0 13 38 F0  not a command this tool knows", tools::DiSEqCLine(unknown.data(), 4));
+  EXPECT_EQ("E0 13 38 F0", tools::HexBytes(unknown.data(), 4));
+  EXPECT_EQ("not a command this tool knows", tools::DecodeDiSEqC(unknown.data(), 4).words);
 }
 
 TEST(DiSEqCWords, HelpNamesEveryFormAndAddress) {

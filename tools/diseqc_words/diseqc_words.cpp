@@ -194,9 +194,4 @@ DiSEqCWords DecodeDiSEqC(const std::uint8_t* bytes, std::size_t length) {
   return decoded;
 }
 
-std::string DiSEqCLine(const std::uint8_t* bytes, std::size_t length) {
-  const std::size_t shown = bytes == nullptr ? 0 : length;
-  return HexBytes(bytes, shown) + "  " + DecodeDiSEqC(bytes, length).words;
-}
-
 }  // namespace tools

@@ -38,8 +38,6 @@ inline DiSEqCWords DecodeDiSEqC(const std::vector<std::uint8_t>& bytes) {
 // Bytes in hex: "E0 10 38 F0".
 std::string HexBytes(const std::uint8_t* bytes, std::size_t length);
 
-// The bytes in hex and their words: "E0 10 38 F7  committed switch: LNB 2, horizontal, high band".
-std::string DiSEqCLine(const std::uint8_t* bytes, std::size_t length);
 
 // A composed message, or the sentence saying why there is none.
 struct ComposedDiSEqC {

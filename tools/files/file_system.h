@@ -15,7 +15,6 @@ namespace file_system {
 std::FILE* Open(const std::string& path, const char* mode);
 bool Exists(const std::string& path);
 bool IsFolder(const std::string& path);
-bool Remove(const std::string& path);
 // The file's identity (device or volume, and file number) where it exists.
 std::optional<std::pair<std::uint64_t, std::uint64_t>> Identity(const std::string& path);
 // The full path as the system resolves it, in the form two spellings of one path compare equal in.

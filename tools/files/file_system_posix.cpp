@@ -2,7 +2,6 @@
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstring>
 
@@ -22,8 +21,6 @@ bool IsFolder(const std::string& path) {
   struct stat status {};
   return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
-
-bool Remove(const std::string& path) { return unlink(path.c_str()) == 0; }
 
 std::optional<std::pair<std::uint64_t, std::uint64_t>> Identity(const std::string& path) {
   struct stat status {};

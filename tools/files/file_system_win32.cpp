@@ -35,8 +35,6 @@ bool IsFolder(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-bool Remove(const std::string& path) { return DeleteFileW(Widen(path).c_str()) != FALSE; }
-
 std::optional<std::pair<std::uint64_t, std::uint64_t>> Identity(const std::string& path) {
   // A folder opens only with backup semantics; no access is asked, so a file in use opens too.
   const HANDLE file = CreateFileW(Widen(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,

@@ -33,9 +33,9 @@ void Run(const std::function<void()>& step) {
 }
 
 // A tool's record beside its trace: the return's event into the trace, then the action to the record.
-class TracedRecord final : public HostRecord {
+class TracedActions final : public HostActionSink {
  public:
-  TracedRecord(Trace& trace, HostActionTaken taken) : trace_(trace), taken_(std::move(taken)) {}
+  TracedActions(Trace& trace, HostActionTaken taken) : trace_(trace), taken_(std::move(taken)) {}
   void Returned(std::optional<double> calledMs, std::optional<Event> said, const HostAction& action) override {
     const double ms = calledMs ? *calledMs : trace_.NowMs();
     if (said) trace_.Emit(std::move(*said));
@@ -49,15 +49,16 @@ class TracedRecord final : public HostRecord {
 
 }  // namespace
 
-HostCalls::HostCalls(const plugin_loader::PluginExports& plugin, Trace& trace, HostRecord& record, InstanceCalls calls)
-    : plugin_(plugin), trace_(trace), record_(&record), calls_(calls), tracing_(!trace.silent()) {}
+HostCalls::HostCalls(const plugin_loader::PluginExports& plugin, Trace& trace, HostActionSink& actions,
+                     InstanceCalls calls)
+    : plugin_(plugin), trace_(trace), actions_(&actions), calls_(calls), tracing_(!trace.silent()) {}
 
 HostCalls::HostCalls(const plugin_loader::PluginExports& plugin, Trace& trace, HostActionTaken taken,
                      InstanceCalls calls)
     : plugin_(plugin),
       trace_(trace),
-      own_(std::make_unique<TracedRecord>(trace, std::move(taken))),
-      record_(own_.get()),
+      own_(std::make_unique<TracedActions>(trace, std::move(taken))),
+      actions_(own_.get()),
       calls_(calls),
       tracing_(!trace.silent()) {}
 
@@ -67,8 +68,8 @@ bool HostCalls::OfflineInfo() {
   const double calledMs = trace_.NowMs();
   bdaext::BdaExtInfo info{};
   const bool result = plugin_.offlineInfo(nullptr, &info);
-  record_->Returned(calledMs, Said([&] { return InfoEvent("BdaExt_GetOfflineInfo", result, info); }),
-                    InfoAction(HostAction::Kind::OfflineInfo, result, info));
+  actions_->Returned(calledMs, Said([&] { return InfoEvent("BdaExt_GetOfflineInfo", result, info); }),
+                     InfoAction(HostAction::Kind::OfflineInfo, result, info));
   return result;
 }
 
@@ -83,7 +84,7 @@ bdaext::IBdaExtInterface* HostCalls::Create(bdaext::IBdaExtCallback* callback, I
   creation.kind = HostAction::Kind::Create;
   creation.callback = callback != nullptr;
   creation.result = instance != nullptr;
-  record_->Returned(calledMs, Said([&] { return CreationEvent(instance != nullptr); }), creation);
+  actions_->Returned(calledMs, Said([&] { return CreationEvent(instance != nullptr); }), creation);
   return instance;
 }
 
@@ -91,8 +92,8 @@ bool HostCalls::GetInfo(bdaext::IBdaExtInterface* instance) {
   const double calledMs = trace_.NowMs();
   bdaext::BdaExtInfo info{};
   const bool result = CallGetInfo(calls_, instance, &info);
-  record_->Returned(calledMs, Said([&] { return InfoEvent("GetInfo", result, info); }),
-                    InfoAction(HostAction::Kind::GetInfo, result, info));
+  actions_->Returned(calledMs, Said([&] { return InfoEvent("GetInfo", result, info); }),
+                     InfoAction(HostAction::Kind::GetInfo, result, info));
   return result;
 }
 
@@ -108,7 +109,7 @@ bool HostCalls::SendDiSEqC(bdaext::IBdaExtInterface* instance, const std::vector
   Say(trace_, [&] { return DiSEqCCallEvent(command, shown, note); });
   const bdaext::DiSEqCCommand sent = command;
   const bool result = CallSendDiSEqC(calls_, instance, &command);
-  record_->Returned(
+  actions_->Returned(
       calledMs, Said([&] { return DiSEqCResultEvent(result, command, shown); }),
       DiSEqCAction(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + shown), sent, result, command));
   return result;
@@ -122,12 +123,12 @@ void HostCalls::Destroy(bdaext::IBdaExtInterface* instance, const AroundCall& ar
   Run(around.after);
   HostAction destroyed;
   destroyed.kind = HostAction::Kind::Destroy;
-  record_->Returned(calledMs, Said([] { return DestructionEvent(); }), destroyed);
+  actions_->Returned(calledMs, Said([] { return DestructionEvent(); }), destroyed);
 }
 
 // The command's event, its action and its time (now) go on record in one.
 void HostCalls::Command(const char* name) {
-  record_->Returned(std::nullopt, Said([&] { return CommandEvent(name); }), CommandAction(name));
+  actions_->Returned(std::nullopt, Said([&] { return CommandEvent(name); }), CommandAction(name));
 }
 
 }  // namespace tools

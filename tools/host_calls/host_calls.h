@@ -47,7 +47,7 @@ class HostCalls {
  public:
   // Each call's events before it into `trace`, and as it returns, its return's event with its action
   // into `record` in one (the run's log, which traces it too).
-  HostCalls(const plugin_loader::PluginExports& plugin, Trace& trace, HostRecord& record, InstanceCalls calls);
+  HostCalls(const plugin_loader::PluginExports& plugin, Trace& trace, HostActionSink& record, InstanceCalls calls);
   // The events into `trace`, the actions to `taken`.
   HostCalls(const plugin_loader::PluginExports& plugin, Trace& trace, HostActionTaken taken, InstanceCalls calls);
   ~HostCalls();
@@ -78,8 +78,8 @@ class HostCalls {
 
   const plugin_loader::PluginExports& plugin_;
   Trace& trace_;
-  std::unique_ptr<HostRecord> own_;  // the trace and the tool's record together, when given apart
-  HostRecord* record_;
+  std::unique_ptr<HostActionSink> own_;  // the trace and the tool's record together, when given apart
+  HostActionSink* actions_;
   InstanceCalls calls_;
   bool tracing_;
 };

@@ -4,6 +4,8 @@
 
 #include <platform/ks_ids.h>
 
+#include <utility>
+
 #include "tools/probe_membrane/com_wrappers.h"
 #include "tools/request_words/request_names.h"
 
@@ -14,20 +16,14 @@ using probe_capture::Recorder;
 using Kind = WrapperBase::Kind;
 using tools::kOnFilter;
 
-const char* KindName(Kind kind) {
-  switch (kind) {
-    case Kind::Unknown:
-      return "IUnknown";
-    case Kind::Filter:
-      return "IBaseFilter";
-    case Kind::EnumPins:
-      return "IEnumPins";
-    case Kind::Pin:
-      return "IPin";
-    case Kind::PropertySet:
-      return "IKsPropertySet";
-    case Kind::KsObject:
-      return "IKsObject";
+// The interface a wrapper stands for, by the name its sentences give it.
+constexpr std::pair<Kind, const char*> kInterfaceNames[] = {
+    {Kind::Unknown, "IUnknown"}, {Kind::Filter, "IBaseFilter"},         {Kind::EnumPins, "IEnumPins"},
+    {Kind::Pin, "IPin"},         {Kind::PropertySet, "IKsPropertySet"}, {Kind::KsObject, "IKsObject"}};
+
+const char* InterfaceName(Kind kind) {
+  for (const auto& [value, name] : kInterfaceNames) {
+    if (value == kind) return name;
   }
   return "?";
 }
@@ -36,7 +32,7 @@ const char* KindName(Kind kind) {
 
 // ---- Life of a wrapper --------------------------------------------------------------------------
 
-std::string WrapperBase::Describe() const { return tools::PinText(owner_) + " " + KindName(kind_); }
+std::string WrapperBase::Describe() const { return tools::PinText(owner_) + " " + InterfaceName(kind_); }
 
 ULONG WrapperBase::AddRefImpl() {
   bool dead = false;
@@ -203,11 +199,6 @@ std::vector<Membrane::Held> Membrane::held() const {
 std::vector<std::string> Membrane::misuse() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return misuse_;
-}
-
-std::size_t Membrane::wrappersMade() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return wrappers_.size();
 }
 
 void Membrane::Misused(const std::string& what) {

@@ -108,7 +108,6 @@ class Membrane {
   std::vector<Held> held() const;
   // Releases beyond what the plug-in held and calls on released interfaces, in words.
   std::vector<std::string> misuse() const;
-  std::size_t wrappersMade() const;
 
  private:
   friend class WrapperBase;

@@ -4,17 +4,36 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "device/property_sets.h"
 #include "tools/request_words/request_decoding.h"
 
 namespace tools {
 
-const char* StreamName(Stream stream) { return stream == Stream::Host ? "host" : "worker"; }
+namespace {
+
+constexpr std::pair<Stream, const char*> kStreamNames[] = {{Stream::Host, "host"}, {Stream::Worker, "worker"}};
+
+using HostKind = HostAction::Kind;
+constexpr std::pair<HostKind, const char*> kHostActionNames[] = {
+    {HostKind::Create, "create"},  {HostKind::GetInfo, "getInfo"},     {HostKind::OfflineInfo, "offlineInfo"},
+    {HostKind::DiSEqC, "diseqc"},  {HostKind::RemoteWindow, "remote"}, {HostKind::Command, "command"},
+    {HostKind::Destroy, "destroy"}};
+
+}  // namespace
+
+const char* StreamName(Stream stream) {
+  for (const auto& [value, name] : kStreamNames) {
+    if (value == stream) return name;
+  }
+  return "?";
+}
 
 std::optional<Stream> StreamFromName(const std::string& name) {
-  if (name == "host") return Stream::Host;
-  if (name == "worker") return Stream::Worker;
+  for (const auto& [value, valueName] : kStreamNames) {
+    if (name == valueName) return value;
+  }
   return std::nullopt;
 }
 
@@ -27,23 +46,17 @@ bool HostAction::operator==(const HostAction& other) const {
 }
 
 const char* HostActionName(HostAction::Kind kind) {
-  switch (kind) {
-    case HostAction::Kind::Create:
-      return "create";
-    case HostAction::Kind::GetInfo:
-      return "getInfo";
-    case HostAction::Kind::OfflineInfo:
-      return "offlineInfo";
-    case HostAction::Kind::DiSEqC:
-      return "diseqc";
-    case HostAction::Kind::RemoteWindow:
-      return "remote";
-    case HostAction::Kind::Command:
-      return "command";
-    case HostAction::Kind::Destroy:
-      return "destroy";
+  for (const auto& [value, name] : kHostActionNames) {
+    if (value == kind) return name;
   }
   return "?";
+}
+
+std::optional<HostAction::Kind> HostActionFromName(const std::string& name) {
+  for (const auto& [value, valueName] : kHostActionNames) {
+    if (name == valueName) return value;
+  }
+  return std::nullopt;
 }
 
 HostAction InfoAction(HostAction::Kind kind, bool result, const bdaext::BdaExtInfo& info) {

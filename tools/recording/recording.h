@@ -47,7 +47,9 @@ struct HostAction {
 
   bool operator==(const HostAction& other) const;
 };
-const char* HostActionName(HostAction::Kind kind);  // "create", "getInfo", ... as in the JSON
+// "create", "getInfo", ... as in the JSON, and back.
+const char* HostActionName(HostAction::Kind kind);
+std::optional<HostAction::Kind> HostActionFromName(const std::string& name);
 
 // The host's actions as both tools record them. GetInfo and OfflineInfo: the record as the call
 // filled it.
@@ -78,8 +80,10 @@ struct WaitRequest {
   bool operator==(const WaitRequest& other) const;
   bool operator!=(const WaitRequest& other) const { return !(*this == other); }
 };
-// A WaitForSingleObject's object ("event 1", "thread 1", "other") and its end ("signalled",
-// "timedOut", "abandoned", "failed") as in the JSON, and back.
+// The call ("WaitForSingleObject", "Sleep"), a WaitForSingleObject's object ("event 1", "thread 1",
+// "other") and its end ("signalled", "timedOut", "abandoned", "failed") as in the JSON, and back.
+const char* WaitCallName(WaitRequest::Call call);
+std::optional<WaitRequest::Call> WaitCallFromName(const std::string& name);
 std::string WaitObjectName(const WaitRequest& wait);
 bool WaitObjectFromName(const std::string& name, WaitRequest& wait);
 const char* WaitEndedName(WaitRequest::Ended ended);

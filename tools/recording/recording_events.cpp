@@ -17,26 +17,6 @@ constexpr std::size_t kLongestBuffer = 4096;  // far above any of the driver's l
 constexpr std::int64_t kLargestCount = 1000000;
 constexpr std::int64_t kLargestPin = 255;
 
-template <class Kind>
-std::optional<Kind> KindFromName(const std::string& name, std::initializer_list<Kind> kinds,
-                                 const char* (*nameOf)(Kind)) {
-  for (Kind kind : kinds) {
-    if (name == nameOf(kind)) return kind;
-  }
-  return std::nullopt;
-}
-
-std::optional<DriverRequest::Kind> RequestKindFromName(const std::string& name) {
-  using K = DriverRequest::Kind;
-  return KindFromName(name, {K::QuerySupported, K::Set, K::Get, K::DeviceControl}, &RequestKindName);
-}
-
-std::optional<HostAction::Kind> HostKindFromName(const std::string& name) {
-  using K = HostAction::Kind;
-  return KindFromName(name, {K::Create, K::GetInfo, K::OfflineInfo, K::DiSEqC, K::RemoteWindow, K::Command, K::Destroy},
-                      &HostActionName);
-}
-
 }  // namespace
 
 HRESULT ReadResult(const Field& field) {
@@ -146,10 +126,11 @@ HostAction ReadHostAction(const Field& field, HostAction::Kind kind, std::vector
 WaitRequest ReadWait(const Field& field) {
   const Field call = field.Required("call");
   WaitRequest wait;
-  if (call.String() == "Sleep") {
+  const std::optional<WaitRequest::Call> called = WaitCallFromName(call.String());
+  if (called == WaitRequest::Call::Sleep) {
     field.Object({"call", "timeoutMs"});
     wait.call = WaitRequest::Call::Sleep;
-  } else if (call.String() == "WaitForSingleObject") {
+  } else if (called == WaitRequest::Call::WaitForSingleObject) {
     field.Object({"call", "object", "timeoutMs", "ended"});
     wait.call = WaitRequest::Call::WaitForSingleObject;
     const Field object = field.Required("object");
@@ -197,7 +178,7 @@ RecordedEvent ReadEvent(const Field& field, int version) {
     std::vector<const char*> keys = {"time", "stream", "times", "heldMs"};
     if (waits) keys.push_back("waits");
     event.what = ReadRequest(field, *request, keys);
-  } else if (std::optional<HostAction::Kind> host = HostKindFromName(name)) {
+  } else if (std::optional<HostAction::Kind> host = HostActionFromName(name)) {
     if (field.Has("times")) field["times"].Fail("only a request takes \"times\"");
     if (field.Has("heldMs")) field["heldMs"].Fail("only a request takes \"heldMs\"");
     std::vector<const char*> keys = {"time", "stream"};

@@ -91,7 +91,7 @@ ordered_json HostJson(const HostAction& action) {
 ordered_json WaitJson(const WaitRequest& wait) {
   ordered_json out;
   const bool sleep = wait.call == WaitRequest::Call::Sleep;
-  out["call"] = sleep ? "Sleep" : "WaitForSingleObject";
+  out["call"] = WaitCallName(wait.call);
   if (!sleep) out["object"] = WaitObjectName(wait);
   out["timeoutMs"] = wait.timeoutMs == INFINITE ? ordered_json("infinite") : ordered_json(wait.timeoutMs);
   if (!sleep) out["ended"] = WaitEndedName(wait.ended);

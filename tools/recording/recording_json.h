@@ -44,7 +44,8 @@ class RecordedEventsReader final : public ItemReader {
 // ("origin", "recorded"), which ReadRecording then refuses for the version it lacks.
 bool IsRecording(const Field& root);
 
-// A document's root, already parsed: "version" must be one this program reads; "description",
+// A document's root, already parsed: "version" must be one this program reads, from
+// kFirstRecordingVersion to kRecordingVersion (a version 1 recording has no waits); "description",
 // "origin" and "recorded" are read, other keys refused. `streamed`: the events, if it took them while
 // the document was parsed (its refusal is thrown where the events are reached).
 Recording ReadRecording(const Field& root, RecordedEventsReader* streamed = nullptr);

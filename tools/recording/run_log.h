@@ -35,15 +35,15 @@ struct LogKeeping {
 // the call began (none: now, as for a command the host receives), the event of its return for the
 // trace (none for a trace that writes nothing), and the action on record. The simulator's run's log
 // is one; tools/host_calls puts a trace and the probe's capture together as another.
-class HostRecord {
+class HostActionSink {
  public:
-  virtual ~HostRecord() = default;
+  virtual ~HostActionSink() = default;
   virtual void Returned(std::optional<double> calledMs, std::optional<Event> said, const HostAction& action) = 0;
 };
 
 // The one observer of a run's requests and host calls: each comes in once, with the moment it
 // happened (read once where it happened), and goes into the trace, then into the log.
-class RunLog final : public HostRecord {
+class RunLog final : public HostActionSink {
  public:
   // Made on the host's thread: requests of other threads are the worker's. In real time (no `clock`)
   // a host call's time is the trace's; in simulated time `clock` tells the time and the waits.

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "device/property_sets.h"
 #include "tools/diseqc_words/diseqc_words.h"
@@ -12,11 +13,8 @@
 namespace tools {
 namespace {
 
-struct RoadRow {
-  Road road;
-  const char* name;
-};
-constexpr RoadRow kRoadNames[] = {{Road::PinA, "pin-a"}, {Road::PinB, "pin-b"}, {Road::Filter, "filter"}};
+constexpr std::pair<Road, const char*> kRoadNames[] = {
+    {Road::PinA, "pin-a"}, {Road::PinB, "pin-b"}, {Road::Filter, "filter"}};
 
 struct SetRow {
   const GUID* set;
@@ -93,15 +91,15 @@ std::string ToUpper(std::string text) {
 }  // namespace
 
 const char* RoadName(Road road) {
-  for (const RoadRow& row : kRoadNames) {
-    if (row.road == road) return row.name;
+  for (const auto& [value, name] : kRoadNames) {
+    if (value == road) return name;
   }
   return "?";
 }
 
 std::optional<Road> RoadFromName(const std::string& name) {
-  for (const RoadRow& row : kRoadNames) {
-    if (name == row.name) return row.road;
+  for (const auto& [value, valueName] : kRoadNames) {
+    if (name == valueName) return value;
   }
   return std::nullopt;
 }

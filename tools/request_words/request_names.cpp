@@ -31,6 +31,13 @@ const char* RequestKindName(Kind kind) {
   return row != nullptr ? row->name : "?";
 }
 
+std::optional<Kind> RequestKindFromName(const std::string& name) {
+  for (const KindRow& row : kKinds) {
+    if (name == row.name) return row.kind;
+  }
+  return std::nullopt;
+}
+
 const char* RequestVerb(Kind kind) {
   const KindRow* row = RowOf(kind);
   return row != nullptr ? row->verb : "?";

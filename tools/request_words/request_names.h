@@ -2,14 +2,16 @@
 // what it is without its bytes.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "tools/driver_request/driver_request.h"
 
 namespace tools {
 
-// "querySupported", "set", "get", "deviceControl" as in the JSON.
+// "querySupported", "set", "get", "deviceControl" as in the JSON, and back.
 const char* RequestKindName(DriverRequest::Kind kind);
+std::optional<DriverRequest::Kind> RequestKindFromName(const std::string& name);
 // "QuerySupported", "Set", "Get", "DeviceControl" as in the trace.
 const char* RequestVerb(DriverRequest::Kind kind);
 // "pin 2", "filter", or "pin ?" where the pin's place is not known.

@@ -65,7 +65,6 @@ class SimHost : public bdaext::IBdaExtCallback {
 
   void SetInstance(bdaext::IBdaExtInterface* instance) { instance_.store(instance); }
   void SetGate(RequestGate* gate) { gate_ = gate; }
-  bool HasInstance() const { return instance_.load() != nullptr; }
 
   // One action on the instance, by whichever thread the host acts on.
   void Act(const Action& action) {

@@ -1,10 +1,12 @@
 // Reading a scenario: every field is checked for its type and range, unknown keys are refused, and
-// each error names the field by its path ("device.pins[0].direction") with the reason.
+// each error names the field by its path ("device.pins[0].direction") with the reason; the words its
+// file spells a pin's answer, a poll and an action by.
 #include "tools/scenario/scenario.h"
 
 #include <nlohmann/json.hpp>
 
 #include <istream>
+#include <utility>
 
 #include "device/property_sets.h"
 #include "tools/files/input_file.h"
@@ -58,6 +60,58 @@ void SetRoadDefaults(Scenario& scenario) {
   const bool filter = scenario.road == Road::Filter;
   if (!filter) scenario.remote.heldValue = bdaext::kTunerExtKeyHeld;
   scenario.remote.noKeyValue = filter ? bdaext::kFilterRemoteNoKey : bdaext::kTunerExtNoKey;
+}
+
+namespace {
+
+using Query = PinConfig::Query;
+constexpr std::pair<Query, const char*> kQueryNames[] = {
+    {Query::Gives, "gives"}, {Query::Refuses, "refuses"}, {Query::RefusesLeavingPointer, "refuses-leaving-pointer"}};
+constexpr std::pair<RemoteReport::Kind, const char*> kReportNames[] = {{RemoteReport::Kind::Held, "held"},
+                                                                       {RemoteReport::Kind::None, "none"}};
+using ActionKind = Action::Kind;
+constexpr std::pair<ActionKind, const char*> kActionNames[] = {{ActionKind::DiSEqC, "diseqc"},
+                                                               {ActionKind::GetInfo, "getInfo"},
+                                                               {ActionKind::OfflineInfo, "offlineInfo"},
+                                                               {ActionKind::Destroy, "destroy"}};
+
+}  // namespace
+
+const char* QueryName(Query query) {
+  for (const auto& [value, name] : kQueryNames) {
+    if (value == query) return name;
+  }
+  return "?";
+}
+std::optional<Query> QueryFromName(const std::string& name) {
+  for (const auto& [value, valueName] : kQueryNames) {
+    if (name == valueName) return value;
+  }
+  return std::nullopt;
+}
+const char* ReportName(RemoteReport::Kind kind) {
+  for (const auto& [value, name] : kReportNames) {
+    if (value == kind) return name;
+  }
+  return "?";
+}
+std::optional<RemoteReport::Kind> ReportFromName(const std::string& name) {
+  for (const auto& [value, valueName] : kReportNames) {
+    if (name == valueName) return value;
+  }
+  return std::nullopt;
+}
+const char* ActionName(ActionKind kind) {
+  for (const auto& [value, name] : kActionNames) {
+    if (value == kind) return name;
+  }
+  return "?";
+}
+std::optional<ActionKind> ActionFromName(const std::string& name) {
+  for (const auto& [value, valueName] : kActionNames) {
+    if (name == valueName) return value;
+  }
+  return std::nullopt;
 }
 
 Scenario LoadScenario(const std::string& path) {

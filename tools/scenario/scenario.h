@@ -92,6 +92,16 @@ struct Scenario {
   std::optional<tools::Recording> recording;
 };
 
+// The words a scenario file spells these by, and back: a pin's answer to QueryInterface ("gives",
+// "refuses", "refuses-leaving-pointer"), a poll's report other than a code ("held", "none"), an
+// action ("diseqc", "getInfo", "offlineInfo", "destroy").
+const char* QueryName(PinConfig::Query query);
+std::optional<PinConfig::Query> QueryFromName(const std::string& name);
+const char* ReportName(RemoteReport::Kind kind);  // "?" for a code, which is a number
+std::optional<RemoteReport::Kind> ReportFromName(const std::string& name);
+const char* ActionName(Action::Kind kind);
+std::optional<Action::Kind> ActionFromName(const std::string& name);
+
 // A scenario that cannot be run: which field and why.
 using ScenarioError = tools::FieldError;
 

@@ -27,13 +27,6 @@ using tools::PropertyName;
 using tools::RoadFromName;
 using tools::SupportFromName;
 
-std::optional<PinConfig::Query> QueryFromName(const std::string& name) {
-  if (name == "gives") return PinConfig::Query::Gives;
-  if (name == "refuses") return PinConfig::Query::Refuses;
-  if (name == "refuses-leaving-pointer") return PinConfig::Query::RefusesLeavingPointer;
-  return std::nullopt;
-}
-
 PinConfig ReadPin(const Field& field, Road road) {
   field.Object({"direction", "set", "support", "queryInterface"});
   std::optional<Road> set;

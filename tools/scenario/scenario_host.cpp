@@ -19,11 +19,10 @@ RemoteReport ReadReport(const Field& field) {
   RemoteReport report;
   if (field.IsString()) {
     const std::string word = field.String();
-    if (word == "held") {
-      report.kind = RemoteReport::Kind::Held;
+    if (const std::optional<RemoteReport::Kind> kind = ReportFromName(word)) {
+      report.kind = *kind;
       return report;
     }
-    if (word == "none") return report;
     if (word.rfind("0x", 0) != 0) {
       field.Fail("expected a key code, \"held\" or \"none\", found " + tools::QuotedText(word));
     }
@@ -79,14 +78,6 @@ void ReadRemote(const Field& field, Scenario& scenario) {
 }
 
 namespace {
-
-std::optional<Action::Kind> ActionFromName(const std::string& name) {
-  if (name == "diseqc") return Action::Kind::DiSEqC;
-  if (name == "getInfo") return Action::Kind::GetInfo;
-  if (name == "offlineInfo") return Action::Kind::OfflineInfo;
-  if (name == "destroy") return Action::Kind::Destroy;
-  return std::nullopt;
-}
 
 std::optional<std::string> HostCommandName(const std::string& name) {
   for (const bdaext::RemoteKey& key : bdaext::RemoteKeyMap) {

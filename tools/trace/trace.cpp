@@ -3,6 +3,7 @@
 #include "tools/trace/trace.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "tools/request_words/names.h"
 #include "tools/system_text/terminal_text.h"
@@ -11,15 +12,11 @@
 namespace tools {
 namespace {
 
-struct HostCallRow {
-  HostCall call;
-  const char* name;
-};
-constexpr HostCallRow kHostCalls[] = {{HostCall::OfflineInfo, "BdaExt_GetOfflineInfo"},
-                                      {HostCall::Create, "BdaExt_CreateInstance2"},
-                                      {HostCall::GetInfo, "GetInfo"},
-                                      {HostCall::SendDiSEqC, "SendDiSEqC"},
-                                      {HostCall::Destroy, "BdaExt_DestroyInstance"}};
+constexpr std::pair<HostCall, const char*> kHostCalls[] = {{HostCall::OfflineInfo, "BdaExt_GetOfflineInfo"},
+                                                           {HostCall::Create, "BdaExt_CreateInstance2"},
+                                                           {HostCall::GetInfo, "GetInfo"},
+                                                           {HostCall::SendDiSEqC, "SendDiSEqC"},
+                                                           {HostCall::Destroy, "BdaExt_DestroyInstance"}};
 
 // Text that is not UTF-8 (a name from a foreign plug-in) is written with replacement characters
 // rather than stopping the trace.
@@ -30,15 +27,15 @@ std::string JsonLine(const nlohmann::json& line) {
 }  // namespace
 
 const char* HostCallName(HostCall call) {
-  for (const HostCallRow& row : kHostCalls) {
-    if (row.call == call) return row.name;
+  for (const auto& [value, name] : kHostCalls) {
+    if (value == call) return name;
   }
   return "?";
 }
 
 std::optional<HostCall> HostCallFromName(const std::string& name) {
-  for (const HostCallRow& row : kHostCalls) {
-    if (name == row.name) return row.call;
+  for (const auto& [value, valueName] : kHostCalls) {
+    if (name == valueName) return value;
   }
   return std::nullopt;
 }

@@ -10,7 +10,6 @@
 namespace tuner {
 
 using tools::DriverRequest;
-using tools::Event;
 using PinKind = DriverRequest::Kind;
 
 // ---- Faults and remote --------------------------------------------------------------------------
