@@ -104,8 +104,20 @@ TEST(Explorer, EveryOrderWithinTheBudgetIsEquivalentToAnOrderRun) {
   }
 }
 
+// The worker's one step can be put at one place only, by one preemption: the round of one is the last.
+TEST(Explorer, EndsWithTheRoundPastWhichNoOrderIsCutOff) {
+  const Program program{"one step to place", {{Start(2), Touch(1), Touch(1)}, {Touch(2)}}};
+  const Exploration exploration = Explore(program, BoundOf(kMostTried, orders::kDefaultCacheEntries));
+  EXPECT_EQ(exploration.state, State::Complete);
+  ASSERT_EQ(exploration.rounds.size(), 2U);
+  EXPECT_FALSE(exploration.rounds.back().bounded);
+  EXPECT_TRUE(exploration.rounds.front().bounded);
+  EXPECT_EQ(exploration.figures.round.orders + exploration.figures.round.pruned,
+            EveryOrder(program, kMostTried).size());
+}
+
 TEST(Explorer, PrunesOrdersOfIndependentStepsAndRunsFewer) {
-  const Program program = PassingPrograms().back();
+  const Program program = PassingPrograms()[kThreeJoined];
   const Exploration pruned = Explore(program, BoundOf(2, orders::kDefaultCacheEntries));
   const Exploration whole = Explore(program, BoundOf(2, kNoCache));
   EXPECT_GT(pruned.figures.round.pruned, 0U);
@@ -136,6 +148,8 @@ TEST(Explorer, FindsAPlantedRaceWithTheFewestPreemptionsItNeedsAndItsOrderReplay
       EXPECT_EQ(replayed.choices, failed.choices);
       EXPECT_EQ(replayed.steps, failed.steps);
       EXPECT_EQ(orders::FormatOrder(found.lastOrder), found.orderTexts.back());
+      // Its text holds the choices that differ from the default order's, here its preemptions alone.
+      EXPECT_EQ(found.lastOrder.size(), static_cast<std::size_t>(fewest));
     }
     // One preemption short of it, every order passes.
     const Exploration passed = Explore(race.program, BoundOf(fewest - 1, orders::kDefaultCacheEntries));
@@ -169,7 +183,7 @@ TEST(Explorer, EachRunsOrderToldBeforeItRunsReplaysIt) {
 }
 
 TEST(Explorer, StopsAtItsLimitOfRunsAndSaysHowFarItCame) {
-  const Program program = PassingPrograms().back();
+  const Program program = PassingPrograms()[kThreeJoined];
   const Exploration whole = Explore(program, BoundOf(2, kNoCache));
   ASSERT_EQ(whole.state, State::Complete);
   const std::uint64_t needed = whole.figures.runs;
@@ -206,6 +220,11 @@ TEST(Explorer, StopsAtItsLimitOfRunsAndSaysHowFarItCame) {
     EXPECT_EQ(stopped.figures.untried > 0, begun);
     if (begun) {
       EXPECT_LT(stopped.figures.round.orders, whole.rounds[wholeRounds].orders);
+    }
+    // After the default order alone of round 1, every point where two threads may go on has its
+    // alternative left: the first is point 1, where the host has just started the worker.
+    if (limit == ends[0] + 1) {
+      EXPECT_EQ(stopped.figures.frontier, 1U);
     }
   }
   // With the last run left, the frontier is its point, the only alternative left.

@@ -1,6 +1,6 @@
 // The model's programs that the explorer's tests share: some that pass in every order, each a shape
-// of threads the simulation has (threads apart, on one resource, a handshake of events, a join), and
-// races planted to need one, two and three preemptions.
+// of threads the simulation has (threads apart, on one resource, a handshake of events, a join, a
+// wait for another's event), and races planted to need one, two and three preemptions.
 #pragma once
 
 #include <vector>
@@ -9,6 +9,9 @@
 
 namespace orders_test {
 
+// The passing program of three threads joined: many orders, many of them equivalent.
+inline constexpr std::size_t kThreeJoined = 3;
+
 inline std::vector<Program> PassingPrograms() {
   return {
       {"threads apart", {{Start(2), Touch(1), Touch(1), Touch(1)}, {Touch(2), Touch(2)}}},
@@ -16,6 +19,9 @@ inline std::vector<Program> PassingPrograms() {
       {"a handshake of events", {{Start(2), Set(1), Wait(2), Touch(5)}, {Wait(1), Touch(5), Set(2), Touch(6)}}},
       {"three threads joined",
        {{Start(2), Start(3), Touch(1), Join(2), Join(3)}, {Touch(1), Touch(2), Touch(4)}, {Touch(2), Touch(3)}}},
+      // The orders cut off by the budget lie only under nodes that equivalent ones stand for.
+      {"a wait for a third thread's event",
+       {{Start(2), Start(3), Wait(1), Accumulate(1)}, {Store(1, 1)}, {Touch(1), Touch(3), Set(1)}}},
   };
 }
 
