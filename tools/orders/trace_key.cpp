@@ -16,23 +16,31 @@ std::uint64_t Mix(std::uint64_t x) {
   return x;
 }
 
-// An event's 128 bits, two lanes of different seeds and steps, so that neither lane follows from the
-// other.
+// An event's 128 bits: two lanes of different seeds and multipliers, each word folded in by a
+// multiply and a rotation, each lane finished by the full mix, so that neither lane follows from the
+// other and every bit of every word reaches every bit of both.
 class EventHash {
  public:
   void Add(std::uint64_t word) {
-    low_ = Mix(low_ ^ word);
-    high_ = Mix(high_ + word * 0x9E3779B97F4A7C15ULL);
+    low_ = Rotate(low_ ^ (word * 0x87C37B91114253D5ULL), 31) * 0x4CF5AD432745937FULL;
+    high_ = Rotate(high_ + (word * 0x9E3779B97F4A7C15ULL), 29) * 0xC2B2AE3D27D4EB4FULL;
   }
-  std::uint64_t low() const { return low_; }
-  std::uint64_t high() const { return high_; }
+  std::uint64_t low() const { return Mix(low_); }
+  std::uint64_t high() const { return Mix(high_ ^ 0xFF51AFD7ED558CCDULL); }
 
  private:
+  static std::uint64_t Rotate(std::uint64_t x, int by) { return (x << by) | (x >> (64 - by)); }
   std::uint64_t low_ = 0x243F6A8885A308D3ULL;
   std::uint64_t high_ = 0x13198A2E03707344ULL;
 };
 
 constexpr std::uint64_t kResourceSeed = 0xA4093822299F31D0ULL;
+constexpr std::size_t kFirstSlots = 64;
+
+// A resource's first slot among `slots` (a power of two): the high bits of a multiplicative hash.
+std::size_t SlotOf(Resource resource, std::size_t slots) {
+  return static_cast<std::size_t>((resource * 0x9E3779B97F4A7C15ULL) >> 32) & (slots - 1);
+}
 
 }  // namespace
 
@@ -40,8 +48,38 @@ void TraceKey::Reset() {
   key_ = Key{};
   rows_ = 0;
   threadRows_.clear();
-  resourceRows_.clear();
   touched_.clear();
+  slotsUsed_ = 0;
+  if (++run_ == 0) {
+    // After 2^32 runs the stamps come round: the old ones are wiped once.
+    std::fill(slots_.begin(), slots_.end(), Slot{});
+    run_ = 1;
+  }
+}
+
+void TraceKey::GrowSlots() {
+  std::vector<Slot> old(std::max<std::size_t>(slots_.size() * 2, kFirstSlots));
+  old.swap(slots_);
+  slotsUsed_ = 0;
+  for (const Slot& slot : old) {
+    if (slot.run != run_) continue;
+    std::size_t at = SlotOf(slot.resource, slots_.size());
+    while (slots_[at].run == run_) at = (at + 1) & (slots_.size() - 1);
+    slots_[at] = slot;
+    ++slotsUsed_;
+  }
+}
+
+TraceKey::Row TraceKey::RowOf(Resource resource) {
+  if ((slotsUsed_ + 1) * 2 > slots_.size()) GrowSlots();
+  std::size_t at = SlotOf(resource, slots_.size());
+  while (slots_[at].run == run_) {
+    if (slots_[at].resource == resource) return slots_[at].row;
+    at = (at + 1) & (slots_.size() - 1);
+  }
+  slots_[at] = Slot{resource, NewRow(), run_};
+  ++slotsUsed_;
+  return slots_[at].row;
 }
 
 void TraceKey::Touch(Resource resource) {
@@ -75,9 +113,7 @@ void TraceKey::Close(int thread) {
   std::uint64_t touchedHash = 0;
   touchedRows_.clear();
   for (const Resource resource : touched_) {
-    auto found = resourceRows_.find(resource);
-    touchedRows_.push_back(found != resourceRows_.end() ? found->second
-                                                        : resourceRows_.emplace(resource, NewRow()).first->second);
+    touchedRows_.push_back(RowOf(resource));
     touchedHash += Mix(resource ^ kResourceSeed);
   }
   const std::uint32_t* own = Clock(threadRows_[self]);
@@ -88,13 +124,12 @@ void TraceKey::Close(int thread) {
   }
   ++event_[self];
 
+  // The thread and what it touched, then its clock (its own count among it): only the threads the
+  // step depends on, since a clock's width follows how many threads the run has had, which two
+  // equivalent prefixes need not share at the same step.
   EventHash hash;
-  hash.Add(static_cast<std::uint64_t>(thread));
-  hash.Add(event_[self]);
   hash.Add(touchedHash);
-  hash.Add(touched_.size());
-  // Only the threads the step depends on: a clock's width follows how many threads the run has had,
-  // which two equivalent prefixes need not share at the same step.
+  hash.Add((static_cast<std::uint64_t>(touched_.size()) << 32) | static_cast<std::uint32_t>(thread));
   for (std::size_t i = 0; i < width_; ++i) {
     if (event_[i] != 0) hash.Add((static_cast<std::uint64_t>(i + 1) << 32) | event_[i]);
   }

@@ -14,7 +14,6 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 namespace orders {
@@ -45,18 +44,31 @@ class TraceKey {
  private:
   using Row = std::uint32_t;  // a clock's place among clocks_
   static constexpr Row kNoRow = 0xFFFFFFFFU;
-  static constexpr std::size_t kInitialWidth = 8;
+  static constexpr std::size_t kInitialWidth = 2;
 
   std::uint32_t* Clock(Row row) { return clocks_.data() + static_cast<std::size_t>(row) * width_; }
   Row NewRow();
   void Widen(std::size_t threads);
+  // The row of a resource's last clock, made on its first touch in the run.
+  Row RowOf(Resource resource);
+  void GrowSlots();
+
+  // A resource's row, found by open addressing; a slot of another run is empty, so that a run
+  // begins without clearing the table.
+  struct Slot {
+    Resource resource = 0;
+    Row row = 0;
+    std::uint32_t run = 0;
+  };
 
   Key key_;
   std::size_t width_ = kInitialWidth;  // the threads a clock holds
   std::vector<std::uint32_t> clocks_;  // rows of width_ counts, kept from run to run
   std::size_t rows_ = 0;               // in use in this run
   std::vector<Row> threadRows_;        // by thread - 1
-  std::unordered_map<Resource, Row> resourceRows_;
+  std::vector<Slot> slots_;            // a power of two of them, at most half in use
+  std::size_t slotsUsed_ = 0;
+  std::uint32_t run_ = 1;
   std::vector<Resource> touched_;     // by the step in progress, each once
   std::vector<Row> touchedRows_;      // their clocks' rows, while the step closes
   std::vector<std::uint32_t> event_;  // the clock of the step being closed
