@@ -86,7 +86,8 @@ int Explorer::Pick(const std::vector<int>& runnable, int current) {
   ++point_;
   const int fallback = DefaultChoice(runnable, current);
   int chosen = fallback;
-  if (mode_ == Mode::Replay || mode_ == Mode::New) {
+  // Asked outside a run of its own (before NextRun, after RunEnded), it is the default order.
+  if (state_ == State::Running && (mode_ == Mode::Replay || mode_ == Mode::New)) {
     trace_.Close(holder_);
     // A point where one thread alone may go on has no alternative: it is no node of the tree.
     if (mode_ == Mode::Replay && (runnable.size() > 1 || frames_[replayed_].point == point_)) {

@@ -92,7 +92,8 @@ class Explorer final : public simtime::SchedulePolicy {
 
   // Prepares the next run; false when there is none to make (the state says why).
   bool NextRun();
-  // The scheduler's question at each point of the run (SchedulePolicy).
+  // The scheduler's question at each point of the run (SchedulePolicy); outside a run, the default
+  // order's answer.
   int Pick(const std::vector<int>& runnable, int current) override;
   // What the step in progress touches (the first step belongs to thread 1, which holds the turn as
   // the run begins). The pruning is sound only if every two steps that do not commute touch a common

@@ -285,6 +285,21 @@ TEST(Explorer, SaysWhenARunEndedBeforeThePrefixItReplays) {
   EXPECT_FALSE(explorer.NextRun());
 }
 
+// A policy may be asked before its first run (a default order's run to count the points, say): it
+// answers as the default order and keeps nothing of it.
+TEST(Explorer, AnswersAsTheDefaultOrderOutsideItsRuns) {
+  const Program program = PassingPrograms()[kThreeJoined];
+  orders::Explorer explorer(BoundOf(2, orders::kDefaultCacheEntries));
+  EXPECT_EQ(explorer.Pick({1, 2}, 2), 2);
+  explorer.Touch(9);
+  EXPECT_EQ(explorer.Pick({1, 2, 3}, 0), 1);
+  const Exploration exploration = Explore(explorer, program);
+  EXPECT_EQ(exploration.state, State::Complete);
+  EXPECT_EQ(exploration.figures.round.orders + exploration.figures.round.pruned, EveryOrder(program, 2).size());
+  EXPECT_EQ(explorer.Pick({1, 2}, 1), 1);
+  EXPECT_EQ(explorer.figures().round.orders, exploration.figures.round.orders);
+}
+
 TEST(Explorer, RefusesABudgetPastItsHistograms) {
   for (const int preemptions : {-1, orders::kMostPreemptions + 1}) {
     EXPECT_THROW(orders::Explorer(BoundOf(preemptions, kNoCache)), tools::ToolError) << preemptions;

@@ -201,6 +201,11 @@ Outcome RunModel(const Program& program, simtime::SchedulePolicy& policy,
 Exploration Explore(const Program& program, const orders::Bound& bound,
                     const std::function<const Program&(std::size_t run)>& programFor) {
   orders::Explorer explorer(bound);
+  return Explore(explorer, program, programFor);
+}
+
+Exploration Explore(orders::Explorer& explorer, const Program& program,
+                    const std::function<const Program&(std::size_t run)>& programFor) {
   Exploration exploration;
   while (explorer.NextRun()) {
     exploration.orderTexts.push_back(explorer.OrderText());

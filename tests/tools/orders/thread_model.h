@@ -90,6 +90,9 @@ struct Exploration {
 };
 Exploration Explore(const Program& program, const orders::Bound& bound,
                     const std::function<const Program&(std::size_t run)>& programFor = {});
+// The same with an explorer of the test's.
+Exploration Explore(orders::Explorer& explorer, const Program& program,
+                    const std::function<const Program&(std::size_t run)>& programFor = {});
 
 // Every complete order with at most `preemptions`, by brute force.
 std::vector<Outcome> EveryOrder(const Program& program, int preemptions);
