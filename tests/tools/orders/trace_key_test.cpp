@@ -1,7 +1,7 @@
 // The key of a prefix's trace (tools/orders/trace_key.h): equal for every two prefixes the brute
 // force finds equivalent by their normal forms, different for every two it does not; the same for a
 // step whatever the order of its touches, not for other touches; threads numbered past the clocks'
-// first width; a run's key free of the runs before it.
+// first width, and hundreds of resources; a run's key free of the runs before it.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -84,6 +84,34 @@ TEST(TraceKey, HoldsThreadsPastItsFirstWidthAndForgetsTheRunBefore) {
   EXPECT_TRUE(KeyOf(trace, early) == first);
   TraceKey fresh;
   EXPECT_TRUE(KeyOf(fresh, late) == first);
+}
+
+// Hundreds of resources, more than the table of rows first holds: two threads apart, in either
+// order or taking turns, are one trace; one step that touches a resource of the other thread's
+// orders them.
+TEST(TraceKey, TellsApartEachOfManyResources) {
+  constexpr int kSteps = 300;
+  std::vector<Touched> first;
+  std::vector<Touched> second;
+  std::vector<Touched> turns;
+  for (int i = 0; i < kSteps; ++i) {
+    first.push_back({1, {static_cast<orders::Resource>(i)}});
+    second.push_back({2, {static_cast<orders::Resource>(kSteps + i)}});
+    turns.push_back(first.back());
+    turns.push_back(second.back());
+  }
+  std::vector<Touched> oneThenTwo = first;
+  oneThenTwo.insert(oneThenTwo.end(), second.begin(), second.end());
+  std::vector<Touched> twoThenOne = second;
+  twoThenOne.insert(twoThenOne.end(), first.begin(), first.end());
+  TraceKey trace;
+  const Key apart = KeyOf(trace, oneThenTwo);
+  EXPECT_TRUE(KeyOf(trace, twoThenOne) == apart);
+  EXPECT_TRUE(KeyOf(trace, turns) == apart);
+  // Thread 2's last step touches thread 1's first resource too: before thread 1's step or after it.
+  oneThenTwo.back().resources.push_back(0);
+  twoThenOne[kSteps - 1].resources.push_back(0);
+  EXPECT_FALSE(KeyOf(trace, oneThenTwo) == KeyOf(trace, twoThenOne));
 }
 
 }  // namespace
