@@ -105,9 +105,10 @@ class Explorer final : public simtime::SchedulePolicy {
   // reads. A thread's end needs no call of its own: its step closes at the next point, or at the
   // run's end, as every step does.
   void Touch(Resource resource) {
-    if (mode_ == Mode::Replay || mode_ == Mode::New) trace_.Touch(resource);
+    if (state_ == State::Running && (mode_ == Mode::Replay || mode_ == Mode::New)) trace_.Touch(resource);
   }
-  // The run has ended, with the outcome of `passed`. A failure ends the exploration.
+  // The run has ended, with the outcome of `passed`. A failure ends the exploration, order() then
+  // staying the failing run's.
   RunSummary RunEnded(bool passed);
 
   State state() const { return state_; }
