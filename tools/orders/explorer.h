@@ -11,7 +11,8 @@
 // so that the first failing order met is one of the fewest preemptions any failing order needs: the
 // failure is then final even when it ends the process (a crash, a hang), and a round past which no
 // alternative was cut off by the budget is the last, every order having been tried. The rounds before
-// the last cost their runs again: with n points open to a preemption, about 1/n of the last round's.
+// the last cost their runs again: with n points open to a preemption, about K/n as many as the last
+// round's (a few milliseconds for each example, where n is small and the rounds are short).
 //
 // Each step (what the thread chosen at a point does up to the next point, or to the run's end)
 // touches resources; two steps that touch a common one are dependent. The state at a point follows
