@@ -240,7 +240,7 @@ printf '{"device": {"road": "pin-a"}}\n' >"$dir/plain.json"
 expect 2 "bdaext-sim: $dir/plain.json: --check needs a recording (a scenario with a \"version\")" --check "$dir/plain.json"
 
 # --schedules and --seed out of range: a sentence and exit 2, before the scenario is read.
-range_schedules='--schedules takes a number of runs from 1 to 1000000, not'
+range_schedules='--schedules takes a number of runs from 1 to 1000000 or "all", not'
 range_seed='--seed takes a seed from 0 to 4294967295, not'
 while IFS='|' read -r options message; do
   [[ -z $options || $options == \#* ]] && continue

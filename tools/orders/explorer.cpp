@@ -126,6 +126,7 @@ int Explorer::Explored(const std::vector<int>& runnable, int current, int fallba
     round_.pruned = Plus(round_.pruned, found->orders.Within(left));
     pending_ = found->orders;
     pendingBounded_ = found->bounded;
+    representative_ = found->outcome;
     mode_ = Mode::Duplicate;
     return fallback;
   }
@@ -151,11 +152,12 @@ void Explorer::Break(const std::string& difference) {
   mode_ = Mode::Broken;
 }
 
-RunSummary Explorer::RunEnded(bool passed) {
+RunSummary Explorer::RunEnded(bool passed, std::uint64_t outcome) {
   RunSummary summary;
   summary.passed = passed;
   summary.duplicate = mode_ == Mode::Duplicate;
   summary.preemptions = used_;
+  summary.differs = summary.duplicate && outcome != representative_;
   if (state_ != State::Running) return summary;
   if (mode_ == Mode::Replay) {
     Break("it ended at point " + std::to_string(point_) + ", before point " + std::to_string(frames_[replayed_].point) +
@@ -165,6 +167,10 @@ RunSummary Explorer::RunEnded(bool passed) {
   if (mode_ == Mode::Broken) {
     state_ = State::Nondeterministic;
     return summary;
+  }
+  if (mode_ == Mode::New || mode_ == Mode::Duplicate) {
+    // The frames it made went on from their point in the default order, as the run did.
+    for (std::size_t i = prefix_; i < frames_.size(); ++i) frames_[i].outcome = outcome;
   }
   if (mode_ == Mode::New) {
     ++round_.orders;
@@ -202,7 +208,7 @@ bool Explorer::Backtrack() {
   while (!frames_.empty()) {
     const Frame& top = frames_.back();
     if (NextAlternative(top) < top.runnableCount) return true;
-    cache_.Insert(top.key, top.current, round_.preemptions - top.used, top.below, top.bounded);
+    cache_.Insert(top.key, top.current, round_.preemptions - top.used, top.below, top.bounded, top.outcome);
     const Histogram below = top.below;
     const bool bounded = top.bounded;
     runnable_.resize(top.runnableAt);

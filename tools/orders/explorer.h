@@ -84,6 +84,9 @@ struct RunSummary {
   bool passed = true;
   bool duplicate = false;  // it stood for orders counted before: a failure here shows a missed dependence
   int preemptions = 0;
+  // A duplicate whose outcome (as given to RunEnded) is not the one the run that went on in the
+  // default order from its equivalent node ended with: a dependence the footprints missed.
+  bool differs = false;
 };
 
 class Explorer final : public simtime::SchedulePolicy {
@@ -105,12 +108,14 @@ class Explorer final : public simtime::SchedulePolicy {
   // driver at each request, the host's state and its callback, and whatever else the run's verdict
   // reads. A thread's end needs no call of its own: its step closes at the next point, or at the
   // run's end, as every step does.
-  void Touch(Resource resource) {
+  void Touch(Resource resource) override {
     if (state_ == State::Running && (mode_ == Mode::Replay || mode_ == Mode::New)) trace_.Touch(resource);
   }
   // The run has ended, with the outcome of `passed`. A failure ends the exploration, order() then
-  // staying the failing run's.
-  RunSummary RunEnded(bool passed);
+  // staying the failing run's. `outcome`, a fingerprint of what the run did, is kept with each node the
+  // run went on from in the default order, and a duplicate's compared with its node's (the test of the
+  // pruning's soundness gives it; the default, one for every run, compares nothing).
+  RunSummary RunEnded(bool passed, std::uint64_t outcome = 0);
 
   State state() const { return state_; }
   Figures figures() const;
@@ -140,6 +145,7 @@ class Explorer final : public simtime::SchedulePolicy {
     int chosen = 0;    // by the run under way
     int used = 0;      // preemptions before it
     bool bounded = false;
+    std::uint64_t outcome = 0;  // of the run that went on from it in the default order
   };
 
   int Cost(const Frame& frame, int thread) const { return frame.current != 0 && thread != frame.current ? 1 : 0; }
@@ -178,6 +184,7 @@ class Explorer final : public simtime::SchedulePolicy {
   int used_ = 0;
   Histogram pending_;  // what the run stands for, merged once it passes
   bool pendingBounded_ = false;
+  std::uint64_t representative_ = 0;  // a duplicate's node's outcome
   std::string nondeterminism_;
 };
 

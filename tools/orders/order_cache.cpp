@@ -6,7 +6,7 @@
 
 namespace orders {
 
-static_assert(sizeof(Histogram) + sizeof(Key) + 8 == OrderCache::kEntryBytes, "an entry's size, as said");
+static_assert(sizeof(Histogram) + sizeof(Key) + 16 == OrderCache::kEntryBytes, "an entry's size, as said");
 
 OrderCache::OrderCache(std::size_t entries) {
   std::size_t buckets = 0;
@@ -27,7 +27,7 @@ std::optional<OrderCache::Found> OrderCache::Find(const Key& key, int current, i
     const Entry& entry = entries_[first + way];
     if (entry.budget == kEmpty || entry.key != key || entry.current != current) continue;
     if (entry.budget < budget) return std::nullopt;
-    return Found{entry.below.Truncated(budget), entry.bounded || entry.below.Beyond(budget)};
+    return Found{entry.below.Truncated(budget), entry.bounded || entry.below.Beyond(budget), entry.outcome};
   }
   return std::nullopt;
 }
@@ -52,10 +52,11 @@ void OrderCache::Place(const Entry& entry) {
   }
 }
 
-void OrderCache::Insert(const Key& key, int current, int budget, const Histogram& below, bool bounded) {
+void OrderCache::Insert(const Key& key, int current, int budget, const Histogram& below, bool bounded,
+                        std::uint64_t outcome) {
   if (entries_.empty() || budget < 0) return;
   if (size_ * 2 >= entries_.size() && entries_.size() < most_) Grow();
-  const Entry entered{key, current, static_cast<std::int8_t>(budget), bounded, below};
+  const Entry entered{key, current, static_cast<std::int8_t>(budget), bounded, below, outcome};
   const std::size_t first = Bucket(key);
   Entry* empty = nullptr;
   Entry* fewest = nullptr;

@@ -23,18 +23,20 @@ class OrderCache {
  public:
   // At most `entries`: rounded down to a power of two buckets of four; under four, nothing is held.
   explicit OrderCache(std::size_t entries);
-  // About 90 bytes each.
-  static constexpr std::size_t kEntryBytes = 88;
+  // About 100 bytes each.
+  static constexpr std::size_t kEntryBytes = 96;
 
   struct Found {
-    Histogram orders;  // those within the budget asked for, by the preemptions they use below the node
-    bool bounded;      // whether the budget cut some order off below the node
+    Histogram orders;       // those within the budget asked for, by the preemptions they use below the node
+    bool bounded;           // whether the budget cut some order off below the node
+    std::uint64_t outcome;  // what the run that went on from it in the default order ended with
   };
   // A node of this trace and thread explored with at least `budget` preemptions left, if one is held.
   std::optional<Found> Find(const Key& key, int current, int budget) const;
   // A node explored to the end with `budget` preemptions left: `below` the orders under it, `bounded`
-  // whether the budget cut alternatives off under it.
-  void Insert(const Key& key, int current, int budget, const Histogram& below, bool bounded);
+  // whether the budget cut alternatives off under it, `outcome` what the run that went on from it in the
+  // default order ended with.
+  void Insert(const Key& key, int current, int budget, const Histogram& below, bool bounded, std::uint64_t outcome = 0);
 
   std::size_t size() const { return size_; }
   // The bound; the table holds fewer until it needs them.
@@ -48,6 +50,7 @@ class OrderCache {
     std::int8_t budget = kEmpty;
     bool bounded = false;
     Histogram below;
+    std::uint64_t outcome = 0;
   };
   static constexpr std::int8_t kEmpty = -1;
 

@@ -14,6 +14,7 @@
 
 #include "tools/host_calls/host_calls.h"
 #include "tools/host_calls/host_events.h"
+#include "tools/simulated_time/footprint.h"
 #include "tools/tuner/replayed_tuner.h"
 #include "tools/tuner/simulated_tuner.h"
 
@@ -22,14 +23,23 @@ namespace {
 
 using plugin_loader::PluginExports;
 using scenario::Action;
-using tuner::RequestGate;
 using scenario::Scenario;
-using tuner::TunerModel;
 using simtime::Simulation;
 using tools::HostEvent;
 using tools::Road;
 using tools::Say;
 using tools::Trace;
+using tuner::RequestGate;
+using tuner::TunerModel;
+
+// The host's state, for the order of the steps that reach it (footprint.h).
+constexpr simtime::Resource kHostState = simtime::footprint::Of(simtime::footprint::Kind::Host);
+// The driver, whose last road the trace holds.
+constexpr simtime::Resource kDriver = simtime::footprint::Of(simtime::footprint::Kind::Driver);
+
+void Touch(Simulation* simulation, simtime::Resource resource) {
+  if (simulation != nullptr) simulation->Touch(resource);
+}
 
 std::unique_ptr<TunerModel> MakeTuner(const Scenario& scenario, Trace& trace, tools::RunLog& log,
                                       Simulation* simulation) {
@@ -45,6 +55,7 @@ class SimHost : public bdaext::IBdaExtCallback {
       : calls_(calls), trace_(trace), simulation_(simulation), planned_(scenario.onCommand) {}
 
   void OnCommand(const char* name) override {
+    Touch(simulation_, kHostState);
     {
       std::lock_guard<std::mutex> lock(mutex_);
       ++commandsInProgress_;
@@ -58,17 +69,22 @@ class SimHost : public bdaext::IBdaExtCallback {
         Act(planned_[i]);
       }
     }
+    Touch(simulation_, kHostState);
     std::lock_guard<std::mutex> lock(mutex_);
     --commandsInProgress_;
     returned_.notify_all();
   }
 
-  void SetInstance(bdaext::IBdaExtInterface* instance) { instance_.store(instance); }
+  void SetInstance(bdaext::IBdaExtInterface* instance) {
+    Touch(simulation_, kHostState);
+    instance_.store(instance);
+  }
   void SetGate(RequestGate* gate) { gate_ = gate; }
   bool HasInstance() const { return instance_.load() != nullptr; }
 
   // One action on the instance, by whichever thread the host acts on.
   void Act(const Action& action) {
+    Touch(simulation_, kHostState);
     if (action.kind == Action::Kind::OfflineInfo) {
       calls_->OfflineInfo();
       return;
@@ -128,6 +144,7 @@ class SimHost : public bdaext::IBdaExtCallback {
   class CallOnInstance {
    public:
     explicit CallOnInstance(SimHost& host) : host_(host) {
+      Touch(host_.simulation_, kHostState);
       std::lock_guard<std::mutex> lock(host_.mutex_);
       ++host_.callsInProgress_;
     }
@@ -135,6 +152,7 @@ class SimHost : public bdaext::IBdaExtCallback {
     CallOnInstance& operator=(const CallOnInstance&) = delete;
     ~CallOnInstance() {
       bdaext::IBdaExtInterface* heldBack = nullptr;
+      Touch(host_.simulation_, kHostState);
       {
         std::lock_guard<std::mutex> lock(host_.mutex_);
         if (--host_.callsInProgress_ == 0) std::swap(heldBack, host_.heldBack_);
@@ -171,10 +189,10 @@ class SimHost : public bdaext::IBdaExtCallback {
 }  // namespace
 
 std::optional<std::string> RunScenario(const Scenario& scenario, const PluginExports& plugin, Trace& trace,
-                                       tools::RunLog& log,
-                                      Simulation* simulation) {
+                                       tools::RunLog& log, Simulation* simulation) {
   // The host's calls go on record straight into the run's log.
-  tools::HostCalls calls(plugin, trace, std::bind(&tools::RunLog::Host, &log, std::placeholders::_1, std::placeholders::_2),
+  tools::HostCalls calls(plugin, trace,
+                         std::bind(&tools::RunLog::Host, &log, std::placeholders::_1, std::placeholders::_2),
                          tools::InstanceCalls::Virtual);
   SimHost host(scenario, &calls, &trace, simulation);
   std::string fault;
@@ -194,7 +212,11 @@ std::optional<std::string> RunScenario(const Scenario& scenario, const PluginExp
       // came back went by the road the instance keeps (the worker's first requests, if any, take it
       // too, but wait at the gate until creation's return is traced).
       instance = calls.Create(scenario.callback ? &host : nullptr, tuner->filter(),
-                              {[&] { tuner->gate().Close(); }, [&] { detected = trace.lastRoad(); }});
+                              {[&] { tuner->gate().Close(); },
+                               [&] {
+                                 Touch(simulation, kDriver);
+                                 detected = trace.lastRoad();
+                               }});
     }
     if (instance == nullptr) detected.reset();
     host.SetInstance(instance);

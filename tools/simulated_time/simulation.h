@@ -38,6 +38,7 @@ class Simulation final : public RunClock {
   void SleepUntilMs(double ms);
   Scheduler::Waits TakeWaits() override { return scheduler_.TakeWaits(); }
   void ObserveWaits(SimKernel::WaitObserver observer) override { kernel_->ObserveWaits(std::move(observer)); }
+  void Touch(Resource resource) override { scheduler_.Touch(resource); }
   // Waits for every thread the plug-in started to end. Time may pass `limitMs` no further: a thread
   // still waiting then is a run that does not end, reported as a hang.
   void AwaitPluginThreads(double limitMs);

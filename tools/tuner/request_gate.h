@@ -27,6 +27,8 @@ class RequestGate {
   void Pass() {
     if (clock_ != nullptr) {
       clock_->Point();
+      // The request's step: the driver's answer, and the trace's and the log's record of it.
+      clock_->Touch(simtime::footprint::Of(simtime::footprint::Kind::Driver));
     } else {
       creation_.PassIfAllowed();
     }
@@ -35,7 +37,10 @@ class RequestGate {
   }
 
   // By the host, once BdaExt_DestroyInstance has returned.
-  void MarkDestroyed() { destroyed_.store(true); }
+  void MarkDestroyed() {
+    if (clock_ != nullptr) clock_->Touch(simtime::footprint::Of(simtime::footprint::Kind::Driver));
+    destroyed_.store(true);
+  }
   int lateRequests() const { return lateRequests_.load(); }
 
  private:
