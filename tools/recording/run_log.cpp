@@ -1,6 +1,8 @@
 // The run's log: each event as it comes, with the waits its thread asked for before it.
 #include "tools/recording/run_log.h"
 
+#include "tools/simulated_time/footprint.h"
+
 namespace tools {
 
 RunLog::RunLog(Trace& trace, simtime::RunClock* clock, LogKeeping keep)
@@ -33,6 +35,9 @@ void RunLog::Wait(const simtime::WaitCall& call) {
     wait.ended = WaitEndedOf(call.result);
   }
   const Stream stream = CallerStream();
+  // A log nobody reads orders nothing.
+  if (keep_)
+    clock_->Touch(simtime::footprint::Of(simtime::footprint::Kind::LogStream, static_cast<std::uint64_t>(stream)));
   std::lock_guard<std::mutex> lock(mutex_);
   pending_[static_cast<int>(stream)].push_back(wait);
 }
@@ -51,6 +56,10 @@ void RunLog::Returned(std::optional<double> calledMs, std::optional<Event> said,
 
 void RunLog::Add(double ms, const simtime::Scheduler::Waits& waits, std::variant<DriverRequest, HostAction> what) {
   const Stream stream = CallerStream();
+  if (keep_ && clock_ != nullptr) {
+    clock_->Touch(simtime::footprint::Of(simtime::footprint::Kind::Log));
+    clock_->Touch(simtime::footprint::Of(simtime::footprint::Kind::LogStream, static_cast<std::uint64_t>(stream)));
+  }
   std::lock_guard<std::mutex> lock(mutex_);
   std::vector<WaitRequest> asked;
   asked.swap(pending_[static_cast<int>(stream)]);

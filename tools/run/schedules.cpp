@@ -9,6 +9,7 @@
 
 #include "tools/command_line/tool_error.h"
 #include "tools/crash_report/crash_report.h"
+#include "tools/run/quiet_run.h"
 #include "tools/simulated_time/order_record.h"
 #include "tools/simulated_time/random_priority_policy.h"
 #include "tools/system_text/terminal_text.h"
@@ -20,11 +21,16 @@ constexpr const char* kProgram = "bdaext-sim: ";
 
 void Report(const std::string& text) { tools::WriteLine(stderr, kProgram + text); }
 
-// Runs once under `policy` with the trace going nowhere; a hang or a crash ends the program with
-// `label` leading its sentence (a hang: the plug-in's threads are stuck, nothing may wait for them).
+}  // namespace
+
 RunResult RunQuietly(const RunRequest& base, simtime::SchedulePolicy& policy, const std::string& label,
                      const std::string& replay) {
   tools::Trace quiet(tools::Trace::LineSink{}, tools::Trace::Format::Text);
+  return RunQuietly(base, policy, label, replay, quiet);
+}
+
+RunResult RunQuietly(const RunRequest& base, simtime::SchedulePolicy& policy, const std::string& label,
+                     const std::string& replay, tools::Trace& trace) {
   RunRequest request = base;
   request.policy = &policy;
   request.onHang = [label, replay](const std::string& sentence) {
@@ -33,10 +39,8 @@ RunResult RunQuietly(const RunRequest& base, simtime::SchedulePolicy& policy, co
     std::_Exit(tools::kExitHangs);
   };
   crash_report::Set(kProgram + label + "the plug-in crashed", replay);
-  return RunOnce(request, quiet);
+  return RunOnce(request, trace);
 }
-
-}  // namespace
 
 std::uint64_t DefaultOrderPoints(const RunRequest& request) {
   simtime::RunUntilBlockedPolicy order;

@@ -14,6 +14,7 @@
 
 #include "tools/host_calls/host_calls.h"
 #include "tools/host_calls/host_events.h"
+#include "tools/simulated_time/footprint.h"
 #include "tools/tuner/replayed_tuner.h"
 #include "tools/tuner/simulated_tuner.h"
 
@@ -31,6 +32,15 @@ using tools::Trace;
 using tuner::RequestGate;
 using tuner::TunerModel;
 
+// The host's state, for the order of the steps that reach it (footprint.h).
+constexpr simtime::Resource kHostState = simtime::footprint::Of(simtime::footprint::Kind::Host);
+// The driver, whose last road the trace holds.
+constexpr simtime::Resource kDriver = simtime::footprint::Of(simtime::footprint::Kind::Driver);
+
+void Touch(Simulation* simulation, simtime::Resource resource) {
+  if (simulation != nullptr) simulation->Touch(resource);
+}
+
 std::unique_ptr<TunerModel> MakeTuner(const Scenario& scenario, Trace& trace, tools::RunLog& log,
                                       Simulation* simulation) {
   if (scenario.recording) return std::make_unique<tuner::ReplayTuner>(*scenario.recording, &trace, &log, simulation);
@@ -45,6 +55,7 @@ class SimHost : public bdaext::IBdaExtCallback {
       : calls_(calls), trace_(trace), simulation_(simulation), planned_(scenario.onCommand) {}
 
   void OnCommand(const char* name) override {
+    Touch(simulation_, kHostState);
     {
       std::lock_guard<std::mutex> lock(mutex_);
       ++commandsInProgress_;
@@ -58,16 +69,21 @@ class SimHost : public bdaext::IBdaExtCallback {
         Act(planned_[i]);
       }
     }
+    Touch(simulation_, kHostState);
     std::lock_guard<std::mutex> lock(mutex_);
     --commandsInProgress_;
     returned_.notify_all();
   }
 
-  void SetInstance(bdaext::IBdaExtInterface* instance) { instance_.store(instance); }
+  void SetInstance(bdaext::IBdaExtInterface* instance) {
+    Touch(simulation_, kHostState);
+    instance_.store(instance);
+  }
   void SetGate(RequestGate* gate) { gate_ = gate; }
 
   // One action on the instance, by whichever thread the host acts on.
   void Act(const Action& action) {
+    Touch(simulation_, kHostState);
     if (action.kind == Action::Kind::OfflineInfo) {
       calls_->OfflineInfo();
       return;
@@ -127,6 +143,7 @@ class SimHost : public bdaext::IBdaExtCallback {
   class CallOnInstance {
    public:
     explicit CallOnInstance(SimHost& host) : host_(host) {
+      Touch(host_.simulation_, kHostState);
       std::lock_guard<std::mutex> lock(host_.mutex_);
       ++host_.callsInProgress_;
     }
@@ -134,6 +151,7 @@ class SimHost : public bdaext::IBdaExtCallback {
     CallOnInstance& operator=(const CallOnInstance&) = delete;
     ~CallOnInstance() {
       bdaext::IBdaExtInterface* heldBack = nullptr;
+      Touch(host_.simulation_, kHostState);
       {
         std::lock_guard<std::mutex> lock(host_.mutex_);
         if (--host_.callsInProgress_ == 0) std::swap(heldBack, host_.heldBack_);
@@ -191,7 +209,11 @@ std::optional<std::string> RunScenario(const Scenario& scenario, const PluginExp
       // came back went by the road the instance keeps (the worker's first requests, if any, take it
       // too, but wait at the gate until creation's return is traced).
       instance = calls.Create(scenario.callback ? &host : nullptr, tuner->filter(),
-                              {[&] { tuner->gate().Close(); }, [&] { detected = trace.lastRoad(); }});
+                              {[&] { tuner->gate().Close(); },
+                               [&] {
+                                 Touch(simulation, kDriver);
+                                 detected = trace.lastRoad();
+                               }});
     }
     if (instance == nullptr) detected.reset();
     host.SetInstance(instance);

@@ -18,6 +18,8 @@
 #include "tools/crash_report/crash_report.h"
 #include "tools/files/files.h"
 #include "tools/files/interruption.h"
+#include "tools/orders/order_text.h"
+#include "tools/run/every_order.h"
 #include "tools/run/run.h"
 #include "tools/run/schedules.h"
 #include "tools/scenario/scenario.h"
@@ -132,17 +134,38 @@ int RunTraced(const sim::Options& options, const scenario::Scenario& scenario, r
   if (options.seed) {
     seeded = std::make_unique<simtime::RandomPriorityPolicy>(*options.seed, run::DefaultOrderPoints(request));
   }
+  std::unique_ptr<orders::OrderReplay> replay;
+  if (options.order) replay = std::make_unique<orders::OrderReplay>(orders::ParseOrder(*options.order));
   if (!options.realTime) {
-    request.policy = seeded ? static_cast<simtime::SchedulePolicy*>(seeded.get()) : &simtime::DefaultPolicy();
+    request.policy = seeded   ? static_cast<simtime::SchedulePolicy*>(seeded.get())
+                     : replay ? static_cast<simtime::SchedulePolicy*>(replay.get())
+                              : &simtime::DefaultPolicy();
     request.onHang = EndOnHang(trace, timeline, path, timelinePath);
+  }
+  if (replay) {
+    // A run that hangs before it has taken the order's every choice is not that order's run.
+    request.onHang = [hang = request.onHang, order = replay.get()](const std::string& sentence) {
+      try {
+        order->CheckFitted();
+      } catch (const ToolError& error) {
+        SayOutputFailure("the trace");
+        Say(error.what());
+        std::_Exit(error.code());
+      }
+      hang(sentence);
+    };
   }
   if (!options.json && !scenario.description.empty()) tools::WriteLine(stdout, "# " + scenario.description);
   if (drawing) trace.Observe(&timeline);
-  const std::string seedNote = options.seed ? " (seed " + std::to_string(*options.seed) + ")" : std::string();
+  const std::string seedNote = options.seed    ? " (seed " + std::to_string(*options.seed) + ")"
+                               : options.order ? " (order " + *options.order + ")"
+                                               : std::string();
   crash_report::Set(kProgram + path + ": the plug-in crashed" + seedNote, unwritten);
   const run::RunResult result = run::RunOnce(request, trace);
   crash_report::Set("");
   trace.Observe(nullptr);
+  // An order that did not fit is refused before its run is taken for the order's: no page is drawn.
+  if (replay) replay->CheckFitted();
   const std::optional<std::string> failure = Failure(result, path, trace, timeline);
   // The page is written however the run ends; one that cannot be written after all is the command
   // line's fault, as when it was tried.
@@ -168,9 +191,15 @@ int Run(const sim::Options& options) {
   request.plugin = &plugin;
   request.path = path;
   request.check = options.check;
+  const tools::Trace::Format format = options.json ? tools::Trace::Format::Json : tools::Trace::Format::Text;
   if (options.schedules) {
-    const tools::Trace::Format format = options.json ? tools::Trace::Format::Json : tools::Trace::Format::Text;
     return run::RunSchedules(request, options.seed.value_or(sim::kFirstSeed), *options.schedules, format);
+  }
+  if (options.everyOrder) {
+    run::EveryOrder every;
+    every.preemptions = static_cast<int>(options.preemptions);
+    every.mostRuns = options.mostOrders;
+    return run::RunEveryOrder(request, every, format);
   }
   return RunTraced(options, scenario, request);
 }

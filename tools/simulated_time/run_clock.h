@@ -4,6 +4,7 @@
 // pointer).
 #pragma once
 
+#include "tools/simulated_time/footprint.h"
 #include "tools/simulated_time/scheduler.h"
 #include "tools/simulated_time/sim_kernel.h"
 
@@ -26,6 +27,9 @@ class RunClock {
   // Tells `observer` each wait and sleep the plug-in asks for, once ended, on the thread that asked
   // (null: nobody).
   virtual void ObserveWaits(SimKernel::WaitObserver observer) = 0;
+  // The calling thread's step touches `resource` (footprint.h): the driver at a request, the host's
+  // state, the run's record. A clock that orders nothing ignores it.
+  virtual void Touch(Resource /*resource*/) {}
 
  protected:
   ~RunClock() = default;

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "tools/simulated_time/footprint.h"
+
 namespace simtime {
 
 class SchedulePolicy {
@@ -14,6 +16,9 @@ class SchedulePolicy {
   // ended). Returns one of `runnable`. Called with the scheduler's lock held, by the thread that
   // holds the turn: a policy keeps its state without a lock of its own.
   virtual int Pick(const std::vector<int>& runnable, int current) = 0;
+  // The step in progress (of the thread that holds the turn) touches `resource` (footprint.h). Only a
+  // policy that tells dependent steps apart needs it; the others pay a call that does nothing.
+  virtual void Touch(Resource /*resource*/) {}
 };
 
 // The default order: a thread runs until it blocks; then the first runnable thread to have joined

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "tools/simulated_time/footprint.h"
+
 namespace simtime {
 
 struct Scheduler::Thread {
@@ -23,6 +25,8 @@ struct Scheduler::Thread {
 };
 
 namespace {
+
+using footprint::Kind;
 
 // The simulation the calling thread belongs to, and its place in it.
 struct Membership {
@@ -51,6 +55,7 @@ int Scheduler::Adopt(const std::string& name) {
   thread->state = Thread::State::Running;
   thread->end = std::make_shared<Waitable>("the " + name + " thread to end", true, false);
   thread->end->endOf = thread->id;
+  thread->end->resource = footprint::Of(Kind::Thread, static_cast<std::uint64_t>(thread->id));
   current_ = thread->id;
   t_member = Membership{this, thread.get()};
   threads_.push_back(std::move(thread));
@@ -64,6 +69,9 @@ int Scheduler::Add(const std::string& name, std::shared_ptr<Waitable> end) {
   thread->name = name;
   thread->end = std::move(end);
   thread->end->endOf = thread->id;
+  thread->end->resource = footprint::Of(Kind::Thread, static_cast<std::uint64_t>(thread->id));
+  policy_.Touch(footprint::Of(Kind::ThreadNumbering));
+  policy_.Touch(thread->end->resource);
   threads_.push_back(std::move(thread));
   return threads_.back()->id;
 }
@@ -73,6 +81,8 @@ void Scheduler::Enter(int id) {
   Thread* self = threads_[static_cast<std::size_t>(id - 1)].get();
   t_member = Membership{this, self};
   self->turn.wait(lock, [&] { return current_ == id; });
+  // Its first step comes after the one that started it.
+  policy_.Touch(self->end->resource);
 }
 
 void Scheduler::Abandon(int id) {
@@ -80,6 +90,7 @@ void Scheduler::Abandon(int id) {
   Thread& thread = *threads_[static_cast<std::size_t>(id - 1)];
   thread.state = Thread::State::Finished;
   thread.end->signalled = true;
+  policy_.Touch(thread.end->resource);
 }
 
 void Scheduler::Finish() {
@@ -88,6 +99,7 @@ void Scheduler::Finish() {
   if (self == nullptr) return;
   self->state = Thread::State::Finished;
   self->end->signalled = true;
+  policy_.Touch(self->end->resource);
   Wake(*self->end);
   t_member = Membership{};
   Switch(lock, self);
@@ -106,6 +118,7 @@ Scheduler::WaitResult Scheduler::Wait(const std::shared_ptr<Waitable>& object, s
   std::unique_lock<std::mutex> lock(mutex_);
   Thread* self = Self();
   if (self == nullptr) return WaitResult::TimedOut;
+  if (object) policy_.Touch(object->resource);
   if ((object && object->signalled) || (timeout && *timeout <= 0)) {
     const bool signalled = object && object->signalled;
     if (signalled && !object->manualReset) object->signalled = false;
@@ -116,9 +129,13 @@ Scheduler::WaitResult Scheduler::Wait(const std::shared_ptr<Waitable>& object, s
   self->state = Thread::State::Blocked;
   self->waitingOn = object;
   self->deadline = timeout ? std::optional<Nanoseconds>(now_ + *timeout) : std::nullopt;
+  if (timeout) policy_.Touch(footprint::Of(Kind::ClockRead, static_cast<std::uint64_t>(self->id)));
   self->where = where;
   if (object) object->waiters.push_back(self->id);
   Switch(lock, self);
+  // The step that goes on from here reads what woke it: the object's change, or the clock's jump.
+  if (object) policy_.Touch(object->resource);
+  if (self->deadline) policy_.Touch(footprint::Of(Kind::ClockRead, static_cast<std::uint64_t>(self->id)));
   self->waitingOn.reset();
   self->deadline.reset();
   if (self->woke != WaitResult::TimedOut) self->waits.woken = true;
@@ -131,6 +148,7 @@ void Scheduler::Set(const std::shared_ptr<Waitable>& object) {
   Wake(*object);
   Thread* self = Self();
   if (self == nullptr) return;
+  policy_.Touch(object->resource);
   self->state = Thread::State::Runnable;
   Switch(lock, self);
 }
@@ -140,6 +158,7 @@ void Scheduler::Reset(const std::shared_ptr<Waitable>& object) {
   object->signalled = false;
   Thread* self = Self();
   if (self == nullptr) return;
+  policy_.Touch(object->resource);
   self->state = Thread::State::Runnable;
   Switch(lock, self);
 }
@@ -154,8 +173,14 @@ void Scheduler::Wake(Waitable& object) {
   }
 }
 
+void Scheduler::TouchClock() const {
+  for (const auto& thread : threads_)
+    policy_.Touch(footprint::Of(Kind::ClockRead, static_cast<std::uint64_t>(thread->id)));
+}
+
 Nanoseconds Scheduler::Now() const {
   std::lock_guard<std::mutex> lock(mutex_);
+  if (const Thread* self = Self()) policy_.Touch(footprint::Of(Kind::ClockRead, static_cast<std::uint64_t>(self->id)));
   return now_;
 }
 
@@ -184,6 +209,7 @@ Scheduler::Waits Scheduler::TakeWaits() {
 void Scheduler::LimitTime(Nanoseconds limit) {
   std::lock_guard<std::mutex> lock(mutex_);
   limit_ = limit;
+  if (Self() != nullptr) TouchClock();
 }
 
 Scheduler::Advance Scheduler::AdvanceTime() {
@@ -196,9 +222,11 @@ Scheduler::Advance Scheduler::AdvanceTime() {
   if (!earliest) return Advance::NoDeadline;
   if (limit_ && *earliest > *limit_) return Advance::PastLimit;
   now_ = *earliest;
+  TouchClock();
   for (const auto& thread : threads_) {
     if (thread->state != Thread::State::Blocked || thread->deadline != earliest) continue;
     if (thread->waitingOn) {
+      policy_.Touch(thread->waitingOn->resource);
       auto& waiters = thread->waitingOn->waiters;
       waiters.erase(std::remove(waiters.begin(), waiters.end(), thread->id), waiters.end());
     }

@@ -37,6 +37,7 @@ struct Waitable {
   bool manualReset;
   bool signalled;
   int endOf = 0;            // the thread whose end this is, or 0
+  Resource resource = 0;    // what a step that uses it touches (footprint.h)
   std::deque<int> waiters;  // in the order they began to wait
 };
 
@@ -79,6 +80,13 @@ class Scheduler {
   void Set(const std::shared_ptr<Waitable>& object);
   void Reset(const std::shared_ptr<Waitable>& object);
 
+  // The step in progress touches `resource` (footprint.h), for the policy; a thread outside the
+  // simulation touches nothing. The caller holds the turn.
+  void Touch(Resource resource) const {
+    if (Self() != nullptr) policy_.Touch(resource);
+  }
+
+  // A read of the clock: the step in progress touches its thread's reading of it.
   Nanoseconds Now() const;
   double NowMs() const { return static_cast<double>(Now()) / kNanosecondsPerMs; }
   // The calling thread's identifier in the simulation, or 0 for a thread outside it.
@@ -103,6 +111,8 @@ class Scheduler {
   // With the lock held, by the thread that holds the turn (from Switch, Set and Finish).
   Advance AdvanceTime();
   void Wake(Waitable& object);
+  // The clock changes (a jump, the time limit): every thread's reading of it is touched.
+  void TouchClock() const;
   std::string HangSentence(Advance why) const;
 
   SchedulePolicy& policy_;

@@ -4,8 +4,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "tools/simulated_time/footprint.h"
+
 namespace simtime {
 namespace {
+
+using footprint::Kind;
 
 SimKernel* g_kernel = nullptr;
 
@@ -61,6 +65,7 @@ SimKernel::~SimKernel() {
 const platform::KernelFunctions& SimKernel::Functions() { return kSimFunctions; }
 
 std::vector<std::shared_ptr<Waitable>> SimKernel::threadEnds() {
+  scheduler_.Touch(footprint::Of(Kind::ThreadNumbering));
   std::lock_guard<std::mutex> lock(mutex_);
   return threadEnds_;
 }
@@ -72,6 +77,7 @@ HANDLE SimKernel::Publish(std::shared_ptr<Waitable> waitable, WaitCall::Object k
   object->number = number;
   // The object's address is the handle: unique while it is open, and never a handle of the platform's.
   HANDLE handle = object.get();
+  scheduler_.Touch(footprint::Of(Kind::Handles));
   std::lock_guard<std::mutex> lock(mutex_);
   handles_.emplace(handle, std::move(object));
   return handle;
@@ -80,7 +86,11 @@ HANDLE SimKernel::Publish(std::shared_ptr<Waitable> waitable, WaitCall::Object k
 SimKernel::Found SimKernel::Find(HANDLE handle) {
   std::lock_guard<std::mutex> lock(mutex_);
   auto found = handles_.find(handle);
-  if (found == handles_.end()) return {};
+  if (found == handles_.end()) {
+    scheduler_.Touch(footprint::Of(Kind::Handles));
+    return {};
+  }
+  scheduler_.Touch(found->second->waitable->resource);
   return {found->second->waitable, found->second->kind, found->second->number};
 }
 
@@ -95,10 +105,12 @@ HANDLE SimKernel::CreateEventW(LPSECURITY_ATTRIBUTES /*attributes*/, BOOL manual
   if (name != nullptr) return nullptr;
   // The caller holds the turn (it is back from its scheduling point): events are numbered in the
   // run's order, without a lock.
+  scheduler_.Touch(footprint::Of(Kind::EventNumbering));
   const int number = ++events_;
-  return Publish(
-      std::make_shared<Waitable>("event " + std::to_string(number), manualReset != FALSE, initialState != FALSE),
-      WaitCall::Object::Event, number);
+  auto event =
+      std::make_shared<Waitable>("event " + std::to_string(number), manualReset != FALSE, initialState != FALSE);
+  event->resource = footprint::Of(Kind::Event, static_cast<std::uint64_t>(number));
+  return Publish(std::move(event), WaitCall::Object::Event, number);
 }
 
 BOOL SimKernel::SetEvent(HANDLE event) { return ChangeEvent(event, &Scheduler::Set); }
@@ -148,6 +160,7 @@ HANDLE SimKernel::CreateThread(LPSECURITY_ATTRIBUTES attributes, SIZE_T stackSiz
   if (!threadEnds_.empty()) name += " " + std::to_string(threadEnds_.size() + 1);
   auto end = std::make_shared<Waitable>("the " + name + " thread to end", true, false);
   std::size_t threadNumber = 0;
+  scheduler_.Touch(footprint::Of(Kind::ThreadNumbering));
   {
     std::lock_guard<std::mutex> lock(mutex_);
     threadEnds_.push_back(end);
@@ -187,7 +200,9 @@ BOOL SimKernel::CloseHandle(HANDLE handle) {
       handles_.erase(found);
     }
   }
+  scheduler_.Touch(footprint::Of(Kind::Handles));
   if (!closed) return own_.CloseHandle(handle);
+  scheduler_.Touch(closed->waitable->resource);
   scheduler_.Point();
   return TRUE;
 }
@@ -228,6 +243,7 @@ BOOL SimKernel::QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
 
 BOOL SimKernel::GetModuleHandleExW(DWORD flags, LPCWSTR moduleName, HMODULE* module) {
   scheduler_.Point();
+  scheduler_.Touch(footprint::Of(Kind::Module));
   return own_.GetModuleHandleExW(flags, moduleName, module);
 }
 
@@ -236,6 +252,7 @@ void SimKernel::FreeLibraryAndExitThread(HMODULE module, DWORD exitCode) {
   // more of the plug-in's code, only the platform's FreeLibrary and exit. Once it has ended, the host
   // may end the simulation, this kernel with it: nothing of it is read after Finish.
   const auto exit = own_.FreeLibraryAndExitThread;
+  scheduler_.Touch(footprint::Of(Kind::Module));
   scheduler_.Finish();
   exit(module, exitCode);
 }

@@ -41,6 +41,7 @@ class Simulation final : public RunClock {
   Turn Now() override { return {scheduler_.NowMs(), scheduler_.TakeWaits()}; }
   void SleepUntilMs(double ms);
   void ObserveWaits(SimKernel::WaitObserver observer) override { kernel_->ObserveWaits(std::move(observer)); }
+  void Touch(Resource resource) override { scheduler_.Touch(resource); }
   // Waits for every thread the plug-in started to end. Time may pass `limitMs` no further: a thread
   // still waiting then is a run that does not end, reported as a hang.
   void AwaitPluginThreads(double limitMs);

@@ -32,6 +32,8 @@ class RequestGate {
     simtime::Turn turn;
     if (clock_ != nullptr) {
       turn = clock_->Point();
+      // The request's step: the driver's answer, and the trace's and the log's record of it.
+      clock_->Touch(simtime::footprint::Of(simtime::footprint::Kind::Driver));
     } else {
       creation_.PassIfAllowed();
       turn.ms = trace_.NowMs();
@@ -42,7 +44,10 @@ class RequestGate {
   }
 
   // By the host, once BdaExt_DestroyInstance has returned.
-  void MarkDestroyed() { destroyed_.store(true); }
+  void MarkDestroyed() {
+    if (clock_ != nullptr) clock_->Touch(simtime::footprint::Of(simtime::footprint::Kind::Driver));
+    destroyed_.store(true);
+  }
   int lateRequests() const { return lateRequests_.load(); }
 
  private:
