@@ -242,11 +242,15 @@ expect 2 "bdaext-sim: $dir/plain.json: --check needs a recording (a scenario wit
 # --schedules and --seed out of range: a sentence and exit 2, before the scenario is read.
 range_schedules='--schedules takes a number of runs from 1 to 1000000 or "all", not'
 range_seed='--seed takes a seed from 0 to 4294967295, not'
+range_preemptions='--preemptions takes a number of preemptions from 0 to 7, not'
+range_most='--max-orders takes a number of runs from 1 to 1000000000, not'
 while IFS='|' read -r options message; do
   [[ -z $options || $options == \#* ]] && continue
   message=${message#"${message%%[![:space:]]*}"}
   message=${message//RANGE_SCHEDULES/$range_schedules}
   message=${message//RANGE_SEED/$range_seed}
+  message=${message//RANGE_PREEMPTIONS/$range_preemptions}
+  message=${message//RANGE_MOST/$range_most}
   # shellcheck disable=SC2086 # the options are words
   expect 2 "bdaext-sim: $message" $options "$dir/plain.json"
 done <<'TABLE'
@@ -267,11 +271,44 @@ done <<'TABLE'
 --schedules 2 --seed 4294967295 | --schedules 2 from --seed 4294967295 would take seeds past 4294967295
 --real-time --schedules 5      | --schedules and --seed choose orders of simulated time, which --real-time does not use
 --seed 3 --real-time           | --schedules and --seed choose orders of simulated time, which --real-time does not use
+--schedules ALL                | RANGE_SCHEDULES "ALL"
+--schedules all --real-time    | --schedules and --seed choose orders of simulated time, which --real-time does not use
+--schedules all --preemptions 8 | RANGE_PREEMPTIONS "8"
+--schedules all --preemptions -1 | RANGE_PREEMPTIONS "-1"
+--schedules all --preemptions two | RANGE_PREEMPTIONS "two"
+--schedules all --preemptions 18446744073709551616 | --preemptions 18446744073709551616 is too large: --preemptions takes at most 7
+--schedules all --max-orders 0 | RANGE_MOST "0"
+--schedules all --max-orders 1000000001 | RANGE_MOST "1000000001"
+--schedules all --max-orders 1,000 | RANGE_MOST "1,000"
+--preemptions 2                | --preemptions bounds the orders of --schedules all, which this command line does not ask for
+--schedules 5 --max-orders 9   | --max-orders bounds the orders of --schedules all, which this command line does not ask for
+--schedules all --seed 3       | --seed chooses seeded orders, and --schedules all tries every order: give one or the other
+--schedules all --timeline x.html | --timeline draws one run: draw a failing order of --schedules all with --order alone
+--order 1:2 --schedules 5      | --order replays one order alone: give it without --schedules and --seed
+--order 1:2 --schedules all    | --order replays one order alone: give it without --schedules and --seed
+--seed 1 --order default       | --order replays one order alone: give it without --schedules and --seed
+--order 1:2 --real-time        | --order chooses an order of simulated time, which --real-time does not use
+--order 1:0                    | --order "1:0": "0" is not a thread's number (1 to 2147483647)
+--order 0:1                    | --order "0:1": "0" is not a scheduling point's number (1 or more)
+--order 12                     | --order "12": "12" names no thread: a choice is POINT:THREAD, such as 12:2
+--order 4:1,2:2                | --order "4:1,2:2": point 2 comes after point 4: the points go up
+--order 3:1,,5:2               | --order "3:1,,5:2": an empty choice (a comma too many): a choice is POINT:THREAD, such as 12:2
+--order Default                | --order "Default": "Default" names no thread: a choice is POINT:THREAD, such as 12:2
 TABLE
 expect 2 "bdaext-sim: --schedules needs a value" --schedules
 # The largest values pass: the file is read next.
 expect 2 "bdaext-sim: $dir/missing.json: cannot be read: No such file or directory" --schedules 1000000 --seed 4293967296 "$dir/missing.json"
 expect 2 "bdaext-sim: $dir/missing.json: cannot be read: No such file or directory" --seed 4294967295 "$dir/missing.json"
+expect 2 "bdaext-sim: $dir/missing.json: cannot be read: No such file or directory" --schedules all --preemptions 7 \
+  --max-orders 1000000000 "$dir/missing.json"
+expect 2 "bdaext-sim: $dir/missing.json: cannot be read: No such file or directory" --schedules all --preemptions 0 \
+  --max-orders 1 "$dir/missing.json"
+expect 2 "bdaext-sim: $dir/missing.json: cannot be read: No such file or directory" --order 18446744073709551615:2147483647 \
+  "$dir/missing.json"
+expect 2 "bdaext-sim: --order needs an order, such as 12:2,40:1 or default" --order
+expect 2 "bdaext-sim: --order needs an order, such as 12:2,40:1 or default" --order "" "$dir/missing.json"
+expect 2 "bdaext-sim: --preemptions needs a value" --schedules all --preemptions
+expect 2 "bdaext-sim: --order is given twice" --order 1:1 --order 1:1 "$dir/missing.json"
 
 # A page that cannot be written is said before anything runs, the scenario not even read; one that
 # can is tried without leaving a file behind when the run does not come about.
@@ -286,6 +323,24 @@ fi
 # A plug-in that does not load, or lacks an export (the Windows build, which loads the DLL; the
 # stand-in ksproxy.ax beside it is a DLL without the plug-in's exports).
 example=$(dirname "$0")/../../examples/volume-held.json
+
+# --schedules all that reaches --max-orders says how far it came and passes nothing; one run more
+# than the exploration needs (25 runs for VOL+ held: its 16 orders, its 2 duplicates and the rounds of
+# fewer preemptions) is no limit.
+expect 2 "bdaext-sim: $example: stopped after 3 runs, the most --max-orders allows, before every order with at most 2 preemptions was tried: with at most 1 preemption, 2 orders passed (0 pruned as equivalent), the frontier at scheduling point 13 with 4 choices on its path untried; nothing is said of the orders not tried" \
+  --schedules all --max-orders 3 "$example"
+expect 2 "bdaext-sim: $example: stopped after 24 runs, the most --max-orders allows, before every order with at most 2 preemptions was tried: with at most 2 preemptions, 16 orders passed (1 pruned as equivalent), the frontier at scheduling point 14 with 1 choice on its path untried; nothing is said of the orders not tried" \
+  --schedules all --max-orders 24 "$example"
+expect 0 "" --schedules all --max-orders 25 "$example"
+# An order that does not fit the run is refused once the run has shown it, no page drawn.
+expect 2 "bdaext-sim: --order 9999:1 does not fit this run: the run ended at point 55, before the order's point 9999" \
+  --order 9999:1 --timeline "$dir/misfit.html" "$example"
+expect 2 "bdaext-sim: --order 3:5 does not fit this run: at point 3 thread 5 cannot go on (the threads that can: 1)" \
+  --order 3:5 "$example"
+if [[ -e $dir/misfit.html ]]; then
+  echo "FAIL: --timeline drew the run of an order that does not fit it"
+  failures=$((failures + 1))
+fi
 if [[ ${BDAEXT_SIM_LOADS_DLL:-0} == 1 ]]; then
   beside=$(dirname "${sim[-1]}")
   expect 2 "bdaext-sim: cannot load no-such-plugin.dll: there is no such file" --dll no-such-plugin.dll "$example"

@@ -78,8 +78,23 @@ bool Explorer::NextRun() {
   holder_ = kFirstThread;
   used_ = 0;
   trace_.Reset();
+  points_.clear();
+  step_ = 0;
   state_ = State::Running;
   return true;
+}
+
+void Explorer::RecordPoint(const std::vector<int>& runnable, int current, int chosen) {
+  if (!points_.empty()) points_.back() = Mix(points_.back() ^ step_);
+  std::uint64_t record = Mix(static_cast<std::uint64_t>(current) << 32 | static_cast<std::uint32_t>(chosen));
+  for (const int thread : runnable) record = Mix(record ^ static_cast<std::uint64_t>(thread));
+  points_.push_back(record);
+  step_ = 0;
+}
+
+std::uint64_t Explorer::From(std::uint64_t point, std::uint64_t outcome) const {
+  if (!bound_.compareContinuations || point == 0 || point > suffix_.size()) return outcome;
+  return Mix(outcome ^ suffix_[point - 1]);
 }
 
 int Explorer::Pick(const std::vector<int>& runnable, int current) {
@@ -96,6 +111,7 @@ int Explorer::Pick(const std::vector<int>& runnable, int current) {
       chosen = Explored(runnable, current, fallback);
     }
   }
+  if (state_ == State::Running && bound_.compareContinuations) RecordPoint(runnable, current, chosen);
   holder_ = chosen;
   return chosen;
 }
@@ -127,6 +143,7 @@ int Explorer::Explored(const std::vector<int>& runnable, int current, int fallba
     pending_ = found->orders;
     pendingBounded_ = found->bounded;
     representative_ = found->outcome;
+    duplicateAt_ = point_;
     mode_ = Mode::Duplicate;
     return fallback;
   }
@@ -157,8 +174,13 @@ RunSummary Explorer::RunEnded(bool passed, std::uint64_t outcome) {
   summary.passed = passed;
   summary.duplicate = mode_ == Mode::Duplicate;
   summary.preemptions = used_;
-  summary.differs = summary.duplicate && outcome != representative_;
   if (state_ != State::Running) return summary;
+  if (bound_.compareContinuations) {
+    if (!points_.empty()) points_.back() = Mix(points_.back() ^ step_);
+    suffix_.assign(points_.size() + 1, 0);
+    for (std::size_t i = points_.size(); i-- > 0;) suffix_[i] = Mix(points_[i] ^ suffix_[i + 1]);
+  }
+  summary.differs = summary.duplicate && From(duplicateAt_, outcome) != representative_;
   if (mode_ == Mode::Replay) {
     Break("it ended at point " + std::to_string(point_) + ", before point " + std::to_string(frames_[replayed_].point) +
           " where they went on");
@@ -170,7 +192,7 @@ RunSummary Explorer::RunEnded(bool passed, std::uint64_t outcome) {
   }
   if (mode_ == Mode::New || mode_ == Mode::Duplicate) {
     // The frames it made went on from their point in the default order, as the run did.
-    for (std::size_t i = prefix_; i < frames_.size(); ++i) frames_[i].outcome = outcome;
+    for (std::size_t i = prefix_; i < frames_.size(); ++i) frames_[i].outcome = From(frames_[i].point, outcome);
   }
   if (mode_ == Mode::New) {
     ++round_.orders;

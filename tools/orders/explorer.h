@@ -49,6 +49,10 @@ struct Bound {
   int preemptions = 2;                              // K, 0 to kMostPreemptions
   std::uint64_t mostRuns = kDefaultMostRuns;        // every run counts, a duplicate too: each costs a run
   std::size_t cacheEntries = kDefaultCacheEntries;  // under four: no pruning
+  // The test of the pruning's soundness, no user's option: each run's outcome then also holds, from
+  // each node on, every point's threads and choice and every step's footprint, which from two
+  // equivalent nodes must be the same, point for point, to the run's end.
+  bool compareContinuations = false;
 };
 
 enum class State {
@@ -109,7 +113,9 @@ class Explorer final : public simtime::SchedulePolicy {
   // reads. A thread's end needs no call of its own: its step closes at the next point, or at the
   // run's end, as every step does.
   void Touch(Resource resource) override {
-    if (state_ == State::Running && (mode_ == Mode::Replay || mode_ == Mode::New)) trace_.Touch(resource);
+    if (state_ != State::Running) return;
+    if (mode_ == Mode::Replay || mode_ == Mode::New) trace_.Touch(resource);
+    if (bound_.compareContinuations) step_ = Mix(step_ ^ resource);
   }
   // The run has ended, with the outcome of `passed`. A failure ends the exploration, order() then
   // staying the failing run's. `outcome`, a fingerprint of what the run did, is kept with each node the
@@ -148,6 +154,14 @@ class Explorer final : public simtime::SchedulePolicy {
     std::uint64_t outcome = 0;  // of the run that went on from it in the default order
   };
 
+  static std::uint64_t Mix(std::uint64_t x) {
+    x ^= x >> 31;
+    x *= 0x7FB5D329728EA185ULL;
+    return x ^ (x >> 27);
+  }
+  void RecordPoint(const std::vector<int>& runnable, int current, int chosen);
+  // What the run did from its point `point` (from 1) to its end, as the continuation's records hold it.
+  std::uint64_t From(std::uint64_t point, std::uint64_t outcome) const;
   int Cost(const Frame& frame, int thread) const { return frame.current != 0 && thread != frame.current ? 1 : 0; }
   const int* Runnable(const Frame& frame) const { return runnable_.data() + frame.runnableAt; }
   // The index of the frame's next alternative within the budget, or its runnable count.
@@ -185,6 +199,12 @@ class Explorer final : public simtime::SchedulePolicy {
   Histogram pending_;  // what the run stands for, merged once it passes
   bool pendingBounded_ = false;
   std::uint64_t representative_ = 0;  // a duplicate's node's outcome
+  std::uint64_t duplicateAt_ = 0;     // its point
+  // With compareContinuations: per point of the run, its threads and choice and the footprint of the
+  // step that followed; the footprint of the step in progress; their hashes from each point to the end.
+  std::vector<std::uint64_t> points_;
+  std::uint64_t step_ = 0;
+  std::vector<std::uint64_t> suffix_;
   std::string nondeterminism_;
 };
 

@@ -72,6 +72,7 @@ orders::Bound BoundOf(const EveryOrder& every) {
   orders::Bound bound;
   bound.preemptions = every.preemptions;
   bound.mostRuns = every.mostRuns;
+  bound.cacheEntries = every.cacheEntries;
   return bound;
 }
 
@@ -105,7 +106,9 @@ int RunEveryOrder(const RunRequest& request, const EveryOrder& every, tools::Tra
 
 SoundnessCheck CheckPruning(const RunRequest& request, const EveryOrder& every) {
   SoundnessCheck check;
-  orders::Explorer explorer(BoundOf(every));
+  orders::Bound bound = BoundOf(every);
+  bound.compareContinuations = true;
+  orders::Explorer explorer(bound);
   while (explorer.NextRun()) {
     // Each thread's events in the order it made them: the threads' interleaving is what equivalent
     // orders may differ in, and the JSON trace folds nothing across threads.

@@ -13,8 +13,9 @@
 namespace run {
 
 struct EveryOrder {
-  int preemptions = 2;                                // K
-  std::uint64_t mostRuns = orders::kDefaultMostRuns;  // --max-orders
+  int preemptions = 2;                                      // K
+  std::uint64_t mostRuns = orders::kDefaultMostRuns;        // --max-orders
+  std::size_t cacheEntries = orders::kDefaultCacheEntries;  // none: every order run, nothing pruned
 };
 
 // Explores, each run's trace going nowhere. The first failing order is a tools::ToolError with the
