@@ -18,8 +18,8 @@
 # --schedules N gets the first ordering from the worker's random priority (it runs as soon as it is
 # runnable when its priority is the higher) and needs its two change points at the other two: about
 # 1 / (n k^2) of its runs, n = 2 threads, k the run's scheduling points; the scenario's filter has a
-# dozen pins before the tuner's, which the plug-in's detection asks in turn, so that k is 150 and
-# 1,000 seeds miss it. (Where the host destroys the instance later, the worker has started long
+# dozen pins before the tuner's, which the plug-in's detection asks in turn, so that k is 146 and
+# 1,000 seeds miss it (measured: 32 of seeds 1 to 400,000 find it, the first seed 7,400). (Where the host destroys the instance later, the worker has started long
 # before, took charge, and two preemptions show it, as with the first planted race.)
 #
 # Made like the first racy plug-in (racy.cmake): a copy of the worker's source with the replacements
