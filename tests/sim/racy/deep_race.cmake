@@ -19,8 +19,14 @@
 # runnable when its priority is the higher) and needs its two change points at the other two: about
 # 1 / (n k^2) of its runs, n = 2 threads, k the run's scheduling points; the scenario's filter has a
 # dozen pins before the tuner's, which the plug-in's detection asks in turn, so that k is 146 and
-# 1,000 seeds miss it (measured: 32 of seeds 1 to 400,000 find it, the first seed 7,400). (Where the host destroys the instance later, the worker has started long
-# before, took charge, and two preemptions show it, as with the first planted race.)
+# 1,000 seeds miss it (measured: 32 of seeds 1 to 400,000 find it, the first seed 7,400). The order
+# found is 134:2,140:2,142:1: the host's wait for its action at time 0, its SetEvent, the worker's
+# CloseHandle. Where the host destroys the instance later, the worker has started long before, took
+# charge, and two preemptions show it, as with the first planted race.
+#
+# The two threads tell each other through a member (the handle), which no footprint names: the
+# explorer tells the steps apart because the same steps also touch the stop event and the handle
+# table. A race through plain memory alone is ThreadSanitizer's to find.
 #
 # Made like the first racy plug-in (racy.cmake): a copy of the worker's source with the replacements
 # made at build time; the shipping sources hold no switch for it, and it never ships. After its last
