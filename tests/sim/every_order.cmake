@@ -33,3 +33,13 @@ endif()
 add_test(NAME sim.every-order.planted-race
          COMMAND bash ${sim_tests_dir}/racy/every_order_race.sh ${racy_scenario} ${sim_command} -- ${racy_command})
 list(APPEND sim_test_names sim.every-order.planted-race)
+
+# With --check every order is compared with the recording: a recording agrees in each, and one altered
+# to differ fails in the default order already, with --check's own code and the order named.
+add_test(NAME sim.every-order.check-remote-held
+         COMMAND sh ${sim_tests_dir}/every_order.sh check-remote-held ${sim_tests_dir}/recorded/remote-held.json
+                 ${sim_tests_dir}/expected/every-order.txt ${sim_command} --check)
+add_test(NAME sim.every-order.check-differs
+         COMMAND sh -c "\"$0\" \"$@\" 2>&1 >/dev/null | tr -d '\\r' | grep -qx 'bdaext-sim: .*/key-changed.json: the order default (0 preemptions, the fewest of any failing order) fails: the replay differs at event 15 .*; replay it with --order default' && { \"$0\" \"$@\" >/dev/null 2>&1; test $? = 4; }"
+                 ${sim_command} --check --schedules all ${sim_tests_dir}/altered/key-changed.json)
+list(APPEND sim_test_names sim.every-order.check-remote-held sim.every-order.check-differs)
