@@ -6,7 +6,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -31,14 +33,15 @@ const tools::HostAction* HostActionOf(const tools::RecordedEvent& event) {
   return std::get_if<tools::HostAction>(&event.what);
 }
 
-// One run of the scenario in simulated time, what it did given to `done` (null: to nobody).
-RunResult RunVolumeHeld(tools::Recording* done) {
+// One run of the scenario in simulated time under `policy`, what it did given to `done` (null: to
+// nobody).
+RunResult RunVolumeHeld(tools::Recording* done, simtime::SchedulePolicy& policy = simtime::DefaultPolicy()) {
   const scenario::Scenario scenario = scenario::ParseScenario(kVolumeHeld);
   const plugin_loader::PluginExports plugin = plugin_loader::LinkedPlugin();
   RunRequest request;
   request.scenario = &scenario;
   request.plugin = &plugin;
-  request.policy = &simtime::DefaultPolicy();
+  request.policy = &policy;
   // A hang must not return: the plug-in's threads are stuck.
   request.onHang = [](const std::string& sentence) {
     std::fprintf(stderr, "the run hangs: %s\n", sentence.c_str());
@@ -47,6 +50,40 @@ RunResult RunVolumeHeld(tools::Recording* done) {
   request.done = done;
   tools::Trace quiet(tools::Trace::LineSink{}, tools::Trace::Format::Text);
   return RunOnce(request, quiet);
+}
+
+// The default order, counting per thread the steps that touched the driver, the host and the log.
+class HostAndDriverSteps final : public simtime::SchedulePolicy {
+ public:
+  int Pick(const std::vector<int>& runnable, int current) override {
+    holder_ = simtime::RunUntilBlockedPolicy().Pick(runnable, current);
+    return holder_;
+  }
+  void Touch(simtime::Resource resource) override {
+    for (auto kind :
+         {simtime::footprint::Kind::Driver, simtime::footprint::Kind::Host, simtime::footprint::Kind::Log}) {
+      if (resource == simtime::footprint::Of(kind)) ++touches[{holder_, kind}];
+    }
+  }
+  std::map<std::pair<int, simtime::footprint::Kind>, int> touches;
+
+ private:
+  int holder_ = 1;
+};
+
+// What --schedules all orders by: each request touches the driver, on the host's thread (detection,
+// the receiver switched on) and on the worker's (its polls); the host's state is touched by its own
+// actions and by OnCommand on the worker's thread; the log, kept for whoever reads it, by both.
+TEST(RunOnce, EachStepTellsThePolicyTheDriverTheHostAndTheLog) {
+  using simtime::footprint::Kind;
+  HostAndDriverSteps steps;
+  tools::Recording done;
+  ASSERT_EQ(RunVolumeHeld(&done, steps).code, tools::kExitSuccess);
+  for (const int thread : {1, 2}) {
+    for (const Kind kind : {Kind::Driver, Kind::Host, Kind::Log}) {
+      EXPECT_GT((steps.touches[{thread, kind}]), 0) << "thread " << thread << ", kind " << static_cast<int>(kind);
+    }
+  }
 }
 
 TEST(RunOnce, WhatTheRunDidReachesWhoeverAsks) {
