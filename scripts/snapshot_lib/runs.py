@@ -1,5 +1,5 @@
 """What a snapshot runs: every input of the tree in every mode, each tool's help, and the tests'
-scripts of error cases, faulty plug-ins, the planted race and the hang, each run of them kept through
+scripts of error cases, faulty plug-ins, the two planted races and the hang, each run of them kept through
 the shims; the probe among fake tuners is probe.py's."""
 import glob
 import hashlib
@@ -12,7 +12,7 @@ import record
 import shims
 
 # The inputs: the examples, the tests' scenarios, the probe's recordings, those written by hand and
-# those altered to fail --check, and the planted race's scenario.
+# those altered to fail --check, and the planted races' scenarios.
 INPUT_GLOBS = ("examples/*.json", "tests/sim/scenarios/*.json", "tests/sim/racy/*.json", "tests/sim/recorded/*.json",
                "tests/sim/written/*.json", "tests/sim/altered/*.json")
 SCHEDULES = ["--schedules", "5"]
@@ -23,7 +23,7 @@ MODES = (("trace", []), ("json", ["--json"]), ("timeline", ["--timeline", PAGE])
          ("schedules-json", ["--json"] + SCHEDULES), ("seed", ["--seed", "7"]))
 RECORDING_MODES = (("check", ["--check"]), ("check-json", ["--json", "--check"]),
                    ("check-timeline", ["--check", "--timeline", PAGE]), ("check-schedules", ["--check"] + SCHEDULES))
-SCRIPTS = ("help", "error-cases", "faulty-cases", "planted-race", "hang", "probe-program", "probe-tuners")
+SCRIPTS = ("help", "error-cases", "faulty-cases", "planted-race", "deep-race", "hang", "probe-program", "probe-tuners")
 WINDOWS_ONLY = ("faulty-cases", "probe-program", "probe-tuners")
 
 
@@ -186,9 +186,11 @@ def script_tasks(context, build, names):
     racy_scenario = os.path.join(tests, "sim/racy/destroy-after-polls.json")
     if build == "native":
         racy = [context.shims.record, context.path("native", "tests/sim/racy/bdaext-sim-racy")]
+        deep = [context.shims.record, context.path("native", "tests/sim/deep-race/bdaext-sim-deep-race")]
         hanging = [context.shims.record, context.path("native", "tests/sim/bdaext-sim-self-wait")]
     else:
         racy = sim + ["--dll", context.path("windows", "tests/sim/racy/racy-destruction.dll")]
+        deep = sim + ["--dll", context.path("windows", "tests/sim/deep-race/racy-deep.dll")]
         hanging = sim + ["--dll", context.path("windows", "tests/sim/faulty/faulty-self-wait.dll")]
     crashing = context.path("windows", "tests/probe/crashing-plugin.dll")
     scripts = {
@@ -196,6 +198,8 @@ def script_tasks(context, build, names):
         "faulty-cases": ["bash", os.path.join(tests, "sim/faulty_cases.sh"), sim[-1],
                          context.path("windows", "tests/sim/faulty"), os.path.join(tests, "sim"), examples, crashing],
         "planted-race": ["bash", os.path.join(tests, "sim/racy/planted_race.sh"), racy_scenario] + sim + ["--"] + racy,
+        "deep-race": ["bash", os.path.join(tests, "sim/racy/deep_race.sh"), os.path.join(tests, "sim/racy/destroy-at-once.json")]
+        + sim + ["--"] + deep,
         "hang": ["bash", os.path.join(tests, "sim/single_run_hangs.sh"), os.path.join(examples, "power-off.json")] + hanging,
         "probe-program": ["bash", os.path.join(tests, "probe/program_cases.sh"),
                           context.path("windows", "tools/probe/bdaext-probe.exe"), crashing,

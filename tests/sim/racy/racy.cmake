@@ -37,7 +37,7 @@ function(racy_copy source)
     VERBATIM)
 endfunction()
 
-# (No semicolon in a FROM or TO: CMake would split it there.)
+# (A semicolon in a FROM or TO is written $<SEMICOLON>: CMake would split the list there.)
 racy_copy(plugin/ext_api_orlisk.cpp "WaitForSingleObject(m_hThread.get(), INFINITE)"
           "if (m_pWorkerFrame != nullptr) WaitForSingleObject(m_hThread.get(), INFINITE)")
 # The worker clears the pointer as it leaves its loop in place of on its way out: after the late
@@ -68,3 +68,6 @@ endif()
 add_test(NAME sim.schedules.planted-race
          COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/planted_race.sh ${racy_scenario} ${sim_command} -- ${racy_command})
 list(APPEND sim_test_names sim.schedules.planted-race)
+
+# The deeper race, which needs three preemptions: deep_race.cmake.
+include(${CMAKE_CURRENT_LIST_DIR}/deep_race.cmake)
