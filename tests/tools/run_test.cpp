@@ -52,7 +52,7 @@ RunResult RunVolumeHeld(tools::Recording* done) {
 TEST(RunOnce, WhatTheRunDidReachesWhoeverAsks) {
   tools::Recording done;
   const RunResult result = RunVolumeHeld(&done);
-  ASSERT_EQ(result.code, tools::kExitSuccess) << result.failure;
+  ASSERT_EQ(result.code(), tools::kExitSuccess) << result.sentence();
   // The host's calls in its order (the requests of detection come before creation's return), and
   // the worker's commands.
   std::vector<tools::HostAction::Kind> host;
@@ -78,7 +78,7 @@ TEST(RunOnce, WhatTheRunDidReachesWhoeverAsks) {
 }
 
 TEST(RunOnce, ThePlatformsFunctionsAreItsOwnAgainOnceTheRunIsOver) {
-  ASSERT_EQ(RunVolumeHeld(nullptr).code, tools::kExitSuccess);
+  ASSERT_EQ(RunVolumeHeld(nullptr).code(), tools::kExitSuccess);
   const HANDLE event = CreateEventW(nullptr, TRUE, TRUE, nullptr);
   ASSERT_NE(event, nullptr);
   EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_OBJECT_0);
