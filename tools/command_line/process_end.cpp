@@ -42,10 +42,18 @@ int FinishOutput(int code, const std::string& sentence, const char* what) {
   return failure->closed ? kExitOutputClosed : kExitBadInput;
 }
 
+std::string SystemRefusal(const std::system_error& error) {
+  return std::string("the system refused the run a thread or a lock: ") + error.what();
+}
+
 void EndProcess(int code, Leaving leaving, int signal) {
   if (leaving == Leaving::AtOnce) EndProcessAtOnce(code, signal);
-  FlushStandardOutput();
-  if (leaving == Leaving::Stuck) std::_Exit(code);
+  // Finished: exit() runs the handler PrepareStandardStreams gave it, which writes the standard
+  // output out; Stuck: nothing runs after this.
+  if (leaving == Leaving::Stuck) {
+    FlushStandardOutput();
+    std::_Exit(code);
+  }
   std::exit(code);
 }
 

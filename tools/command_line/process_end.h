@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <system_error>
 
 namespace tools {
 
@@ -25,9 +26,15 @@ void SayError(const std::string& sentence);
 // reader went away.
 int FinishOutput(int code, const std::string& sentence, const char* what);
 
+// The sentence for the standard library's own failure that reaches a program's Main (a thread or a
+// lock the system refused, std::system_error), which no room of the tools throws: it ends the run as
+// a lack of memory does, with kExitBadInput.
+std::string SystemRefusal(const std::system_error& error);
+
 enum class Leaving {
-  // The run is over and every thread of it done: the standard output is written out, and exit()'s
-  // handlers run (a sanitizer's leak check among them).
+  // The run is over and every thread of it done: exit()'s handlers run, the one that writes out the
+  // standard output (tools::PrepareStandardStreams, first in every tool's main) and a sanitizer's
+  // leak check among them.
   Finished,
   // The plug-in's threads are stuck where a hang left them: the standard output is written out, and
   // nothing else runs, which could wait for them.

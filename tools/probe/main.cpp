@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "options.h"
@@ -357,6 +358,9 @@ int Main(int argc, char** argv) {
       code = Finish(&trace, error.code(), error.what());
     } catch (const std::bad_alloc&) {
       code = Finish(&trace, kExitBadInput, "not enough memory");
+    } catch (const std::system_error& error) {
+      // As in the simulator: the standard library's own failure ends the run here.
+      code = Finish(&trace, kExitBadInput, tools::SystemRefusal(error));
     }
     g_output = nullptr;
   }

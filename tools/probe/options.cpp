@@ -35,8 +35,8 @@ struct Declared {
       kProgramName,
       "Loads the plug-in as the host does, offers it the machine's BDA tuners and shows every request it\n"
       "makes of the tuner's driver, with the driver's answers.",
-      "Each option is given once at most. Nothing is sent to the dish unless --diseqc is given.\n" +
-          tools::ExitCodesHelp(tools::Tool::Probe, kExitCodesWidth)};
+      "Each option is given once at most. Nothing is sent to the dish unless --diseqc is given.", tools::Tool::Probe,
+      kExitCodesWidth};
 
   Declared() {
     line.Flag("-h,--help", options.help, "show this help (also /?)");

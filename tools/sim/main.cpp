@@ -8,6 +8,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "options.h"
@@ -39,6 +40,11 @@ using tools::ProgramSentence;
 using tools::SayError;
 
 constexpr const char* kPage = "the timeline";
+
+// What an interrupt says from now on: the scenario's run was interrupted, and what it left unwritten.
+void SayOnInterrupt(const std::string& path, const std::string& unwritten = "") {
+  tools::SetInterruptSentence(ProgramSentence(path + ": interrupted" + unwritten));
+}
 constexpr const char* kTrace = "the trace";
 
 // An output the run would write over one of its inputs is refused before anything is read or run.
@@ -98,7 +104,7 @@ int RunTraced(const sim::Options& options, const scenario::Scenario& scenario, r
   // leaves the file of an earlier run at that name as it was.
   const bool drawing = !timelinePath.empty();
   const std::string unwritten = drawing ? "; no timeline page was written" + tools::KeptNote(timelinePath) : "";
-  tools::SetInterruptSentence(ProgramSentence(path + ": interrupted" + unwritten));
+  SayOnInterrupt(path, unwritten);
   std::unique_ptr<simtime::RandomPriorityPolicy> seeded;
   if (options.seed) {
     seeded = std::make_unique<simtime::RandomPriorityPolicy>(*options.seed, run::DefaultOrderPoints(request));
@@ -119,7 +125,7 @@ int RunTraced(const sim::Options& options, const scenario::Scenario& scenario, r
   // line's fault, as when it was tried.
   if (drawing) {
     tools::WriteOutputFile(timelinePath, timeline.Html(), kPage);
-    tools::SetInterruptSentence(ProgramSentence(path + ": interrupted"));
+    SayOnInterrupt(path);
   }
   if (failure) throw ToolError(result.code(), *failure);
   return result.code();
@@ -128,7 +134,7 @@ int RunTraced(const sim::Options& options, const scenario::Scenario& scenario, r
 int Run(const sim::Options& options) {
   const std::string& path = options.scenario;
   CheckOutputs(options);
-  tools::SetInterruptSentence(ProgramSentence(path + ": interrupted"));
+  SayOnInterrupt(path);
   const scenario::Scenario scenario = scenario::LoadScenario(path);
   if (options.check && !scenario.recording) {
     throw ToolError(kExitBadInput, path + ": --check needs a recording (a scenario with a \"version\")");
@@ -174,6 +180,10 @@ int Main(int argc, char** argv) {
     return tools::FinishOutput(error.code(), error.what(), kTrace);
   } catch (const std::bad_alloc&) {
     return tools::FinishOutput(kExitBadInput, "not enough memory to run this scenario", kTrace);
+  } catch (const std::system_error& error) {
+    // The standard library's own failure (a thread or a lock the system refused) becomes the run's
+    // end here, as a lack of memory does: no room of the tools throws it.
+    return tools::FinishOutput(kExitBadInput, tools::SystemRefusal(error), kTrace);
   }
 }
 

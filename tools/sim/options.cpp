@@ -19,7 +19,7 @@ struct Declared {
   tools::CommandLine line{kProgramName,
                           "Plays the host application and the vendor's tuner around the plug-in, from a scenario or a\n"
                           "recording, and prints what the driver receives and what the host is told.",
-                          tools::ExitCodesHelp(tools::Tool::Simulator, kExitCodesWidth)};
+                          "", tools::Tool::Simulator, kExitCodesWidth};
 
   Declared() {
     line.Flag("-h,--help", options.help, "show this help");
