@@ -40,12 +40,12 @@ using tools::ProgramSentence;
 using tools::SayError;
 
 constexpr const char* kPage = "the timeline";
+constexpr const char* kTrace = "the trace";
 
 // What an interrupt says from now on: the scenario's run was interrupted, and what it left unwritten.
 void SayOnInterrupt(const std::string& path, const std::string& unwritten = "") {
   tools::SetInterruptSentence(ProgramSentence(path + ": interrupted" + unwritten));
 }
-constexpr const char* kTrace = "the trace";
 
 // An output the run would write over one of its inputs is refused before anything is read or run.
 void CheckOutputs(const sim::Options& options) {
