@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   tools::Trace quiet(tools::Trace::LineSink{}, tools::Trace::Format::Text);
   const run::RunResult result = run::RunOnce(request, quiet);
   AwaitCarriersGone(fuzzersOwn);
-  if (result.code != tools::kExitSuccess) Fail(result.failure, input.scenario);
+  if (result.failure) Fail(result.sentence(), input.scenario);
   const std::string broken = fuzz::BrokenInvariant(done);
   if (!broken.empty()) Fail(broken, input.scenario);
   return 0;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "tools/command_line/exit_codes.h"
 #include "tools/plugin_loader/import_patch.h"
 #include "tools/plugin_loader/plugin_exports.h"
 #include "tools/plugin_loader/plugin_library.h"
@@ -46,12 +47,11 @@ TEST_F(ImportPatchTest, RewritesTheDllsImportAndRestoresIt) {
   EXPECT_EQ(exported, *entry);
   const DWORD protection = Protection(entry);
   {
-    std::string error;
     auto patch = plugin_loader::ImportPatch::Apply(module_, "KSPROXY.AX", "KsSynchronousDeviceControl",
-                                                   reinterpret_cast<void*>(&Replacement), error);
-    ASSERT_NE(nullptr, patch) << error;
-    EXPECT_EQ(entry, patch->entry());
-    EXPECT_EQ(exported, patch->original());
+                                                   reinterpret_cast<void*>(&Replacement));
+    ASSERT_TRUE(patch) << patch.error().what();
+    EXPECT_EQ(entry, (*patch)->entry());
+    EXPECT_EQ(exported, (*patch)->original());
     EXPECT_EQ(reinterpret_cast<void*>(&Replacement), *entry);
     EXPECT_EQ(protection, Protection(entry));
   }
@@ -64,10 +64,9 @@ TEST_F(ImportPatchTest, LeavesAnEntrySomethingElseChanged) {
   ASSERT_NE(nullptr, entry);
   void* const original = *entry;
   {
-    std::string error;
     auto patch = plugin_loader::ImportPatch::Apply(module_, "ksproxy.ax", "KsSynchronousDeviceControl",
-                                                   reinterpret_cast<void*>(&Replacement), error);
-    ASSERT_NE(nullptr, patch);
+                                                   reinterpret_cast<void*>(&Replacement));
+    ASSERT_TRUE(patch);
     ASSERT_TRUE(plugin_loader::WriteEntry(entry, reinterpret_cast<void*>(&Other)));
   }
   EXPECT_EQ(reinterpret_cast<void*>(&Other), *entry);
@@ -85,17 +84,18 @@ TEST_F(ImportPatchTest, SaysWhatTheDllDoesNotImport) {
       {"ole32.dll", "CoCreateInstance", "the DLL does not import CoCreateInstance from ole32.dll"},
   };
   for (const Case& c : cases) {
-    std::string error;
-    EXPECT_EQ(nullptr, plugin_loader::ImportPatch::Apply(module_, c.library, c.function,
-                                                         reinterpret_cast<void*>(&Replacement), error));
-    EXPECT_EQ(c.error, error);
+    auto patch =
+        plugin_loader::ImportPatch::Apply(module_, c.library, c.function, reinterpret_cast<void*>(&Replacement));
+    ASSERT_FALSE(patch);
+    EXPECT_EQ(c.error, std::string(patch.error().what()));
+    EXPECT_EQ(tools::kExitBadInput, patch.error().code());
   }
 }
 
 TEST(ProbedPlugin, RoutesTheDllsDeviceControlThroughTheRecordingOne) {
-  std::string error;
-  auto plugin = probe_hooks::ProbedPlugin::Load(plugin_loader::PluginBesideProgram(), error);
-  ASSERT_NE(nullptr, plugin) << error;
+  auto loaded = probe_hooks::ProbedPlugin::Load(plugin_loader::PluginBesideProgram());
+  ASSERT_TRUE(loaded) << loaded.error().what();
+  const auto& plugin = *loaded;
   EXPECT_TRUE(plugin->deviceControlTraced());
   void** entry = plugin_loader::FindImportEntry(plugin->module(), "ksproxy.ax", "KsSynchronousDeviceControl");
   ASSERT_NE(nullptr, entry);
@@ -108,9 +108,10 @@ TEST(ProbedPlugin, RoutesTheDllsDeviceControlThroughTheRecordingOne) {
 // The recording of the waits needs each wait and sleep and each object made or closed: were one of
 // these imports left as it was, a wait would go unrecorded or name an object closed long ago.
 TEST(ProbedPlugin, RoutesTheDllsWaitsAndTheirObjectsThroughTheRecordingOnes) {
-  std::string error;
-  auto plugin = probe_hooks::ProbedPlugin::Load(plugin_loader::PluginBesideProgram(), error);
-  ASSERT_NE(nullptr, plugin) << error;
+  auto loaded = probe_hooks::ProbedPlugin::Load(plugin_loader::PluginBesideProgram());
+  ASSERT_TRUE(loaded) << loaded.error().what();
+  const auto& plugin = *loaded;
+  EXPECT_TRUE(plugin->waitsTraced()) << plugin->waitsUntraced();
   const HMODULE kernel = GetModuleHandleA("KERNEL32.dll");
   ASSERT_NE(nullptr, kernel);
   for (const char* name : {"CreateEventW", "CreateThread", "CloseHandle", "WaitForSingleObject", "Sleep"}) {
@@ -136,9 +137,10 @@ TEST(ProbedPlugin, SaysWhyADllCannotBeLoaded) {
        "cannot load " + folder.substr(0, folder.size() - 1) + ": it is a folder, not a DLL"},
   };
   for (const Case& c : cases) {
-    std::string error;
-    EXPECT_EQ(nullptr, probe_hooks::ProbedPlugin::Load(c.path, error));
-    EXPECT_EQ(c.error, error);
+    auto loaded = probe_hooks::ProbedPlugin::Load(c.path);
+    ASSERT_FALSE(loaded);
+    EXPECT_EQ(c.error, std::string(loaded.error().what()));
+    EXPECT_EQ(tools::kExitBadInput, loaded.error().code());
   }
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/help_codes.h"
 #include "tools/command_line/exit_codes.h"
 #include "tools/command_line/tool_error.h"
 #include "tools/probe/options.h"
@@ -94,6 +95,11 @@ TEST(Options, TheFormsThatAreTaken) {
   ASSERT_TRUE(options);
   EXPECT_TRUE(options->list);
   EXPECT_TRUE(Taken({"--help"})->help);
+}
+
+// The help lists each code the probe ends with, from the one table.
+TEST(Options, TheHelpListsTheExitCodes) {
+  tests_support::ExpectHelpListsExitCodes(tools::Tool::Probe, probe::UsageText());
 }
 
 TEST(Options, TheFormsThatAreRefused) {

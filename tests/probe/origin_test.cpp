@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "tools/command_line/exit_codes.h"
 #include "tools/plugin_loader/plugin_library.h"
 #include "tools/probe_capture/recording_origin.h"
 #include "tools/probe_hooks/probed_plugin.h"
@@ -30,25 +31,28 @@ TEST(RecordingOrigin, TheSumIsTheFilesSha256) {
     ASSERT_NE(nullptr, file);
     std::fwrite(vector.content.data(), 1, vector.content.size(), file);
     std::fclose(file);
-    const probe_capture::PluginFile described = probe_capture::DescribePluginFile(path);
+    const tools::Result<probe_capture::PluginFile> described = probe_capture::DescribePluginFile(path);
     std::remove(path.c_str());
-    EXPECT_EQ(vector.sha256, described.sha256);
-    EXPECT_EQ("", described.error);
-    EXPECT_EQ("", described.version);  // no version resource
+    ASSERT_TRUE(described) << described.error().what();
+    EXPECT_EQ(vector.sha256, described->sha256);
+    EXPECT_EQ("", described->version);  // no version resource
   }
 }
 
 TEST(RecordingOrigin, TheShippingDllsVersionIsTheProjects) {
-  const probe_capture::PluginFile described = probe_capture::DescribePluginFile(plugin_loader::PluginBesideProgram());
-  EXPECT_EQ(std::string(BDAEXT_PROJECT_VERSION) + ".0", described.version);
-  EXPECT_EQ(64u, described.sha256.size());
+  const tools::Result<probe_capture::PluginFile> described =
+      probe_capture::DescribePluginFile(plugin_loader::PluginBesideProgram());
+  ASSERT_TRUE(described) << described.error().what();
+  EXPECT_EQ(std::string(BDAEXT_PROJECT_VERSION) + ".0", described->version);
+  EXPECT_EQ(64u, described->sha256.size());
   EXPECT_EQ(std::string(BDAEXT_PROJECT_VERSION), probe_capture::ProbeVersion());
 }
 
 TEST(RecordingOrigin, AMissingFileIsSaid) {
-  const probe_capture::PluginFile described = probe_capture::DescribePluginFile("no-such-plugin.dll");
-  EXPECT_EQ("", described.sha256);
-  EXPECT_EQ("the plug-in file cannot be read (error 2)", described.error);
+  const tools::Result<probe_capture::PluginFile> described = probe_capture::DescribePluginFile("no-such-plugin.dll");
+  ASSERT_FALSE(described);
+  EXPECT_EQ(std::string("the plug-in file cannot be read (error 2)"), described.error().what());
+  EXPECT_EQ(tools::kExitBadInput, described.error().code());
 }
 
 }  // namespace

@@ -26,11 +26,10 @@ using tools::Road;
 inline constexpr const char* kLabel = "tuner 0 \"fake\"";
 
 inline std::unique_ptr<probe_hooks::ProbedPlugin> LoadShipped() {
-  std::string error;
-  std::unique_ptr<probe_hooks::ProbedPlugin> plugin =
-      probe_hooks::ProbedPlugin::Load(plugin_loader::PluginBesideProgram(), error);
-  EXPECT_NE(nullptr, plugin) << error;
-  return plugin;
+  tools::Result<std::unique_ptr<probe_hooks::ProbedPlugin>> plugin =
+      probe_hooks::ProbedPlugin::Load(plugin_loader::PluginBesideProgram());
+  EXPECT_TRUE(plugin) << plugin.error().what();
+  return plugin ? std::move(*plugin) : nullptr;
 }
 
 // A trace whose lines are kept for the test.

@@ -37,8 +37,9 @@ class ProbeRecording : public testing::Test {
   void SetUp() override {
     plugin_ = probe_test::LoadShipped();
     ASSERT_TRUE(plugin_);
-    pluginFile_ = probe_capture::DescribePluginFile(plugin_->path());
-    ASSERT_EQ("", pluginFile_.error);
+    tools::Result<probe_capture::PluginFile> described = probe_capture::DescribePluginFile(plugin_->path());
+    ASSERT_TRUE(described) << described.error().what();
+    pluginFile_ = *described;
     offline_.result = plugin_->exports().offlineInfo(nullptr, &offline_.info);
   }
 

@@ -95,10 +95,10 @@ TEST_F(ProbeRecording, TheWaitsAreThePluginsOwn) {
 // A DLL whose waits cannot be followed (it does not import them) gives a recording of the first
 // version, without waits, and the trace says why.
 TEST(ProbeWaits, ADllWithoutTheWaitImportsIsRecordedWithoutWaits) {
-  std::string error;
-  const std::unique_ptr<probe_hooks::ProbedPlugin> plugin =
-      probe_hooks::ProbedPlugin::Load("crashing-plugin.dll", error);
-  ASSERT_TRUE(plugin) << error;
+  tools::Result<std::unique_ptr<probe_hooks::ProbedPlugin>> loaded =
+      probe_hooks::ProbedPlugin::Load("crashing-plugin.dll");
+  ASSERT_TRUE(loaded) << loaded.error().what();
+  const std::unique_ptr<probe_hooks::ProbedPlugin>& plugin = *loaded;
   EXPECT_FALSE(plugin->waitsTraced());
   EXPECT_NE(std::string::npos, plugin->waitsUntraced().find("the DLL does not import ")) << plugin->waitsUntraced();
   const std::unique_ptr<probe_hooks::ProbedPlugin> shipped = probe_test::LoadShipped();

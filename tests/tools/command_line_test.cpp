@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,29 @@ TEST(CommandLine, ANumberPastSixtyFourBitsIsTooLarge) {
   EXPECT_EQ(UINT64_MAX, tools::CommandLine::ParseNumber("18446744073709551615", 0, UINT64_MAX));
   EXPECT_EQ(std::nullopt, tools::CommandLine::ParseNumber("18446744073709551616", 0, UINT64_MAX));
   EXPECT_EQ(std::nullopt, tools::CommandLine::ParseNumber("184467440737095516150", 0, UINT64_MAX));
+}
+
+// The list of exit codes in a help is broken between words as a reader fills a line: none longer
+// than its width, and none that could have taken the next line's first word.
+TEST(ExitCodesHelp, EachLineIsFilledToItsWidthAndNoFurther) {
+  for (const tools::Tool tool : {tools::Tool::Simulator, tools::Tool::Probe}) {
+    for (std::size_t width = 30; width <= 110; ++width) {
+      SCOPED_TRACE(width);
+      const std::string help = tools::ExitCodesHelp(tool, width);
+      EXPECT_EQ(0u, help.rfind("Exit codes: 0 ", 0));
+      EXPECT_EQ('.', help.back());
+      std::vector<std::string> lines;
+      std::istringstream text(help);
+      for (std::string line; std::getline(text, line);) lines.push_back(line);
+      for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_LE(lines[i].size(), width) << lines[i];
+        EXPECT_FALSE(lines[i].empty() || lines[i].front() == ' ' || lines[i].back() == ' ') << lines[i];
+        if (i + 1 == lines.size()) continue;
+        const std::string next = lines[i + 1].substr(0, lines[i + 1].find(' '));
+        EXPECT_GT(lines[i].size() + 1 + next.size(), width) << lines[i] << " | " << next;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -89,7 +89,7 @@ TEST(DiSEqCRanges, TheLastValueInsideComposesAndTheFirstOutsideIsRefused) {
       tools_test::ExpectComposes(edge.inside, edge.bytes);
     } else {
       SCOPED_TRACE(edge.inside);
-      EXPECT_EQ("", tools::ComposeDiSEqC(edge.inside).error);
+      EXPECT_EQ("", tools_test::Refusal(tools::ComposeDiSEqC(edge.inside)));
     }
     tools_test::ExpectRefused(edge.outside, edge.error);
   }

@@ -110,7 +110,7 @@ TEST(DiSEqCWords, FramesOutsideTheKnownSetAreNotGuessed) {
 TEST(DiSEqCWords, AnAnglePastTheMotorsRangeIsSaidSoAndNotComposed) {
   const tools::DiSEqCWords decoded = tools::DecodeDiSEqC(Hex("E0 31 6E E5 A1"));
   EXPECT_EQ("go to angle 90.0625 degrees east (past the motor's range)", decoded.words);
-  EXPECT_FALSE(tools::ComposeDiSEqC(decoded.name).ok());
+  EXPECT_FALSE(tools::ComposeDiSEqC(decoded.name));
 }
 
 TEST(DiSEqCWords, OtherWaysToNameACommand) {
@@ -218,9 +218,9 @@ TEST(DiSEqCWords, ParseTakesHexAsItStandsAndElseAName) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    const tools::ComposedDiSEqC parsed = tools::ParseDiSEqC(c.text);
-    EXPECT_EQ(c.error, parsed.error);
-    EXPECT_EQ(Hex(c.bytes), parsed.bytes);
+    const tools::Result<tools::ComposedDiSEqC> parsed = tools::ParseDiSEqC(c.text);
+    EXPECT_EQ(c.error, tools_test::Refusal(parsed));
+    EXPECT_EQ(Hex(c.bytes), parsed ? parsed->bytes : std::vector<std::uint8_t>{});
   }
 }
 

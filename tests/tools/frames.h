@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/command_line/exit_codes.h"
 #include "tools/diseqc_words/diseqc_words.h"
 
 namespace tools_test {
@@ -41,18 +42,24 @@ inline void ExpectDecodes(const Frame& frame) {
   EXPECT_EQ(bytes[0] == 0xE1 || bytes[0] == 0xE3, decoded.repeat);
 }
 
+// The sentence refusing a command, or "" for one composed.
+inline std::string Refusal(const tools::Result<tools::ComposedDiSEqC>& composed) {
+  return composed ? "" : composed.error().what();
+}
+
 inline void ExpectComposes(const std::string& name, const char* bytes) {
   SCOPED_TRACE(name);
-  const tools::ComposedDiSEqC composed = tools::ComposeDiSEqC(name);
-  EXPECT_EQ("", composed.error);
-  EXPECT_EQ(Hex(bytes), composed.bytes);
+  const tools::Result<tools::ComposedDiSEqC> composed = tools::ComposeDiSEqC(name);
+  ASSERT_TRUE(composed) << composed.error().what();
+  EXPECT_EQ(Hex(bytes), composed->bytes);
 }
 
 inline void ExpectRefused(const std::string& name, const std::string& error) {
   SCOPED_TRACE(name);
-  const tools::ComposedDiSEqC composed = tools::ComposeDiSEqC(name);
-  EXPECT_EQ(error, composed.error);
-  EXPECT_TRUE(composed.bytes.empty());
+  const tools::Result<tools::ComposedDiSEqC> composed = tools::ComposeDiSEqC(name);
+  ASSERT_FALSE(composed);
+  EXPECT_EQ(error, composed.error().what());
+  EXPECT_EQ(tools::kExitBadInput, composed.error().code());
 }
 
 inline void ExpectNotKnown(const char* frame) {

@@ -78,7 +78,7 @@ TEST(RunOnce, EachStepTellsThePolicyTheDriverTheHostAndTheLog) {
   using simtime::footprint::Kind;
   HostAndDriverSteps steps;
   tools::Recording done;
-  ASSERT_EQ(RunVolumeHeld(&done, steps).code, tools::kExitSuccess);
+  ASSERT_EQ(RunVolumeHeld(&done, steps).code(), tools::kExitSuccess);
   for (const int thread : {1, 2}) {
     for (const Kind kind : {Kind::Driver, Kind::Host, Kind::Log}) {
       EXPECT_GT((steps.touches[{thread, kind}]), 0) << "thread " << thread << ", kind " << static_cast<int>(kind);
@@ -89,7 +89,7 @@ TEST(RunOnce, EachStepTellsThePolicyTheDriverTheHostAndTheLog) {
 TEST(RunOnce, WhatTheRunDidReachesWhoeverAsks) {
   tools::Recording done;
   const RunResult result = RunVolumeHeld(&done);
-  ASSERT_EQ(result.code, tools::kExitSuccess) << result.failure;
+  ASSERT_EQ(result.code(), tools::kExitSuccess) << result.sentence();
   // The host's calls in its order (the requests of detection come before creation's return), and
   // the worker's commands.
   std::vector<tools::HostAction::Kind> host;
@@ -115,7 +115,7 @@ TEST(RunOnce, WhatTheRunDidReachesWhoeverAsks) {
 }
 
 TEST(RunOnce, ThePlatformsFunctionsAreItsOwnAgainOnceTheRunIsOver) {
-  ASSERT_EQ(RunVolumeHeld(nullptr).code, tools::kExitSuccess);
+  ASSERT_EQ(RunVolumeHeld(nullptr).code(), tools::kExitSuccess);
   const HANDLE event = CreateEventW(nullptr, TRUE, TRUE, nullptr);
   ASSERT_NE(event, nullptr);
   EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_OBJECT_0);

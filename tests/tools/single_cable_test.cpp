@@ -106,10 +106,10 @@ TEST(SingleCable, ATuneByFrequenciesGivesTheWordWorkedOutByHand) {
   };
   for (const Case& c : cases) {
     tools_test::ExpectComposes(c.name, c.bytes);
-    EXPECT_EQ("", tools::ComposeDiSEqC(c.name).note) << c.name;
+    EXPECT_EQ("", tools::ComposeDiSEqC(c.name).Take().note) << c.name;
   }
   // As bytes the same messages are taken as they stand.
-  EXPECT_EQ(Hex("70 25 28 08"), tools::ParseDiSEqC("70 25 28 08").bytes);
+  EXPECT_EQ(Hex("70 25 28 08"), tools::ParseDiSEqC("70 25 28 08").Take().bytes);
 }
 
 TEST(SingleCable, TheSecondGenerationsQueriesAreReadNotSent) {
@@ -130,7 +130,8 @@ TEST(SingleCable, AnIfOutsideTheTunersBandIsSaidSoAndNotComposed) {
   EXPECT_EQ(
       "unicable II channel change: user band 1, IF 101 MHz, LNB 1, vertical, low band (IF outside 950 to 2150 MHz)",
       decoded.words);
-  EXPECT_EQ("IF 101 is out of range: the tuner's band is 950 to 2150 MHz", tools::ComposeDiSEqC(decoded.name).error);
+  EXPECT_EQ("IF 101 is out of range: the tuner's band is 950 to 2150 MHz",
+            tools_test::Refusal(tools::ComposeDiSEqC(decoded.name)));
 }
 
 // A user band past 8 cannot be written in the first generation's three bits, so no frame says one.

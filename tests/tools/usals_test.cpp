@@ -147,10 +147,10 @@ TEST(UsalsMotorAngle, ASouthernSiteGetsTheOtherDirectionAndSaysSo) {
   };
   for (const Southern& site : kSites) {
     SCOPED_TRACE(site.name);
-    const tools::ComposedDiSEqC composed = tools::ComposeDiSEqC(site.name);
-    ASSERT_TRUE(composed.ok()) << composed.error;
-    EXPECT_EQ(tools_test::Hex(site.bytes), composed.bytes);
-    EXPECT_EQ(tools::kSouthernUsalsNote, composed.note);
+    const tools::Result<tools::ComposedDiSEqC> composed = tools::ComposeDiSEqC(site.name);
+    ASSERT_TRUE(composed) << composed.error().what();
+    EXPECT_EQ(tools_test::Hex(site.bytes), composed->bytes);
+    EXPECT_EQ(tools::kSouthernUsalsNote, composed->note);
   }
   for (const Case& c : kInSight) {
     SCOPED_TRACE(c.where);
@@ -164,11 +164,12 @@ TEST(UsalsMotorAngle, ASouthernSiteGetsTheOtherDirectionAndSaysSo) {
     std::snprintf(name, sizeof(name), "usals %.1f%c at %.1f%c %.1f%c", std::fabs(c.satellite),
                   c.satellite < 0 ? 'W' : 'E', std::fabs(c.latitude), c.latitude < 0 ? 'S' : 'N',
                   std::fabs(c.longitude), c.longitude < 0 ? 'W' : 'E');
-    const tools::ComposedDiSEqC composed = tools::ComposeDiSEqC(name);
-    ASSERT_EQ(5u, composed.bytes.size()) << name << ": " << composed.error;
-    EXPECT_EQ(expected[0], composed.bytes[3]) << name;
-    EXPECT_EQ(expected[1], composed.bytes[4]) << name;
-    EXPECT_EQ(c.latitude < 0 ? tools::kSouthernUsalsNote : "", composed.note) << name;
+    const tools::Result<tools::ComposedDiSEqC> composed = tools::ComposeDiSEqC(name);
+    ASSERT_TRUE(composed) << name << ": " << composed.error().what();
+    ASSERT_EQ(5u, composed->bytes.size()) << name;
+    EXPECT_EQ(expected[0], composed->bytes[3]) << name;
+    EXPECT_EQ(expected[1], composed->bytes[4]) << name;
+    EXPECT_EQ(c.latitude < 0 ? tools::kSouthernUsalsNote : "", composed->note) << name;
   }
 }
 

@@ -72,6 +72,11 @@ CommandLine::CommandLine(std::string program, std::string description, std::stri
   app_->footer(std::move(footer));
 }
 
+CommandLine::CommandLine(std::string program, std::string description, const std::string& footer, Tool tool,
+                         std::size_t codesWidth)
+    : CommandLine(std::move(program), std::move(description),
+                  (footer.empty() ? "" : footer + "\n") + ExitCodesHelp(tool, codesWidth)) {}
+
 CommandLine::~CommandLine() = default;
 
 namespace {

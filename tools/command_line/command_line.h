@@ -7,12 +7,15 @@
 // ToolError with kExitBadInput. "--" ends the options: what follows is an operand however it begins.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "tools/command_line/exit_codes.h"
 
 namespace CLI {
 class App;
@@ -28,6 +31,10 @@ class CommandLine {
  public:
   // `program` names the tool in the usage line; `description` follows it; `footer` ends the help.
   CommandLine(std::string program, std::string description, std::string footer);
+  // The same, the help ending with the list of `tool`'s exit codes from the one table after `footer`
+  // (when not empty, a line of its own before it), broken at `codesWidth` columns.
+  CommandLine(std::string program, std::string description, const std::string& footer, Tool tool,
+              std::size_t codesWidth);
   CommandLine(const CommandLine&) = delete;
   CommandLine& operator=(const CommandLine&) = delete;
   ~CommandLine();

@@ -1,6 +1,7 @@
 // The one way a tool's failure travels to its main(): the sentence a user reads and the exit code
-// that goes with it (exit_codes.h). Libraries throw it; only main() ends the process, but where the
-// plug-in's threads are stuck and nothing may wait for them (a hang in simulated time).
+// that goes with it (exit_codes.h). Libraries throw it, or give it back in a Result (result.h) where
+// their caller goes on; the errors of a room's own (the reader's FieldError, the DiSEqC parser's
+// Refusal) become it where they leave that room. main() ends the process (process_end.h).
 #pragma once
 
 #include <stdexcept>

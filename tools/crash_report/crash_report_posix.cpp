@@ -1,5 +1,5 @@
 // The native tools' crash report: a signal handler that writes the sentence with nothing but
-// write(2) (a signal handler may call little else) and ends the process with kExitFaulty. Under
+// write(2) (a signal handler may call little else) and ends the process at once with kExitFaulty. Under
 // AddressSanitizer its own report ends the process instead, through the death callback, with the
 // sentence after it.
 #include <signal.h>
@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "tools/command_line/exit_codes.h"
+#include "tools/command_line/process_end.h"
 #include "tools/crash_report/crash_report.h"
 
 extern "C" void __sanitizer_set_death_callback(void (*callback)(void)) __attribute__((weak));
@@ -60,7 +61,7 @@ void OnCrash(int signal) {
   Write(SignalName(signal));
   Write(g_tail);
   Write("\n");
-  _exit(tools::kExitFaulty);
+  tools::EndProcess(tools::kExitFaulty, tools::Leaving::AtOnce);
 }
 
 void OnSanitizerDeath() { Report(" (the sanitizer's report above)"); }

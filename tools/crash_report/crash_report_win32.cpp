@@ -1,7 +1,7 @@
 // The Windows tools' crash report: an unhandled-exception filter that names the exception and the
 // module it happened in with the offset into it (a crash report's "BdaExtOrlisk.dll+0x1234" becomes a
 // source line with the DLL's .debug file), after what the tool still holds for its output (the sentence
-// writes out the standard output's block before it), and ends the process.
+// writes out the standard output's block before it), and ends the process at once.
 #include <windows.h>
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "tools/command_line/exit_codes.h"
+#include "tools/command_line/process_end.h"
 #include "tools/crash_report/crash_report.h"
 #include "tools/system_text/terminal_text.h"
 #include "tools/system_text/wide_text.h"
@@ -44,7 +45,7 @@ LONG WINAPI OnCrash(EXCEPTION_POINTERS* exception) {
                 static_cast<unsigned long>(record.ExceptionCode), tools::Narrow(module).c_str(),
                 static_cast<unsigned long long>(offset), g_tail);
   tools::WriteLine(stderr, sentence);
-  ExitProcess(tools::kExitFaulty);
+  tools::EndProcess(tools::kExitFaulty, tools::Leaving::AtOnce);
 }
 
 }  // namespace

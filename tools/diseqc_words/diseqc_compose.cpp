@@ -6,6 +6,7 @@
 #include <cmath>
 #include <optional>
 
+#include "tools/command_line/exit_codes.h"
 #include "tools/diseqc_words/diseqc_bus.h"
 #include "tools/diseqc_words/diseqc_name_parser.h"
 #include "tools/diseqc_words/diseqc_words.h"
@@ -178,9 +179,9 @@ std::vector<std::uint8_t> ComposeReply(const Tokens& tokens) {
 ComposedDiSEqC Compose(const std::string& name) {
   Tokens tokens = Split(name);
   if (tokens.empty()) Refuse("no DiSEqC command given");
-  if (Is(tokens[0], "reply")) return {ComposeReply(tokens), "", ""};
+  if (Is(tokens[0], "reply")) return {ComposeReply(tokens), ""};
   const Options options = TakeOptions(tokens);
-  if (!tokens.empty() && Is(tokens[0], "unicable")) return {ComposeSingleCable(tokens, options), "", ""};
+  if (!tokens.empty() && Is(tokens[0], "unicable")) return {ComposeSingleCable(tokens, options), ""};
   if (options.pin) Refuse("only a single-cable command takes a PIN");
   std::vector<std::uint8_t> bytes = {options.framing.value_or(kFramingCommand), 0, 0};
   if (!tokens.empty() && Is(tokens[0], "usals")) {
@@ -188,27 +189,27 @@ ComposedDiSEqC Compose(const std::string& name) {
     bytes[2] = RowNamed("angle")->command;
     std::string note;
     AppendAngle(bytes, UsalsDegrees(tokens, note));
-    return {bytes, "", note};
+    return {bytes, note};
   }
   const auto [row, taken] = FindRow(tokens);
   if (row == nullptr) Refuse("unknown DiSEqC command " + Quoted(name));
   bytes[1] = options.address.value_or(row->address);
   bytes[2] = row->command;
   AppendData(bytes, *row, Tokens(tokens.begin() + static_cast<std::ptrdiff_t>(taken), tokens.end()));
-  return {bytes, "", ""};
+  return {bytes, ""};
 }
 
 }  // namespace
 
-ComposedDiSEqC ComposeDiSEqC(const std::string& name) {
+Result<ComposedDiSEqC> ComposeDiSEqC(const std::string& name) {
   try {
     return Compose(name);
   } catch (const Refusal& refusal) {
-    return {{}, refusal.what(), ""};
+    return ToolError(kExitBadInput, refusal.what());
   }
 }
 
-ComposedDiSEqC ParseDiSEqC(const std::string& text) {
+Result<ComposedDiSEqC> ParseDiSEqC(const std::string& text) {
   // Hex bytes apart by spaces, commas or tabs, each of one or two digits with or without 0x, or a run
   // of pairs ("E01038F0"). Text whose first word has a digit or is all hex digits is meant as hex;
   // no command's name begins so.
@@ -238,9 +239,7 @@ ComposedDiSEqC ParseDiSEqC(const std::string& text) {
   for (const std::string& word : tokens) {
     const std::string pairs = digits(word);
     if (!allHex(pairs) || (pairs.size() > 2 && pairs.size() % 2 != 0)) {
-      composed.error = Quoted(word) + " is not a hexadecimal byte";
-      composed.bytes.clear();
-      return composed;
+      return ToolError(kExitBadInput, Quoted(word) + " is not a hexadecimal byte");
     }
     const std::size_t step = pairs.size() > 2 ? 2 : pairs.size();
     for (std::size_t i = 0; i < pairs.size(); i += step) {
@@ -248,9 +247,8 @@ ComposedDiSEqC ParseDiSEqC(const std::string& text) {
     }
   }
   if (composed.bytes.size() > kLongestMessage) {
-    composed.error = "a DiSEqC command has 1 to " + std::to_string(kLongestMessage) + " bytes, found " +
-                     std::to_string(composed.bytes.size());
-    composed.bytes.clear();
+    return ToolError(kExitBadInput, "a DiSEqC command has 1 to " + std::to_string(kLongestMessage) + " bytes, found " +
+                                        std::to_string(composed.bytes.size()));
   }
   return composed;
 }

@@ -1,7 +1,7 @@
 // The parser of command names, which every part of the composer reads its arguments with: the words
 // of a name, whole numbers, decimals, coordinates with their side's letter, and the options that may
 // end any name ("address XX", "framing XX", "pin N"). What does not fit ends the composing with a
-// sentence (Refuse), which ComposeDiSEqC hands back as the error.
+// sentence (Refuse): a Refusal, the room's own, which ComposeDiSEqC hands back as a ToolError.
 #pragma once
 
 #include <cstddef>

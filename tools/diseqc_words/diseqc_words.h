@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/command_line/result.h"
+
 namespace tools {
 
 // What the decoder says of a message outside the command set it knows.
@@ -39,13 +41,11 @@ inline DiSEqCWords DecodeDiSEqC(const std::vector<std::uint8_t>& bytes) {
 std::string HexBytes(const std::uint8_t* bytes, std::size_t length);
 
 
-// A composed message, or the sentence saying why there is none.
+// A composed message.
 struct ComposedDiSEqC {
   std::vector<std::uint8_t> bytes;
-  std::string error;
   // What the bytes' words cannot say of the command, for the tool to show beside them (kSouthernUsalsNote).
   std::string note;
-  bool ok() const { return error.empty(); }
 };
 
 // The note of a USALS command composed for a site south of the equator: its bytes name the motor's
@@ -53,12 +53,13 @@ struct ComposedDiSEqC {
 inline constexpr const char* kSouthernUsalsNote =
     "turned for a site south of the equator, where the motor's east and west are the sky's west and east";
 
-// A named command, as DiSEqCHelp lists them; case does not matter.
-ComposedDiSEqC ComposeDiSEqC(const std::string& name);
+// A named command, as DiSEqCHelp lists them; case does not matter. What cannot be composed is the
+// ToolError (kExitBadInput) with the sentence saying why: the parser's refusal leaves its room so.
+Result<ComposedDiSEqC> ComposeDiSEqC(const std::string& name);
 
 // Hex bytes as they stand ("E0 10 38 F0", "e0,10,38,f0", "0xE0 0x10 0x38 0xF0", "E01038F0"), or else
-// a named command.
-ComposedDiSEqC ParseDiSEqC(const std::string& text);
+// a named command; refused as ComposeDiSEqC refuses.
+Result<ComposedDiSEqC> ParseDiSEqC(const std::string& text);
 
 // The names the composer takes, one form a line, for a tool's "help".
 std::string DiSEqCHelp();

@@ -18,6 +18,7 @@
 #include <mutex>
 
 #include "tools/command_line/exit_codes.h"
+#include "tools/command_line/process_end.h"
 #include "tools/files/interruption.h"
 #include "tools/files/output_file.h"
 #include "tools/files/temporary_name.h"
@@ -133,15 +134,7 @@ void* TakeInterrupts(void* taken) {
   }
   // Ended by the signal itself, as a program that does not catch it is: a shell sees 128 + its
   // number, and a script running the tool stops at it too.
-  struct sigaction ending {};
-  ending.sa_handler = SIG_DFL;
-  sigaction(signal, &ending, nullptr);
-  sigset_t one;
-  sigemptyset(&one);
-  sigaddset(&one, signal);
-  pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
-  raise(signal);
-  _exit(kExitInterrupted);
+  EndProcess(kExitInterrupted, Leaving::AtOnce, signal);
 }
 
 }  // namespace

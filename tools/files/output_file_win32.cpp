@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "tools/command_line/exit_codes.h"
+#include "tools/command_line/process_end.h"
 #include "tools/files/interruption.h"
 #include "tools/files/output_file.h"
 #include "tools/files/temporary_name.h"
@@ -148,8 +149,7 @@ BOOL WINAPI EndAtOnce(DWORD /*event*/) {
   if (!g_pending.empty()) DeleteFileW(g_pending.c_str());
   WriteLine(stderr, g_sentence);
   // At once: the plug-in's threads are wherever the run left them, and nothing may wait for them.
-  TerminateProcess(GetCurrentProcess(), kExitInterrupted);
-  return TRUE;
+  EndProcess(kExitInterrupted, Leaving::AtOnce);
 }
 
 }  // namespace

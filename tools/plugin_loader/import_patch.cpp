@@ -2,6 +2,8 @@
 // descriptor, the lookup table with the names asked for and the address table the code calls through.
 #include "tools/plugin_loader/import_patch.h"
 
+#include "tools/command_line/exit_codes.h"
+
 #include <cstring>
 
 namespace plugin_loader {
@@ -71,18 +73,18 @@ bool WriteEntry(void** entry, void* value) {
   return true;
 }
 
-std::unique_ptr<ImportPatch> ImportPatch::Apply(HMODULE module, const char* library, const char* function,
-                                                void* replacement, std::string& error) {
+tools::Result<std::unique_ptr<ImportPatch>> ImportPatch::Apply(HMODULE module, const char* library,
+                                                               const char* function, void* replacement) {
   void** entry = FindImportEntry(module, library, function);
   if (entry == nullptr) {
-    error = std::string("the DLL does not import ") + function + " from " + library;
-    return nullptr;
+    return tools::ToolError(tools::kExitBadInput,
+                            std::string("the DLL does not import ") + function + " from " + library);
   }
   void* original = *entry;
   if (!WriteEntry(entry, replacement)) {
-    error = std::string("the DLL's import of ") + function + " cannot be redirected (error " +
-            std::to_string(GetLastError()) + ")";
-    return nullptr;
+    return tools::ToolError(tools::kExitBadInput, std::string("the DLL's import of ") + function +
+                                                      " cannot be redirected (error " + std::to_string(GetLastError()) +
+                                                      ")");
   }
   return std::unique_ptr<ImportPatch>(new ImportPatch(entry, original, replacement));
 }

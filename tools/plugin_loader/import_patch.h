@@ -8,15 +8,17 @@
 #include <memory>
 #include <string>
 
+#include "tools/command_line/result.h"
+
 namespace plugin_loader {
 
 class ImportPatch {
  public:
   // Patches `module`'s import of `function` from `library` (compared without regard to case) to
-  // `replacement`. Null, with `error` saying why, when the module does not import it or the entry
-  // cannot be written.
-  static std::unique_ptr<ImportPatch> Apply(HMODULE module, const char* library, const char* function,
-                                            void* replacement, std::string& error);
+  // `replacement`; the ToolError (kExitBadInput: the DLL is not one that can be used so) says why not
+  // when the module does not import it or the entry cannot be written.
+  static tools::Result<std::unique_ptr<ImportPatch>> Apply(HMODULE module, const char* library, const char* function,
+                                                           void* replacement);
   ImportPatch(const ImportPatch&) = delete;
   ImportPatch& operator=(const ImportPatch&) = delete;
   ~ImportPatch();

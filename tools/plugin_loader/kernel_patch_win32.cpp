@@ -31,20 +31,21 @@ class ImportsPatch final : public KernelPatch {
   explicit ImportsPatch(HMODULE plugin) : plugin_(plugin) {}
 
   // Points the DLL's import of `name` at `replacement`, and `own` at what it called before. A function
-  // the DLL does not import needs no patch; `own` is then the platform's export.
+  // the DLL does not import needs no patch; `own` is then the platform's export. Throws the ToolError
+  // (kExitBadInput) when neither can be.
   template <class Fn>
-  bool Patch(const char* name, Fn replacement, Fn& own, std::string& error) {
+  void Patch(const char* name, Fn replacement, Fn& own) {
     if (FindImportEntry(plugin_, kKernelModule, name) == nullptr) {
       own = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA(kKernelModule), name)));
-      if (own == nullptr) error = std::string("the system's ") + kKernelModule + " has no " + name;
-      return own != nullptr;
+      if (own == nullptr) {
+        throw tools::ToolError(tools::kExitBadInput, std::string("the system's ") + kKernelModule + " has no " + name);
+      }
+      return;
     }
     std::unique_ptr<ImportPatch> patch =
-        ImportPatch::Apply(plugin_, kKernelModule, name, reinterpret_cast<void*>(replacement), error);
-    if (!patch) return false;
+        ImportPatch::Apply(plugin_, kKernelModule, name, reinterpret_cast<void*>(replacement)).Take();
     own = reinterpret_cast<Fn>(patch->original());
     patches_.push_back(std::move(patch));
-    return true;
   }
 
  private:
@@ -63,13 +64,9 @@ std::unique_ptr<KernelPatch> PatchKernel(const PluginExports& plugin, const plat
   auto patch = std::make_unique<ImportsPatch>(module);
   // Each of the table's functions by its name in the import table; those patched so far are undone
   // with `patch` when one cannot be.
-  std::string error;
-  bool patched = true;
-#define BDAEXT_PATCH(result, name, parameters, arguments) \
-  patched = patched && patch->Patch(#name, functions.name, own.name, error);
+#define BDAEXT_PATCH(result, name, parameters, arguments) patch->Patch(#name, functions.name, own.name);
   BDAEXT_KERNEL_FUNCTIONS(BDAEXT_PATCH, BDAEXT_PATCH)
 #undef BDAEXT_PATCH
-  if (!patched) throw tools::ToolError(tools::kExitBadInput, error);
   return patch;
 }
 

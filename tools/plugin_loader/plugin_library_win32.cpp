@@ -1,15 +1,22 @@
 #include "tools/plugin_loader/plugin_library.h"
 
+#include <optional>
+
+#include "tools/command_line/exit_codes.h"
 #include "tools/files/full_path.h"
 
 namespace plugin_loader {
 namespace {
 
+tools::ToolError Refused(const std::string& sentence) { return tools::ToolError(tools::kExitBadInput, sentence); }
+
+// The export `name`, or the sentence for its lack in `missing` (its first lack only).
 template <class Fn>
-bool Resolve(HMODULE module, const char* name, Fn& fn, std::string& error, const std::string& path) {
+void Resolve(HMODULE module, const char* name, Fn& fn, const std::string& path,
+             std::optional<tools::ToolError>& missing) {
   fn = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-  if (fn == nullptr) error = path + " lacks the export " + name + ": it is not a plug-in of this kind";
-  return fn != nullptr;
+  if (fn == nullptr && !missing)
+    missing = Refused(path + " lacks the export " + name + ": it is not a plug-in of this kind");
 }
 
 // What a loader's error means for a plug-in DLL that is there, in words: the code alone tells a user
@@ -47,33 +54,29 @@ std::string PluginBesideProgram() {
   return tools::Narrow(folder) + kPluginFileName;
 }
 
-std::optional<PluginLibrary> LoadPluginLibrary(const std::string& path, std::string& error) {
+tools::Result<PluginLibrary> LoadPluginLibrary(const std::string& path) {
   // Whole, so that the file named is the file loaded; the loader leaves a relative path with this
   // flag undefined.
   const std::wstring full = tools::Widen(tools::FullPath(path));
   const DWORD attributes = GetFileAttributesW(full.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) {
-    error = "cannot load " + path + ": there is no such file";
-    return std::nullopt;
-  }
-  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    error = "cannot load " + path + ": it is a folder, not a DLL";
-    return std::nullopt;
-  }
+  if (attributes == INVALID_FILE_ATTRIBUTES) return Refused("cannot load " + path + ": there is no such file");
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    return Refused("cannot load " + path + ": it is a folder, not a DLL");
   HMODULE module = LoadLibraryExW(full.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
   if (module == nullptr) {
     const DWORD code = GetLastError();
-    error = "cannot load " + path + " (error " + std::to_string(code) + "): " + LoadErrorWords(code);
-    return std::nullopt;
+    return Refused("cannot load " + path + " (error " + std::to_string(code) + "): " + LoadErrorWords(code));
   }
   PluginLibrary library;
   library.module = module;
   PluginExports& exports = library.exports;
-  if (!Resolve(module, "BdaExt_CreateInstance2", exports.create, error, path) ||
-      !Resolve(module, "BdaExt_DestroyInstance", exports.destroy, error, path) ||
-      !Resolve(module, "BdaExt_GetOfflineInfo", exports.offlineInfo, error, path)) {
+  std::optional<tools::ToolError> missing;
+  Resolve(module, "BdaExt_CreateInstance2", exports.create, path, missing);
+  Resolve(module, "BdaExt_DestroyInstance", exports.destroy, path, missing);
+  Resolve(module, "BdaExt_GetOfflineInfo", exports.offlineInfo, path, missing);
+  if (missing) {
     FreeLibrary(module);
-    return std::nullopt;
+    return *missing;
   }
   exports.origin = path + " (LoadLibrary)";
   return library;

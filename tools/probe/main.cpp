@@ -3,7 +3,8 @@
 //   bdaext-probe [--list] [--device N] [--dll PATH] [--diseqc COMMAND [--repeat N] [--pause MS]]
 //                [--remote SECONDS] [--record FILE] [--timeline FILE.html] [--json]
 // Its options are declared in options.cpp, its exit codes in tools/command_line/exit_codes.h; every
-// failure reaches main() as a ToolError and leaves as one sentence on stderr with its code.
+// failure reaches Main() as a ToolError and leaves as one sentence on stderr with its code, and the
+// process ends in tools::EndProcess (tools/command_line/process_end.h).
 #include <platform/com_ptr.h>
 #include <platform/platform.h>
 
@@ -12,16 +13,19 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "options.h"
 #include "tools/command_line/command_line.h"
 #include "tools/command_line/exit_codes.h"
+#include "tools/command_line/process_end.h"
 #include "tools/command_line/tool_error.h"
 #include "tools/crash_report/crash_report.h"
 #include "tools/diseqc_words/diseqc_words.h"
 #include "tools/files/files.h"
 #include "tools/files/interruption.h"
+#include "tools/host_calls/host_events.h"
 #include "tools/plugin_loader/plugin_library.h"
 #include "tools/probe_capture/recording_file.h"
 #include "tools/probe_hooks/probed_plugin.h"
@@ -31,7 +35,6 @@
 #include "tools/probe_run/tuners.h"
 #include "tools/system_text/standard_output.h"
 #include "tools/system_text/terminal_text.h"
-#include "tools/host_calls/host_events.h"
 #include "tools/trace/trace.h"
 
 namespace {
@@ -44,9 +47,10 @@ using tools::kExitBadInput;
 using tools::kExitFaulty;
 using tools::kExitNotDriven;
 using tools::kExitSuccess;
+using tools::ProgramSentence;
 using tools::ToolError;
-constexpr const char* kProgram = "bdaext-probe: ";
-constexpr const char* kCrashed = "bdaext-probe: the program crashed";
+
+std::string Crashed() { return ProgramSentence("the program crashed"); }
 
 // Ctrl+C (or a closed console) ends the listening to the remote, so that the instance is still
 // destroyed and the receiver switched off, and no further tuner is probed.
@@ -67,20 +71,6 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
   return TRUE;
 }
 
-// The end of what the probe writes on stdout: a failure to write it said (what: "the trace"), but for
-// a reader that went away, which ends the run quietly as Unix tools do. A run that failed keeps its
-// code; one that did what was asked ends with 2, or kExitOutputClosed.
-int EndOutput(int code, const char* what) {
-  const std::optional<tools::OutputFailure> failure = tools::FlushStandardOutput();
-  if (!failure) return code;
-  if (!failure->closed) {
-    tools::WriteLine(stderr,
-                     kProgram + std::string("cannot write ") + what + " to the standard output: " + failure->reason);
-  }
-  if (code != kExitSuccess) return code;
-  return failure->closed ? tools::kExitOutputClosed : kExitBadInput;
-}
-
 // How the run ends: the sentence and the exit code, on stdout for success and on stderr otherwise
 // (after the output's failure, if it failed), and as the last JSON line.
 int Finish(tools::Trace* trace, int code, const std::string& message) {
@@ -91,9 +81,7 @@ int Finish(tools::Trace* trace, int code, const std::string& message) {
   if (code == kExitSuccess && (trace == nullptr || trace->format() == tools::Trace::Format::Text)) {
     tools::WriteLine(stdout, "result: " + message);
   }
-  const int ended = EndOutput(code, "the trace");
-  if (code != kExitSuccess) tools::WriteLine(stderr, kProgram + message);
-  return ended;
+  return tools::FinishOutput(code, code == kExitSuccess ? "" : message, "the trace");
 }
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
@@ -111,9 +99,7 @@ const char* kNoTuner =
     "(is the tuner connected and its driver installed?)";
 
 int List(tools::Trace& trace) {
-  std::vector<std::unique_ptr<Tuner>> tuners;
-  std::string error;
-  if (!probe_run::FindTuners(tuners, error)) throw ToolError(kExitNotDriven, error);
+  const probe_run::Tuners tuners = probe_run::FindTuners().Take();
   if (tuners.empty()) throw ToolError(kExitNotDriven, kNoTuner);
   for (std::size_t i = 0; i < tuners.size(); ++i) {
     const std::string path = tuners[i]->path.empty() ? "" : "  " + tuners[i]->path;
@@ -167,12 +153,12 @@ std::string FileName(const std::string& path) {
 std::unique_ptr<ProbedPlugin> LoadPlugin(const probe::Options& options, PluginFile& pluginFile) {
   const std::string path = options.dll.empty() ? plugin_loader::PluginBesideProgram() : options.dll;
   CheckOutputs(options, path);
-  std::string error;
-  std::unique_ptr<ProbedPlugin> plugin = ProbedPlugin::Load(path, error);
-  if (!plugin) throw ToolError(kExitBadInput, error);
+  std::unique_ptr<ProbedPlugin> plugin = ProbedPlugin::Load(path).Take();
   if (!options.record.empty()) {
-    pluginFile = probe_capture::DescribePluginFile(plugin->path());
-    if (pluginFile.sha256.empty()) throw ToolError(kExitBadInput, "cannot record: " + pluginFile.error);
+    tools::Result<PluginFile> described = probe_capture::DescribePluginFile(plugin->path());
+    if (!described)
+      throw ToolError(described.error().code(), "cannot record: " + std::string(described.error().what()));
+    pluginFile = std::move(*described);
   }
   return plugin;
 }
@@ -182,11 +168,11 @@ std::unique_ptr<ProbedPlugin> LoadPlugin(const probe::Options& options, PluginFi
 OfflineInfo StartTrace(const ProbedPlugin& plugin, const probe::Options& options, tools::Trace& trace) {
   // A crash from here on writes no page, and leaves the file at the page's name as it was.
   if (!options.timeline.empty()) {
-    crash_report::Set(kCrashed, "; no timeline page was written" + tools::KeptNote(options.timeline));
+    crash_report::Set(Crashed(), "; no timeline page was written" + tools::KeptNote(options.timeline));
   }
   trace.Start();
   const std::string name = FileName(plugin.path());
-  trace.Line("# bdaext-probe: the plug-in " + name,
+  trace.Line("# " + ProgramSentence("the plug-in " + name),
              {{"event", "probe"}, {"dll", name}, {"deviceControlTraced", plugin.deviceControlTraced()}});
   trace.Emit(tools::HostEvent("load", name + " (LoadLibrary)"));
   if (!plugin.deviceControlTraced()) {
@@ -203,10 +189,8 @@ OfflineInfo StartTrace(const ProbedPlugin& plugin, const probe::Options& options
 }
 
 // The machine's tuners, of which --device must name one.
-std::vector<std::unique_ptr<Tuner>> TunersToProbe(const probe::Options& options) {
-  std::vector<std::unique_ptr<Tuner>> tuners;
-  std::string error;
-  if (!probe_run::FindTuners(tuners, error)) throw ToolError(kExitNotDriven, error);
+probe_run::Tuners TunersToProbe(const probe::Options& options) {
+  probe_run::Tuners tuners = probe_run::FindTuners().Take();
   if (tuners.empty()) throw ToolError(kExitNotDriven, kNoTuner);
   if (options.device && static_cast<std::size_t>(*options.device) >= tuners.size()) {
     throw ToolError(kExitNotDriven, "there is no tuner " + std::to_string(*options.device) + ": the machine has " +
@@ -247,14 +231,14 @@ void ProbeOne(Probing& probing, std::size_t i, const Tuner& tuner) {
   const std::string label = TunerLabel(i, tuner);
   if (tools::Interrupted()) throw ToolError(tools::kExitInterrupted, "interrupted before " + label + " was probed");
   if (probing.drawing() && probing.severalTuners) {
-    crash_report::Set(kCrashed, "; no timeline page was written for " + label + tools::KeptNote(probing.PagePath(i)));
+    crash_report::Set(Crashed(), "; no timeline page was written for " + label + tools::KeptNote(probing.PagePath(i)));
   }
-  probe_run::TunerPage page(trace, probing.PagePath(i), "bdaext-probe: " + label);
+  probe_run::TunerPage page(trace, probing.PagePath(i), ProgramSentence(label));
   trace.Line("== " + label + (tuner.path.empty() ? "" : " " + tuner.path) + " ==", TunerFields(i, tuner));
   ++tally.probed;
   platform::ComPtr<IBaseFilter> filter;
-  std::string error;
-  if (!probe_run::OpenTuner(tuner, filter, error)) {
+  if (const std::optional<ToolError> unopened = probe_run::OpenTuner(tuner, filter)) {
+    const std::string error = unopened->what();
     tally.unopened.push_back(label);
     trace.Line("verdict: " + label + ": " + error + ".",
                {{"event", "verdict"}, {"tuner", label}, {"drives", false}, {"reasons", {error}}});
@@ -308,7 +292,7 @@ int Probe(const probe::Options& options, tools::Trace& trace) {
   PluginFile pluginFile;
   const std::unique_ptr<ProbedPlugin> plugin = LoadPlugin(options, pluginFile);
   const OfflineInfo offline = StartTrace(*plugin, options, trace);
-  const std::vector<std::unique_ptr<Tuner>> tuners = TunersToProbe(options);
+  const probe_run::Tuners tuners = TunersToProbe(options);
   Probing probing{options, *plugin, pluginFile, offline, !options.device && tuners.size() > 1, {}, trace, {}};
   // Each tuner's recording and page files, checked before anything is sent to any tuner.
   for (std::size_t i = 0; i < tuners.size(); ++i) {
@@ -325,35 +309,35 @@ int Probe(const probe::Options& options, tools::Trace& trace) {
   return Conclude(probing.tally, trace);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The program's run from its arguments to its code.
+int Main(int argc, char** argv) {
   tools::PrepareStandardStreams();
+  tools::NameProgram(probe::kProgramName);
   probe::Options parsed;
   try {
     parsed = probe::ParseOptions(tools::ProgramArguments(argc, argv));
   } catch (const ToolError& error) {
     // A command that cannot be sent is best answered with the commands there are.
     const bool command = std::string(error.what()).rfind("--diseqc \"", 0) == 0;
-    tools::WriteLine(stderr, kProgram + std::string(error.what()) + " (bdaext-probe " +
-                                 (command ? "--diseqc help lists the commands" : "--help shows the options") + ")");
+    tools::SayError(std::string(error.what()) + " (" + probe::kProgramName + " " +
+                    (command ? "--diseqc help lists the commands" : "--help shows the options") + ")");
     return error.code();
   }
   const probe::Options& options = parsed;
   if (options.help) {
     tools::WriteText(stdout, probe::UsageText());
-    return EndOutput(kExitSuccess, "the help");
+    return tools::FinishOutput(kExitSuccess, "", "the help");
   }
   if (options.version) {
-    tools::WriteLine(stdout, std::string("bdaext-probe ") + tools::ToolsVersion());
-    return EndOutput(kExitSuccess, "the version");
+    tools::WriteLine(stdout, std::string(probe::kProgramName) + " " + tools::ToolsVersion());
+    return tools::FinishOutput(kExitSuccess, "", "the version");
   }
   if (options.diseqcHelp) {
     tools::WriteText(stdout, tools::DiSEqCHelp());
-    return EndOutput(kExitSuccess, "the commands");
+    return tools::FinishOutput(kExitSuccess, "", "the commands");
   }
 
-  crash_report::Set(kCrashed);
+  crash_report::Set(Crashed());
   // Modules are never looked for in the current folder; the plug-in is loaded by its full path.
   SetDllDirectoryW(L"");
   g_interrupt = CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -374,6 +358,9 @@ int main(int argc, char** argv) {
       code = Finish(&trace, error.code(), error.what());
     } catch (const std::bad_alloc&) {
       code = Finish(&trace, kExitBadInput, "not enough memory");
+    } catch (const std::system_error& error) {
+      // As in the simulator: the standard library's own failure ends the run here.
+      code = Finish(&trace, kExitBadInput, tools::SystemRefusal(error));
     }
     g_output = nullptr;
   }
@@ -381,3 +368,7 @@ int main(int argc, char** argv) {
   SetEvent(g_finished);
   return code;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { tools::EndProcess(Main(argc, argv)); }

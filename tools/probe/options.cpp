@@ -32,17 +32,11 @@ struct Declared {
   std::optional<std::string> record;
   std::optional<std::string> timeline;
   tools::CommandLine line{
-      "bdaext-probe",
+      kProgramName,
       "Loads the plug-in as the host does, offers it the machine's BDA tuners and shows every request it\n"
       "makes of the tuner's driver, with the driver's answers.",
-      "Each option is given once at most. Nothing is sent to the dish unless --diseqc is given.\n"
-      "Exit codes: 0 the plug-in drives the tuner (and took the command); 1 no tuner, or none it drives;\n"
-      "2 a bad command line, a DLL that cannot be loaded or lacks the exports, or a recording, page or\n"
-      "trace that cannot be written; 3 the plug-in drives the tuner but refused the command or did not\n"
-      "give back every reference it took, or it crashed; 130 interrupted (Ctrl-C): the instance is still\n"
-      "destroyed, and a recording or page is written whole or not at all, an earlier one kept; 141 the\n"
-      "trace's reader went away (a pipe into more or head), the run ended and its recording and page\n"
-      "written all the same."};
+      "Each option is given once at most. Nothing is sent to the dish unless --diseqc is given.", tools::Tool::Probe,
+      kExitCodesWidth};
 
   Declared() {
     line.Flag("-h,--help", options.help, "show this help (also /?)");
@@ -82,11 +76,11 @@ struct Declared {
 }  // namespace
 
 probe_run::DiSEqCRequest ParseDiSEqC(const std::string& text) {
-  const tools::ComposedDiSEqC composed = tools::ParseDiSEqC(text);
-  if (!composed.ok()) Refuse("--diseqc \"" + text + "\": " + composed.error);
+  const tools::Result<tools::ComposedDiSEqC> composed = tools::ParseDiSEqC(text);
+  if (!composed) Refuse("--diseqc \"" + text + "\": " + composed.error().what());
   probe_run::DiSEqCRequest request;
-  request.bytes = composed.bytes;
-  request.note = composed.note;
+  request.bytes = composed->bytes;
+  request.note = composed->note;
   return request;
 }
 

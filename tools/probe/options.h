@@ -1,6 +1,7 @@
 // bdaext-probe's command line.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -8,6 +9,11 @@
 #include "tools/probe_run/probe_session.h"
 
 namespace probe {
+
+// The program's name, as its usage, its version and each of its sentences begin.
+inline constexpr const char* kProgramName = "bdaext-probe";
+// The column the help's list of exit codes is broken at.
+inline constexpr std::size_t kExitCodesWidth = 98;
 
 struct Options {
   bool help = false;

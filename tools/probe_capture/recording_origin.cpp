@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "tools/command_line/exit_codes.h"
 #include "tools/system_text/wide_text.h"
 
 namespace probe_capture {
@@ -56,32 +57,28 @@ class Sha256 {
   BCRYPT_HASH_HANDLE hash_ = nullptr;
 };
 
-std::string FileSha256(const std::wstring& path, std::string& error) {
+tools::ToolError Unreadable() {
+  return tools::ToolError(tools::kExitBadInput,
+                          "the plug-in file cannot be read (error " + std::to_string(GetLastError()) + ")");
+}
+
+tools::Result<std::string> FileSha256(const std::wstring& path) {
   const HANDLE opened = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                     FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (opened == INVALID_HANDLE_VALUE) {
-    error = "the plug-in file cannot be read (error " + std::to_string(GetLastError()) + ")";
-    return "";
-  }
+  if (opened == INVALID_HANDLE_VALUE) return Unreadable();
   const platform::UniqueHandle file(opened);
   Sha256 sha;
   std::vector<std::uint8_t> piece(kPieceBytes);
   bool ok = sha.ready();
   while (ok) {
     DWORD read = 0;
-    if (ReadFile(file.get(), piece.data(), kPieceBytes, &read, nullptr) == FALSE) {
-      error = "the plug-in file cannot be read (error " + std::to_string(GetLastError()) + ")";
-      ok = false;
-    } else if (read == 0) {
-      break;
-    } else {
-      ok = sha.Add(piece.data(), read);
-    }
+    if (ReadFile(file.get(), piece.data(), kPieceBytes, &read, nullptr) == FALSE) return Unreadable();
+    if (read == 0) break;
+    ok = sha.Add(piece.data(), read);
   }
   std::uint8_t digest[kSha256Bytes] = {};
   if (ok && sha.Finish(digest)) return Hex(digest, sizeof(digest));
-  if (error.empty()) error = "the system's SHA-256 provider (bcrypt.dll) failed";
-  return "";
+  return tools::ToolError(tools::kExitBadInput, "the system's SHA-256 provider (bcrypt.dll) failed");
 }
 
 std::string FileVersion(const std::wstring& path) {
@@ -106,11 +103,13 @@ std::string FileVersion(const std::wstring& path) {
 
 }  // namespace
 
-PluginFile DescribePluginFile(const std::string& path) {
+tools::Result<PluginFile> DescribePluginFile(const std::string& path) {
   const std::wstring wide = tools::Widen(path);
+  tools::Result<std::string> sha256 = FileSha256(wide);
+  if (!sha256) return sha256.error();
   PluginFile file;
   file.version = FileVersion(wide);
-  file.sha256 = FileSha256(wide, file.error);
+  file.sha256 = std::move(*sha256);
   return file;
 }
 

@@ -4,16 +4,18 @@
 
 #include <string>
 
+#include "tools/command_line/result.h"
+
 namespace probe_capture {
 
 struct PluginFile {
   std::string version;  // "1.2.0.0", or empty when the file has no version resource
-  std::string sha256;   // 64 lowercase hex digits, or empty with `error` set
-  std::string error;    // why the sum could not be taken
+  std::string sha256;   // 64 lowercase hex digits
 };
 
-// `path` is UTF-8. The sum is the system's (bcrypt.dll), taken over the file as it is on disk.
-PluginFile DescribePluginFile(const std::string& path);
+// `path` is UTF-8. The sum is the system's (bcrypt.dll), taken over the file as it is on disk; the
+// ToolError (kExitBadInput) says why it could not be taken.
+tools::Result<PluginFile> DescribePluginFile(const std::string& path);
 
 // The probe's own version, the project's.
 const char* ProbeVersion();

@@ -5,21 +5,30 @@
 #include "tools/probe_hooks/device_control_hook.h"
 
 namespace probe_hooks {
-std::unique_ptr<ProbedPlugin> ProbedPlugin::Load(const std::string& path, std::string& error) {
+tools::Result<std::unique_ptr<ProbedPlugin>> ProbedPlugin::Load(const std::string& path) {
   // The probe names the DLL by its whole path, in its sentences too: the user sees which file it took.
   const std::string full = tools::FullPath(path);
-  std::optional<plugin_loader::PluginLibrary> library = plugin_loader::LoadPluginLibrary(full, error);
-  if (!library) return nullptr;
+  tools::Result<plugin_loader::PluginLibrary> library = plugin_loader::LoadPluginLibrary(full);
+  if (!library) return library.error();
   std::unique_ptr<ProbedPlugin> plugin(new ProbedPlugin());
   plugin->module_ = library->module;
   plugin->exports_ = library->exports;
   plugin->path_ = full;
   // Nothing calls through the import before an instance exists, so the order of these two is free.
-  plugin->patch_ =
-      plugin_loader::ImportPatch::Apply(plugin->module_, kKsProxyModule, kDeviceControlImport,
-                                        reinterpret_cast<void*>(&RecordingDeviceControl), plugin->untraced_);
-  if (plugin->patch_) SetDeviceControlTarget(reinterpret_cast<DeviceControlFn>(plugin->patch_->original()));
-  plugin->waits_ = WaitPatches::Apply(plugin->module_, plugin->waitsUntraced_);
+  tools::Result<std::unique_ptr<plugin_loader::ImportPatch>> patch = plugin_loader::ImportPatch::Apply(
+      plugin->module_, kKsProxyModule, kDeviceControlImport, reinterpret_cast<void*>(&RecordingDeviceControl));
+  if (patch) {
+    plugin->patch_ = std::move(*patch);
+    SetDeviceControlTarget(reinterpret_cast<DeviceControlFn>(plugin->patch_->original()));
+  } else {
+    plugin->untraced_ = patch.error().what();
+  }
+  tools::Result<std::unique_ptr<WaitPatches>> waits = WaitPatches::Apply(plugin->module_);
+  if (waits) {
+    plugin->waits_ = std::move(*waits);
+  } else {
+    plugin->waitsUntraced_ = waits.error().what();
+  }
   return plugin;
 }
 

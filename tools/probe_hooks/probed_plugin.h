@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "tools/command_line/result.h"
 #include "tools/plugin_loader/import_patch.h"
 #include "tools/plugin_loader/plugin_exports.h"
 #include "tools/probe_hooks/wait_hooks.h"
@@ -20,9 +21,9 @@ inline constexpr const char* kDeviceControlImport = "KsSynchronousDeviceControl"
 
 class ProbedPlugin {
  public:
-  // Loads the DLL at `path` (UTF-8; a relative path is taken from the current folder). Null, with a
-  // sentence in `error`, when it cannot be loaded or lacks an export.
-  static std::unique_ptr<ProbedPlugin> Load(const std::string& path, std::string& error);
+  // Loads the DLL at `path` (UTF-8; a relative path is taken from the current folder); the ToolError
+  // (kExitBadInput) with its sentence when it cannot be loaded or lacks an export.
+  static tools::Result<std::unique_ptr<ProbedPlugin>> Load(const std::string& path);
   ProbedPlugin(const ProbedPlugin&) = delete;
   ProbedPlugin& operator=(const ProbedPlugin&) = delete;
   ~ProbedPlugin();

@@ -1,5 +1,7 @@
 #include "tools/probe_hooks/wait_hooks.h"
 
+#include <optional>
+
 #include <atomic>
 
 #include <platform/kernel_functions.h>
@@ -71,27 +73,28 @@ void WINAPI RecordingSleep(DWORD milliseconds) {
   if (lease.get() != nullptr) lease.get()->Slept(milliseconds);
 }
 
+// The import of `name` pointed at `replacement`, or why not.
 template <class Fn>
-bool Patch(HMODULE module, const char* name, Fn replacement, std::atomic<Fn>& target,
-           std::vector<std::unique_ptr<plugin_loader::ImportPatch>>& patches, std::string& error) {
-  std::unique_ptr<plugin_loader::ImportPatch> patch =
-      plugin_loader::ImportPatch::Apply(module, kKernelModule, name, reinterpret_cast<void*>(replacement), error);
-  if (!patch) return false;
-  target.store(reinterpret_cast<Fn>(patch->original()));
-  patches.push_back(std::move(patch));
-  return true;
+std::optional<tools::ToolError> Patch(HMODULE module, const char* name, Fn replacement, std::atomic<Fn>& target,
+                                      std::vector<std::unique_ptr<plugin_loader::ImportPatch>>& patches) {
+  tools::Result<std::unique_ptr<plugin_loader::ImportPatch>> patch =
+      plugin_loader::ImportPatch::Apply(module, kKernelModule, name, reinterpret_cast<void*>(replacement));
+  if (!patch) return patch.error();
+  target.store(reinterpret_cast<Fn>((*patch)->original()));
+  patches.push_back(std::move(*patch));
+  return std::nullopt;
 }
 
 }  // namespace
 
-std::unique_ptr<WaitPatches> WaitPatches::Apply(HMODULE module, std::string& error) {
+tools::Result<std::unique_ptr<WaitPatches>> WaitPatches::Apply(HMODULE module) {
   std::unique_ptr<WaitPatches> made(new WaitPatches());
-  bool patched = true;
+  std::optional<tools::ToolError> failed;
 #define BDAEXT_RECORD(name) \
-  patched = patched && Patch(module, #name, &Recording##name, g_targets.name, made->patches_, error);
+  if (!failed) failed = Patch(module, #name, &Recording##name, g_targets.name, made->patches_);
   BDAEXT_RECORDED_KERNEL_FUNCTIONS(BDAEXT_RECORD)
 #undef BDAEXT_RECORD
-  if (!patched) return nullptr;  // the patches made so far are undone with `made`
+  if (failed) return *failed;  // the patches made so far are undone with `made`
   return made;
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/command_line/result.h"
 #include "tools/plugin_loader/import_patch.h"
 
 namespace probe_capture {
@@ -20,10 +21,10 @@ class Recorder;
 namespace probe_hooks {
 
 // The plug-in's imports of those five functions pointed at the recording ones, as long as it lives;
-// none of them patched when one cannot be (then no wait is recorded, and `error` says why).
+// none of them patched when one cannot be (then no wait is recorded, and the ToolError says why).
 class WaitPatches {
  public:
-  static std::unique_ptr<WaitPatches> Apply(HMODULE module, std::string& error);
+  static tools::Result<std::unique_ptr<WaitPatches>> Apply(HMODULE module);
   WaitPatches(const WaitPatches&) = delete;
   WaitPatches& operator=(const WaitPatches&) = delete;
   ~WaitPatches();

@@ -1,5 +1,6 @@
 #include "tools/probe_run/tuners.h"
 
+#include "tools/command_line/exit_codes.h"
 #include "tools/request_words/names.h"
 #include "tools/system_text/wide_text.h"
 
@@ -19,24 +20,24 @@ std::string ReadText(IPropertyBag* bag, const wchar_t* name) {
 
 }  // namespace
 
-bool FindTuners(std::vector<std::unique_ptr<Tuner>>& tuners, std::string& error) {
-  tuners.clear();
+tools::Result<Tuners> FindTuners() {
+  Tuners tuners;
   platform::ComPtr<ICreateDevEnum> devices;
   HRESULT result =
       CoCreateInstance(CLSID_SystemDeviceEnum, nullptr, CLSCTX_INPROC_SERVER, IID_ICreateDevEnum, devices.put_void());
   if (FAILED(result)) {
     devices.Forget();
-    error = "cannot reach the system device enumerator (" + tools::ResultName(result) + ")";
-    return false;
+    return tools::ToolError(tools::kExitNotDriven,
+                            "cannot reach the system device enumerator (" + tools::ResultName(result) + ")");
   }
   platform::ComPtr<IEnumMoniker> monikers;
   result = devices->CreateClassEnumerator(kBdaNetworkTunerCategory, monikers.put(), 0);
   if (FAILED(result)) {
     monikers.Forget();
-    error = "the system device enumerator cannot list the BDA network tuners (" + tools::ResultName(result) + ")";
-    return false;
+    return tools::ToolError(tools::kExitNotDriven, "the system device enumerator cannot list the BDA network tuners (" +
+                                                       tools::ResultName(result) + ")");
   }
-  if (result == S_FALSE || !monikers) return true;  // the category is empty
+  if (result == S_FALSE || !monikers) return tuners;  // the category is empty
   while (true) {
     auto tuner = std::make_unique<Tuner>();
     if (monikers->Next(1, tuner->moniker.put(), nullptr) != S_OK || !tuner->moniker) break;
@@ -50,18 +51,18 @@ bool FindTuners(std::vector<std::unique_ptr<Tuner>>& tuners, std::string& error)
     if (tuner->name.empty()) tuner->name = "(no name)";
     tuners.push_back(std::move(tuner));
   }
-  return true;
+  return tuners;
 }
 
-bool OpenTuner(const Tuner& tuner, platform::ComPtr<IBaseFilter>& filter, std::string& error) {
+std::optional<tools::ToolError> OpenTuner(const Tuner& tuner, platform::ComPtr<IBaseFilter>& filter) {
   const HRESULT result = tuner.moniker->BindToObject(nullptr, nullptr, IID_IBaseFilter, filter.put_void());
   if (FAILED(result) || !filter) {
     filter.Forget();
-    error = "cannot open the tuner's filter (" + tools::ResultName(result) +
-            "); another program, such as the host application, may be using it";
-    return false;
+    return tools::ToolError(tools::kExitNotDriven, "cannot open the tuner's filter (" + tools::ResultName(result) +
+                                                       "); another program, such as the host application, may be "
+                                                       "using it");
   }
-  return true;
+  return std::nullopt;
 }
 
 }  // namespace probe_run

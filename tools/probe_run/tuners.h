@@ -7,8 +7,11 @@
 #include <platform/platform.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "tools/command_line/result.h"
 
 namespace probe_run {
 
@@ -22,12 +25,15 @@ struct Tuner {
   platform::ComPtr<IMoniker> moniker;
 };
 
-// The tuners in the enumerator's order. False, with a sentence in `error`, when the enumerator
-// itself cannot be used; an empty list is no error.
-bool FindTuners(std::vector<std::unique_ptr<Tuner>>& tuners, std::string& error);
+using Tuners = std::vector<std::unique_ptr<Tuner>>;
 
-// The tuner's filter, as BindToObject gives it; a failure is a sentence in `error` (without its full
-// stop: the verdict ends it).
-bool OpenTuner(const Tuner& tuner, platform::ComPtr<IBaseFilter>& filter, std::string& error);
+// The tuners in the enumerator's order; the ToolError (kExitNotDriven) when the enumerator itself
+// cannot be used. An empty list is no error.
+tools::Result<Tuners> FindTuners();
+
+// The tuner's filter into `filter`, as BindToObject gives it (a ComPtr is not moved, so it is filled
+// in place); else the ToolError (kExitNotDriven: a tuner that cannot be opened is not driven) with
+// its sentence without its full stop, which the verdict ends.
+std::optional<tools::ToolError> OpenTuner(const Tuner& tuner, platform::ComPtr<IBaseFilter>& filter);
 
 }  // namespace probe_run

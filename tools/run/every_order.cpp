@@ -83,9 +83,9 @@ int RunEveryOrder(const RunRequest& request, const EveryOrder& every, tools::Tra
   while (explorer.NextRun()) {
     const Named named = Name(request, explorer);
     const RunResult result = RunQuietly(request, explorer, named.label, named.replay);
-    explorer.RunEnded(result.code == tools::kExitSuccess);
-    if (result.code != tools::kExitSuccess) {
-      throw tools::ToolError(result.code, named.label + result.failure + named.replay);
+    explorer.RunEnded(result.code() == tools::kExitSuccess);
+    if (result.code() != tools::kExitSuccess) {
+      throw tools::ToolError(result.code(), named.label + result.sentence() + named.replay);
     }
   }
   if (explorer.state() != orders::State::Complete) Unfinished(request, explorer, every);
@@ -119,13 +119,13 @@ SoundnessCheck CheckPruning(const RunRequest& request, const EveryOrder& every) 
     std::vector<std::string> seen;
     for (auto& [thread, lines] : threads) seen.push_back(std::move(lines));
     std::sort(seen.begin(), seen.end());
-    std::string outcome = std::to_string(result.code) + "\n" + result.failure + "\n";
+    std::string outcome = std::to_string(result.code()) + "\n" + result.sentence() + "\n";
     for (const std::string& lines : seen) outcome += lines + "--\n";
     const orders::RunSummary summary =
-        explorer.RunEnded(result.code == tools::kExitSuccess, std::hash<std::string>{}(outcome) | 1);
+        explorer.RunEnded(result.code() == tools::kExitSuccess, std::hash<std::string>{}(outcome) | 1);
     if (summary.duplicate) ++check.duplicates;
     if (summary.differs) check.differ.push_back(explorer.OrderText());
-    if (result.code != tools::kExitSuccess) check.failure = result.failure;
+    if (result.code() != tools::kExitSuccess) check.failure = result.sentence();
   }
   check.state = explorer.state();
   check.figures = explorer.figures();

@@ -41,7 +41,7 @@ RunResult RunOnce(const RunRequest& request, tools::Trace& trace) {
     try {
       patch = plugin_loader::PatchKernel(*request.plugin, simtime::Simulation::Functions(), own);
     } catch (const tools::ToolError& error) {
-      return {error.code(), error.what()};
+      return {error};
     }
     simulation = std::make_unique<simtime::Simulation>(*request.policy, request.onHang, own);
     // The trace reads the simulation's clock itself.
@@ -58,14 +58,15 @@ RunResult RunOnce(const RunRequest& request, tools::Trace& trace) {
   const tools::RunLog::Logged logged = log.logged();
   if (request.done != nullptr) *request.done = logged.recording;
   if (fault) {
-    result.code = tools::kExitFaulty;
-    result.failure = *fault;
+    result.failure = tools::ToolError(tools::kExitFaulty, *fault);
     return result;
   }
   if (!request.check) return result;
   const check::CheckResult check =
       check::CompareWithRecording(*request.scenario->recording, logged.recording, simulation != nullptr, logged.waits);
-  if (check.difference) return {tools::kExitDiffers, "the replay differs " + *check.difference, check.differenceMs};
+  if (check.difference) {
+    return {tools::ToolError(tools::kExitDiffers, "the replay differs " + *check.difference), check.differenceMs};
+  }
   trace.Line("check: " + request.path + ": the plug-in did as recorded (" + std::to_string(check.compared) +
                  " events compared)",
              {{"event", "check"}, {"agrees", true}, {"compared", check.compared}});

@@ -2,9 +2,11 @@
 // time under a given order of the threads; with --check, compared with the recording.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "tools/command_line/exit_codes.h"
+#include "tools/command_line/tool_error.h"
 #include "tools/plugin_loader/plugin_exports.h"
 #include "tools/recording/recording.h"
 #include "tools/scenario/scenario.h"
@@ -28,13 +30,15 @@ struct RunRequest {
   tools::Recording* done = nullptr;
 };
 
-// The code is the tools' (tools/command_line/exit_codes.h): kExitSuccess for a run that did what was
-// asked; kExitFaulty for references left or over-released, or a request after destruction;
-// kExitDiffers for --check's difference; kExitBadInput for a run that could not start.
+// A run that did not do what was asked has its failure, with the tools' code
+// (tools/command_line/exit_codes.h): kExitFaulty for references left or over-released, or a request
+// after destruction; kExitDiffers for --check's difference; kExitBadInput for a run that could not
+// start; and its sentence ("the replay differs at ...").
 struct RunResult {
-  int code = tools::kExitSuccess;
-  std::string failure;      // what went wrong, for codes other than 0: "the replay differs at ..."
+  std::optional<tools::ToolError> failure;
   double differenceMs = 0;  // a difference's place on the replay's clock
+  int code() const { return failure ? failure->code() : tools::kExitSuccess; }
+  std::string sentence() const { return failure ? failure->what() : ""; }
 };
 
 RunResult RunOnce(const RunRequest& request, tools::Trace& trace);

@@ -3,26 +3,22 @@
 // platform's crash report is told before each run which seed is running.
 #include "tools/run/schedules.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <set>
 
+#include "tools/command_line/process_end.h"
 #include "tools/command_line/tool_error.h"
 #include "tools/crash_report/crash_report.h"
 #include "tools/run/quiet_run.h"
 #include "tools/simulated_time/order_record.h"
 #include "tools/simulated_time/random_priority_policy.h"
-#include "tools/system_text/terminal_text.h"
 
 namespace run {
 namespace {
 
-constexpr const char* kProgram = "bdaext-sim: ";
-
-void Report(const std::string& text) { tools::WriteLine(stderr, kProgram + text); }
-
 }  // namespace
 
+// Runs once under `policy` with the trace going nowhere; a hang or a crash ends the process with
+// `label` leading its sentence (a hang: the plug-in's threads are stuck, nothing may wait for them).
 RunResult RunQuietly(const RunRequest& base, simtime::SchedulePolicy& policy, const std::string& label,
                      const std::string& replay) {
   tools::Trace quiet(tools::Trace::LineSink{}, tools::Trace::Format::Text);
@@ -34,11 +30,10 @@ RunResult RunQuietly(const RunRequest& base, simtime::SchedulePolicy& policy, co
   RunRequest request = base;
   request.policy = &policy;
   request.onHang = [label, replay](const std::string& sentence) {
-    Report(label + sentence + replay);
-    // The plug-in's threads are stuck where the sentence says: nothing may wait for them.
-    std::_Exit(tools::kExitHangs);
+    tools::SayError(label + sentence + replay);
+    tools::EndProcess(tools::kExitHangs, tools::Leaving::Stuck);
   };
-  crash_report::Set(kProgram + label + "the plug-in crashed", replay);
+  crash_report::Set(tools::ProgramSentence(label + "the plug-in crashed"), replay);
   return RunOnce(request, trace);
 }
 
@@ -47,8 +42,8 @@ std::uint64_t DefaultOrderPoints(const RunRequest& request) {
   simtime::OrderRecord record(order);
   const std::string label = request.path + ": in the default order ";
   const RunResult result = RunQuietly(request, record, label, "");
-  if (result.code != tools::kExitSuccess) {
-    throw tools::ToolError(result.code, label + (result.failure.empty() ? "the run fails" : result.failure));
+  if (result.failure) {
+    throw tools::ToolError(result.code(), label + (result.sentence().empty() ? "the run fails" : result.sentence()));
   }
   return record.points();
 }
@@ -64,7 +59,7 @@ int RunSchedules(const RunRequest& request, std::uint64_t firstSeed, std::uint64
                               " of " + std::to_string(runs) + ") fails: ";
     const std::string replay = "; replay it with --seed " + std::to_string(seed);
     const RunResult result = RunQuietly(request, record, label, replay);
-    if (result.code != tools::kExitSuccess) throw tools::ToolError(result.code, label + result.failure + replay);
+    if (result.failure) throw tools::ToolError(result.code(), label + result.sentence() + replay);
     orders.insert(record.hash());
   }
   tools::Trace out(stdout, format);

@@ -9,6 +9,8 @@
 #include <utility>
 
 #include "device/property_sets.h"
+#include "tools/command_line/exit_codes.h"
+#include "tools/command_line/tool_error.h"
 #include "tools/files/input_file.h"
 #include "tools/recording/json_document.h"
 #include "tools/recording/json_field.h"
@@ -119,10 +121,11 @@ Scenario LoadScenario(const std::string& path) {
   std::istream text(&file);
   try {
     return Parse(text);
-  } catch (const ScenarioError&) {
+  } catch (const ScenarioError& error) {
     // A file that is too large or cannot be read to its end says so first, whatever its text.
     file.ReadToEnd();
-    throw;
+    throw tools::ToolError(tools::kExitBadInput,
+                           path + ": " + (error.field().empty() ? "" : error.field() + ": ") + error.what());
   }
 }
 

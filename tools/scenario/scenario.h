@@ -102,14 +102,17 @@ std::optional<RemoteReport::Kind> ReportFromName(const std::string& name);
 const char* ActionName(Action::Kind kind);
 std::optional<Action::Kind> ActionFromName(const std::string& name);
 
-// A scenario that cannot be run: which field and why.
+// A scenario that cannot be run: which field and why. The reader's own error: it leaves the reader as
+// a tools::ToolError from LoadScenario, and as itself from ParseScenario for those that look at the
+// field apart (the tests, the fuzzers).
 using ScenarioError = tools::FieldError;
 
 // Reads and checks the scenario file, or a recording (a scenario with a "version"), as the parser
-// reads it: neither the file's text nor its document is held whole. Throws ScenarioError (field ""
-// for a file that is not JSON), and tools::ToolError for a file that cannot be read, is too large or
-// is UTF-16 text (tools/files/input_file.h).
+// reads it: neither the file's text nor its document is held whole. Throws tools::ToolError
+// (kExitBadInput) with the sentence "PATH: FIELD: REASON" (no field for a file that is not JSON), or
+// the one for a file that cannot be read, is too large or is UTF-16 text (tools/files/input_file.h).
 Scenario LoadScenario(const std::string& path);
+// The scenario in `text`; throws ScenarioError.
 Scenario ParseScenario(const std::string& text);
 
 // What the reader gives a scenario where its file says nothing, for one built in code (the simulation

@@ -110,10 +110,10 @@ Action ReadAction(const Field& field) {
   if (!field.Has("bytes") && !field.Has("command")) field.Fail("missing key \"bytes\" or \"command\"");
   if (field.Has("bytes") && field.Has("command")) field["command"].Fail("give \"bytes\" or \"command\", not both");
   if (field.Has("command")) {
-    const tools::ComposedDiSEqC composed = tools::ParseDiSEqC(field["command"].String());
-    if (!composed.ok()) field["command"].Fail(composed.error);
-    action.bytes = composed.bytes;
-    action.note = composed.note;
+    const tools::Result<tools::ComposedDiSEqC> composed = tools::ParseDiSEqC(field["command"].String());
+    if (!composed) field["command"].Fail(composed.error().what());
+    action.bytes = composed->bytes;
+    action.note = composed->note;
   } else {
     const tools::FieldArray bytes = field["bytes"].Array();
     if (bytes.empty() || bytes.size() > bdaext::kDiSEqCCommandMessageCapacity) {

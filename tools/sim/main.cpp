@@ -1,19 +1,21 @@
 // bdaext-sim: plays the host application and the vendor's tuner around the plug-in, from a scenario
 // file or a recording, and prints what the driver receives and what the host is told. Its options
 // are declared in options.cpp, its exit codes in tools/command_line/exit_codes.h; every failure
-// reaches main() as a ToolError and leaves as one sentence on stderr with its code.
+// reaches Main() as a ToolError and leaves as one sentence on stderr with its code, and the process
+// ends in tools::EndProcess (tools/command_line/process_end.h), a hang's too.
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <new>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "options.h"
 #include "plugin.h"
 #include "tools/command_line/command_line.h"
 #include "tools/command_line/exit_codes.h"
+#include "tools/command_line/process_end.h"
 #include "tools/command_line/tool_error.h"
 #include "tools/crash_report/crash_report.h"
 #include "tools/files/files.h"
@@ -36,38 +38,15 @@ using tools::kExitBadInput;
 using tools::kExitSuccess;
 using tools::ToolError;
 
-constexpr const char* kProgram = "bdaext-sim: ";
+using tools::ProgramSentence;
+using tools::SayError;
+
 constexpr const char* kPage = "the timeline";
+constexpr const char* kTrace = "the trace";
 
-void Say(const std::string& sentence) { tools::WriteLine(stderr, kProgram + sentence); }
-
-// Writes out the standard output and says its failure, if it failed other than by its reader going
-// away; the failure.
-std::optional<tools::OutputFailure> SayOutputFailure(const char* what) {
-  std::optional<tools::OutputFailure> failure = tools::FlushStandardOutput();
-  if (failure && !failure->closed)
-    Say(std::string("cannot write ") + what + " to the standard output: " + failure->reason);
-  return failure;
-}
-
-// How a run ends once it has written what it was asked to: the standard output's failure said first,
-// then the run's own sentence, if it has one. A run that failed keeps its code; one that did what was
-// asked ends with 2 if its output could not be written, and quietly with kExitOutputClosed if its
-// reader went away.
-int End(int code, const std::string& sentence = "", const char* what = "the trace") {
-  const std::optional<tools::OutputFailure> failure = SayOutputFailure(what);
-  if (!sentence.empty()) Say(sentence);
-  if (code != kExitSuccess || !failure) return code;
-  return failure->closed ? tools::kExitOutputClosed : kExitBadInput;
-}
-
-// The scenario, or the ToolError naming the file, the field and the reason.
-scenario::Scenario Load(const std::string& path) {
-  try {
-    return scenario::LoadScenario(path);
-  } catch (const scenario::ScenarioError& error) {
-    throw ToolError(kExitBadInput, path + ": " + (error.field().empty() ? "" : error.field() + ": ") + error.what());
-  }
+// What an interrupt says from now on: the scenario's run was interrupted, and what it left unwritten.
+void SayOnInterrupt(const std::string& path, const std::string& unwritten = "") {
+  tools::SetInterruptSentence(ProgramSentence(path + ": interrupted" + unwritten));
 }
 
 // An output the run would write over one of its inputs is refused before anything is read or run.
@@ -82,7 +61,7 @@ void CheckOutputs(const sim::Options& options) {
   tools::CheckOutputFile(options.timeline, kPage);
 }
 
-// A hang in simulated time ends the program where it stands, with the page of the run up to the hang
+// A hang in simulated time ends the process where it stands, with the page of the run up to the hang
 // (marked so) when one is drawn, and the hang's sentence: the plug-in's threads are stuck where the
 // sentence says, so nothing may wait for them.
 simtime::Scheduler::HangHandler EndOnHang(tools::Trace& trace, tools::Timeline& timeline, const std::string& path,
@@ -94,12 +73,10 @@ simtime::Scheduler::HangHandler EndOnHang(tools::Trace& trace, tools::Timeline& 
       try {
         tools::WriteOutputFile(timelinePath, timeline.Html(), kPage);
       } catch (const ToolError& error) {
-        Say(error.what());
+        SayError(error.what());
       }
     }
-    SayOutputFailure("the trace");
-    Say(path + ": " + sentence);
-    std::_Exit(tools::kExitHangs);
+    tools::EndProcess(tools::FinishOutput(tools::kExitHangs, path + ": " + sentence, kTrace), tools::Leaving::Stuck);
   };
 }
 
@@ -107,12 +84,12 @@ simtime::Scheduler::HangHandler EndOnHang(tools::Trace& trace, tools::Timeline& 
 // scenario's path before it; --check's difference also as the trace's last line and on the page.
 std::optional<std::string> Failure(const run::RunResult& result, const std::string& path, tools::Trace& trace,
                                    tools::Timeline& timeline) {
-  if (result.code == kExitSuccess) return std::nullopt;
-  const std::string failure = result.code == kExitBadInput ? result.failure : path + ": " + result.failure;
-  if (result.code == tools::kExitDiffers) {
-    timeline.SetDifference({result.differenceMs, kProgram + failure});
+  if (!result.failure) return std::nullopt;
+  const std::string failure = result.code() == kExitBadInput ? result.sentence() : path + ": " + result.sentence();
+  if (result.code() == tools::kExitDiffers) {
+    timeline.SetDifference({result.differenceMs, ProgramSentence(failure)});
     trace.Line("check: " + failure,
-               {{"event", "check"}, {"agrees", false}, {"difference", result.failure}, {"ms", result.differenceMs}});
+               {{"event", "check"}, {"agrees", false}, {"difference", result.sentence()}, {"ms", result.differenceMs}});
   }
   return failure;
 }
@@ -129,7 +106,7 @@ int RunTraced(const sim::Options& options, const scenario::Scenario& scenario, r
   // leaves the file of an earlier run at that name as it was.
   const bool drawing = !timelinePath.empty();
   const std::string unwritten = drawing ? "; no timeline page was written" + tools::KeptNote(timelinePath) : "";
-  tools::SetInterruptSentence(kProgram + path + ": interrupted" + unwritten);
+  SayOnInterrupt(path, unwritten);
   std::unique_ptr<simtime::RandomPriorityPolicy> seeded;
   if (options.seed) {
     seeded = std::make_unique<simtime::RandomPriorityPolicy>(*options.seed, run::DefaultOrderPoints(request));
@@ -148,9 +125,7 @@ int RunTraced(const sim::Options& options, const scenario::Scenario& scenario, r
       try {
         order->CheckFitted();
       } catch (const ToolError& error) {
-        SayOutputFailure("the trace");
-        Say(error.what());
-        std::_Exit(error.code());
+        tools::EndProcess(tools::FinishOutput(error.code(), error.what(), kTrace), tools::Leaving::Stuck);
       }
       hang(sentence);
     };
@@ -160,7 +135,7 @@ int RunTraced(const sim::Options& options, const scenario::Scenario& scenario, r
   const std::string seedNote = options.seed    ? " (seed " + std::to_string(*options.seed) + ")"
                                : options.order ? " (order " + *options.order + ")"
                                                : std::string();
-  crash_report::Set(kProgram + path + ": the plug-in crashed" + seedNote, unwritten);
+  crash_report::Set(ProgramSentence(path + ": the plug-in crashed" + seedNote), unwritten);
   const run::RunResult result = run::RunOnce(request, trace);
   crash_report::Set("");
   trace.Observe(nullptr);
@@ -171,17 +146,17 @@ int RunTraced(const sim::Options& options, const scenario::Scenario& scenario, r
   // line's fault, as when it was tried.
   if (drawing) {
     tools::WriteOutputFile(timelinePath, timeline.Html(), kPage);
-    tools::SetInterruptSentence(kProgram + path + ": interrupted");
+    SayOnInterrupt(path);
   }
-  if (failure) throw ToolError(result.code, *failure);
-  return result.code;
+  if (failure) throw ToolError(result.code(), *failure);
+  return result.code();
 }
 
 int Run(const sim::Options& options) {
   const std::string& path = options.scenario;
   CheckOutputs(options);
-  tools::SetInterruptSentence(kProgram + path + ": interrupted");
-  const scenario::Scenario scenario = Load(path);
+  SayOnInterrupt(path);
+  const scenario::Scenario scenario = scenario::LoadScenario(path);
   if (options.check && !scenario.recording) {
     throw ToolError(kExitBadInput, path + ": --check needs a recording (a scenario with a \"version\")");
   }
@@ -204,33 +179,41 @@ int Run(const sim::Options& options) {
   return RunTraced(options, scenario, request);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The program's run from its arguments to its code.
+int Main(int argc, char** argv) {
   tools::PrepareStandardStreams();
+  tools::NameProgram(sim::kProgramName);
   // Before the simulation starts any thread.
-  tools::EndOnInterrupt(kProgram + std::string("interrupted"));
+  tools::EndOnInterrupt(ProgramSentence("interrupted"));
   try {
     sim::Options options;
     try {
       options = sim::ParseOptions(tools::ProgramArguments(argc, argv));
     } catch (const ToolError& error) {
-      Say(error.what());
+      SayError(error.what());
       tools::WriteText(stderr, sim::UsageText());
       return error.code();
     }
     if (options.help) {
       tools::WriteText(stdout, sim::UsageText());
-      return End(kExitSuccess, "", "the help");
+      return tools::FinishOutput(kExitSuccess, "", "the help");
     }
     if (options.version) {
-      tools::WriteLine(stdout, std::string("bdaext-sim ") + tools::ToolsVersion());
-      return End(kExitSuccess, "", "the version");
+      tools::WriteLine(stdout, std::string(sim::kProgramName) + " " + tools::ToolsVersion());
+      return tools::FinishOutput(kExitSuccess, "", "the version");
     }
-    return End(Run(options));
+    return tools::FinishOutput(Run(options), "", kTrace);
   } catch (const ToolError& error) {
-    return End(error.code(), error.what());
+    return tools::FinishOutput(error.code(), error.what(), kTrace);
   } catch (const std::bad_alloc&) {
-    return End(kExitBadInput, "not enough memory to run this scenario");
+    return tools::FinishOutput(kExitBadInput, "not enough memory to run this scenario", kTrace);
+  } catch (const std::system_error& error) {
+    // The standard library's own failure (a thread or a lock the system refused) becomes the run's
+    // end here, as a lack of memory does: no room of the tools throws it.
+    return tools::FinishOutput(kExitBadInput, tools::SystemRefusal(error), kTrace);
   }
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { tools::EndProcess(Main(argc, argv)); }

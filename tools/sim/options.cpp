@@ -46,16 +46,10 @@ struct Declared {
   std::optional<std::uint64_t> preemptions;
   std::optional<std::uint64_t> mostOrders;
   std::vector<std::string> scenarios;
-  tools::CommandLine line{
-      "bdaext-sim",
-      "Plays the host application and the vendor's tuner around the plug-in, from a scenario or a\n"
-      "recording, and prints what the driver receives and what the host is told.",
-      "Exit codes: 0 ran (with --check: as recorded); 2 a bad command line, scenario or file, a\n"
-      "plug-in that does not load, or a trace that cannot be written; 3 the plug-in crashed, left\n"
-      "references or made a request after its destruction; 4 --check found a difference; 5 the\n"
-      "simulation hangs or does not end; 130 interrupted (Ctrl-C): the page is written whole or not\n"
-      "at all, an earlier one kept; 141 the trace's reader went away (a pipe into head), the run\n"
-      "ended and its page written all the same."};
+  tools::CommandLine line{kProgramName,
+                          "Plays the host application and the vendor's tuner around the plug-in, from a scenario or a\n"
+                          "recording, and prints what the driver receives and what the host is told.",
+                          "", tools::Tool::Simulator, kExitCodesWidth};
 
   Declared() {
     line.Flag("-h,--help", options.help, "show this help");

@@ -3,12 +3,18 @@
 // with its text, one scenario.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace sim {
+
+// The program's name, as its usage, its version and each of its sentences begin.
+inline constexpr const char* kProgramName = "bdaext-sim";
+// The column the help's list of exit codes is broken at.
+inline constexpr std::size_t kExitCodesWidth = 94;
 
 // The seeds one may give: small enough to type, many more than any number of runs.
 inline constexpr std::uint64_t kLargestSeed = 4294967295;
