@@ -159,7 +159,7 @@ TEST(ReplayedTuner, AnswersEachSetFromItsOwnRequests) {
 class WokenClock final : public simtime::RunClock {
  public:
   explicit WokenClock(std::vector<bool> woken) : woken_(std::move(woken)) {}
-  simtime::Turn Point() override { return Now(); }
+  simtime::Turn Point(simtime::Resource) override { return Now(); }
   simtime::Turn Now() override {
     simtime::Turn turn;
     turn.waits.woken = next_ < woken_.size() && woken_[next_++];
@@ -193,7 +193,7 @@ TEST(RunLog, AFoldedIdlePollKeepsThatItsThreadWasWoken) {
   tools::Trace trace{tools::Trace::LineSink{}, tools::Trace::Format::Text};
   WokenClock clock({false, true, false});
   tools::RunLog log(trace, &clock);
-  for (int i = 0; i < 3; ++i) log.Request(IdlePoll(), clock.Point());
+  for (int i = 0; i < 3; ++i) log.Request(IdlePoll(), clock.Point(kDriver));
   const tools::RunLog::Logged logged = log.logged();
   ASSERT_EQ(logged.recording.events.size(), 1u);
   EXPECT_EQ(logged.recording.events[0].count, 3);
@@ -202,7 +202,7 @@ TEST(RunLog, AFoldedIdlePollKeepsThatItsThreadWasWoken) {
 
   WokenClock other({true});
   tools::RunLog unread(trace, &other, tools::LogKeeping{false, 0});
-  unread.Request(IdlePoll(), other.Point());
+  unread.Request(IdlePoll(), other.Point(kDriver));
   EXPECT_TRUE(unread.logged().recording.events.empty());
   EXPECT_TRUE(unread.logged().waits.empty());
 }

@@ -55,13 +55,13 @@ class SimHost : public bdaext::IBdaExtCallback {
       : calls_(calls), trace_(trace), simulation_(simulation), planned_(scenario.onCommand) {}
 
   void OnCommand(const char* name) override {
-    Touch(simulation_, kHostState);
+    // The host's state is touched as the callback comes in and as it returns, by the guard.
     {
       std::lock_guard<std::mutex> lock(mutex_);
       ++commandsInProgress_;
     }
     {
-      Simulation::Inside inside(simulation_, "inside OnCommand");
+      Simulation::Inside inside(simulation_, "inside OnCommand", kHostState);
       calls_->Command(name);
       for (std::size_t i = 0; i < planned_.size(); ++i) {
         if (planned_[i].onCommand != (name != nullptr ? name : "") || done_[i]) continue;
@@ -69,7 +69,6 @@ class SimHost : public bdaext::IBdaExtCallback {
         Act(planned_[i]);
       }
     }
-    Touch(simulation_, kHostState);
     std::lock_guard<std::mutex> lock(mutex_);
     --commandsInProgress_;
     returned_.notify_all();

@@ -20,8 +20,8 @@ struct Turn {
 class RunClock {
  public:
   // Lets the other threads of the run have their turn, as a driver call on Windows may: the moment
-  // the caller has its turn back.
-  virtual Turn Point() = 0;
+  // the caller has its turn back, the step it then begins touching `touched` (footprint.h).
+  virtual Turn Point(Resource touched) = 0;
   // The moment now, without letting the others have their turn.
   virtual Turn Now() = 0;
   // Tells `observer` each wait and sleep the plug-in asks for, once ended, on the thread that asked

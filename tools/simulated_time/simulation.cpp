@@ -33,15 +33,19 @@ void Simulation::AwaitPluginThreads(double limitMs) {
   }
 }
 
-Simulation::Inside::Inside(Simulation* simulation, const std::string& what) : simulation_(simulation) {
+Simulation::Inside::Inside(Simulation* simulation, const std::string& what, std::optional<Resource> touched)
+    : simulation_(simulation), touched_(touched) {
   if (simulation_ == nullptr) return;
+  if (touched_) simulation_->scheduler_.Touch(*touched_);
   before_ = simulation_->scheduler_.SetActivity(what);
   // Nested: destruction from inside OnCommand.
   if (!before_.empty()) simulation_->scheduler_.SetActivity(what + " " + before_);
 }
 
 Simulation::Inside::~Inside() {
-  if (simulation_ != nullptr) simulation_->scheduler_.SetActivity(before_);
+  if (simulation_ == nullptr) return;
+  simulation_->scheduler_.SetActivity(before_);
+  if (touched_) simulation_->scheduler_.Touch(*touched_);
 }
 
 }  // namespace simtime

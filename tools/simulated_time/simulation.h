@@ -10,6 +10,7 @@
 #include <platform/kernel_functions.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "tools/simulated_time/run_clock.h"
@@ -34,8 +35,9 @@ class Simulation final : public RunClock {
   static const platform::KernelFunctions& Functions() { return SimKernel::Functions(); }
 
   double NowMs() const { return scheduler_.NowMs(); }
-  Turn Point() override {
+  Turn Point(Resource touched) override {
     scheduler_.Point();
+    scheduler_.Touch(touched);
     return Now();
   }
   Turn Now() override { return {scheduler_.NowMs(), scheduler_.TakeWaits()}; }
@@ -46,10 +48,12 @@ class Simulation final : public RunClock {
   // still waiting then is a run that does not end, reported as a hang.
   void AwaitPluginThreads(double limitMs);
 
-  // What the calling thread is inside of, for the hang's sentence, for the life of the guard.
+  // What the calling thread is inside of, for the hang's sentence, for the life of the guard; the
+  // steps it is made and ended in touch `touched` when given (footprint.h): the state the caller
+  // keeps around the call.
   class Inside {
    public:
-    Inside(Simulation* simulation, const std::string& what);
+    Inside(Simulation* simulation, const std::string& what, std::optional<Resource> touched = std::nullopt);
     Inside(const Inside&) = delete;
     Inside& operator=(const Inside&) = delete;
     ~Inside();
@@ -57,6 +61,7 @@ class Simulation final : public RunClock {
    private:
     Simulation* simulation_;
     std::string before_;
+    std::optional<Resource> touched_;
   };
 
  private:

@@ -15,6 +15,9 @@
 
 namespace tuner {
 
+// The driver, as the steps that reach it touch it (footprint.h).
+inline constexpr simtime::Resource kDriver = simtime::footprint::Of(simtime::footprint::Kind::Driver);
+
 class RequestGate {
  public:
   // In real time (no `clock`) a request's time is the trace's.
@@ -31,9 +34,8 @@ class RequestGate {
   simtime::Turn Pass() {
     simtime::Turn turn;
     if (clock_ != nullptr) {
-      turn = clock_->Point();
-      // The request's step: the driver's answer, and the trace's and the log's record of it.
-      clock_->Touch(simtime::footprint::Of(simtime::footprint::Kind::Driver));
+      // The request's step touches the driver: its answer, and the trace's and the log's record of it.
+      turn = clock_->Point(kDriver);
     } else {
       creation_.PassIfAllowed();
       turn.ms = trace_.NowMs();
@@ -45,7 +47,7 @@ class RequestGate {
 
   // By the host, once BdaExt_DestroyInstance has returned.
   void MarkDestroyed() {
-    if (clock_ != nullptr) clock_->Touch(simtime::footprint::Of(simtime::footprint::Kind::Driver));
+    if (clock_ != nullptr) clock_->Touch(kDriver);
     destroyed_.store(true);
   }
   int lateRequests() const { return lateRequests_.load(); }
