@@ -6,36 +6,8 @@
 # each time.
 # Usage: deep_race.sh SCENARIO SHIPPING-SIMULATOR... -- RACY-SIMULATOR...
 set -u
-scenario=$1
-shift
-shipping=()
-while [[ $1 != -- ]]; do
-  shipping+=("$1")
-  shift
-done
-shift
-racy=("$@")
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
-failures=0
+source "$(dirname "${BASH_SOURCE[0]}")/racy_runs.sh" "$@"
 late="the plug-in made 1 request of the driver after BdaExt_DestroyInstance returned"
-
-fail() {
-  echo "FAIL: $1"
-  echo "  stderr: $(tr -d '\r' <"$dir/err")"
-  failures=$((failures + 1))
-}
-
-# run NAME SIMULATOR... : stdout to NAME.txt (without carriage returns), stderr to err, the exit code
-# into `status`, the last line of stderr into `said`.
-run() {
-  local name=$1
-  shift
-  "$@" >"$dir/$name.out" 2>"$dir/err" </dev/null
-  status=$?
-  tr -d '\r' <"$dir/$name.out" >"$dir/$name.txt"
-  said=$(tr -d '\r' <"$dir/err" | tail -n 1)
-}
 
 # passes NAME K SIMULATOR... : --schedules all --preemptions K passes with its one line.
 passes() {

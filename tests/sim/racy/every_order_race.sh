@@ -7,34 +7,7 @@
 # replay, byte for byte.
 # Usage: every_order_race.sh SCENARIO SHIPPING-SIMULATOR... -- RACY-SIMULATOR...
 set -u
-scenario=$1
-shift
-shipping=()
-while [[ $1 != -- ]]; do
-  shipping+=("$1")
-  shift
-done
-shift
-racy=("$@")
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
-failures=0
-
-fail() {
-  echo "FAIL: $1"
-  echo "  stderr: $(tr -d '\r' <"$dir/err")"
-  failures=$((failures + 1))
-}
-
-# run NAME SIMULATOR... : stdout to NAME.txt (without carriage returns), stderr to err, the code into
-# `status`.
-run() {
-  local name=$1
-  shift
-  "$@" >"$dir/$name.out" 2>"$dir/err" </dev/null
-  status=$?
-  tr -d '\r' <"$dir/$name.out" >"$dir/$name.txt"
-}
+source "$(dirname "${BASH_SOURCE[0]}")/racy_runs.sh" "$@"
 
 every="^schedules: $scenario: every order with at most PREEMPTIONS: [0-9]+ orders? \([0-9]+ pruned as equivalent\), all pass$"
 

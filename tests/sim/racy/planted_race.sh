@@ -4,34 +4,8 @@
 # replays that run exactly, with the same exit code and the same trace each time.
 # Usage: planted_race.sh SCENARIO SHIPPING-SIMULATOR... -- RACY-SIMULATOR...
 set -u
-scenario=$1
-shift
-shipping=()
-while [[ $1 != -- ]]; do
-  shipping+=("$1")
-  shift
-done
-shift
-racy=("$@")
+source "$(dirname "${BASH_SOURCE[0]}")/racy_runs.sh" "$@"
 runs=1000
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
-failures=0
-
-fail() {
-  echo "FAIL: $1"
-  echo "  stderr: $(tr -d '\r' <"$dir/err")"
-  failures=$((failures + 1))
-}
-
-# run NAME SIMULATOR... : stdout to NAME.out, stderr to err, the exit code into `status`.
-run() {
-  local name=$1
-  shift
-  "$@" >"$dir/$name.out" 2>"$dir/err" </dev/null
-  status=$?
-  tr -d '\r' <"$dir/$name.out" >"$dir/$name.txt"
-}
 
 run shipping "${shipping[@]}" --schedules $runs "$scenario"
 line=$(tail -n 1 "$dir/shipping.txt")
